@@ -3,10 +3,8 @@
 #include "ExtIo/ExtArmsTransfer.h"
 #include "ExtIo/ExtIoLink.h"
 #include "ExtIo/ExtNeman.h"
+#include "ExtIo/ExtTrakt.h"
 #include "ExtIo/ExtYugLink.h"
-
-// Links not built yet: none is configured.
-bool ExtTraktLinkInit() { return false; }
 
 void OutsideLinksStart() {
   NemanChannelInit();
@@ -20,6 +18,7 @@ void OutsideLinksStationChanged(int32_t stationCode) {
   if (TheNemanLink().Active()) NemanStationChanged(stationCode);
   if (TheExtYugLink().Active()) ExtYugStationChanged(stationCode);
   if (TheExtIoLink().Active()) ExtIoStationChanged(stationCode);
+  if (TheTraktLink().Active()) ExtTraktLinkStationChanged(stationCode);
   if (TheArmsTransfer().Active()) ExtArmsTransferStationChanged(stationCode);
 }
 
@@ -30,6 +29,7 @@ void OutsideLinksEndOfPass() {
     ExtArmsCommandCheck();
   }
   if (TheExtIoLink().Active()) ExtIoPoll();
+  if (TheTraktLink().Active()) ExtTraktLinkPoll();
   if (TheArmsTransfer().Active()) ExtArmsTransferPoll();
 }
 
@@ -37,5 +37,6 @@ void OutsideLinksStop() {
   NemanLinkStop();
   ExtArmsLinkStop();
   if (TheExtIoLink().Active()) ExtIoStop();
+  ExtTraktLinkStop();
   ExtArmsTransferStop();
 }
