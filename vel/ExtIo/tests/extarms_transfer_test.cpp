@@ -21,6 +21,7 @@
 #include "Uart/DcBase.h"
 #include "Uart/IoManager.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -205,13 +206,13 @@ TEST_F(ExtArmsTransferTest, ChangedBytesGoAsDifferencesThenTheImagesAreRefreshed
   EXPECT_EQ(f[6], (Bytes{0x0C, 1, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3A}));
   // Unchanged and not due: nothing more.
   Poll();
-  EXPECT_EQ(transfer_.Stations()[0].sequence, 0x3A);
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].sequence), 0x3A);
 }
 
 TEST_F(ExtArmsTransferTest, ACodeListedTwiceOrUnknownGivesOneEntryAndATraceLine) {
   Start("tk", "0, 31055;31055.7 99");
   ASSERT_EQ(transfer_.Stations().size(), 1u);
-  EXPECT_EQ(transfer_.Stations()[0].station, kCode);
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].station), kCode);
   const std::string trace = testsupport::ReadFile(dir_ / "system.dbg");
   EXPECT_NE(trace.find("(код ЕСР 99) - нет такой станции"), std::string::npos) << trace;
   EXPECT_NE(trace.find("(код ЕСР 0) - нет такой станции"), std::string::npos) << trace;
@@ -223,8 +224,8 @@ TEST_F(ExtArmsTransferTest, AChannelRefusingFramesLeavesTheSequenceAndTheBytesTo
   transfer_.StationChanged(kCode);
   Poll();
   Poll();
-  EXPECT_EQ(transfer_.Stations()[0].sequence, 0x33);
-  EXPECT_TRUE(transfer_.Stations()[0].unsent);
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].sequence), 0x33);
+  EXPECT_TRUE(qz::Value(transfer_.Stations()[0].unsent));
   EXPECT_TRUE(Frames().empty());
 }
 
@@ -234,10 +235,10 @@ TEST_F(ExtArmsTransferTest, PollsComeAtMostEvery333Ms) {
   transfer_.StationChanged(kCode);
   ticks_ += kExtArmsPollMs - 1;
   transfer_.Poll();
-  EXPECT_EQ(transfer_.Stations()[0].sequence, 0x33) << "too early";
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].sequence), 0x33) << "too early";
   ticks_ += 1;
   transfer_.Poll();
-  EXPECT_EQ(transfer_.Stations()[0].sequence, 0x37);
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].sequence), 0x37);
 }
 
 }  // namespace
