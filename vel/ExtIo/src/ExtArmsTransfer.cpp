@@ -101,6 +101,12 @@ bool ExtArmsTransfer::Init() {
     }
     while (*p == ' ' || *p == ',' || *p == ';') ++p;
   }
+  if (ProfileReadBool(kSection, "Распечатка", false))
+    for (const ExtArmsTransferEntry& e : stations_)
+      for (const std::string& line : ExtArmsTransferTableLines(e.station, e.number)) DebugTrace().Print(line);
+  if (ProfileReadBool(kSection, "РаспечаткаСАТ", false))
+    for (const ExtArmsTransferEntry& e : stations_)
+      for (const std::string& line : ExtArmsSignalTableLines(e.station, e.number)) DebugTrace().Print(line);
   DebugTrace().Flush();
   channel_ = channel;
   active_ = true;

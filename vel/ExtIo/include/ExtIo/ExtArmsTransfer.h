@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "ExtIo/ExtIoLink.h"
@@ -51,6 +52,12 @@ static_assert(sizeof(ExtArmsTransferEntry) == 50, "ExtArmsTransferEntry is 50 by
 // two images (as long as `count` bytes, zeroed by the caller); gives the
 // number of bytes used.
 size_t ExtArmsPackImages(const uint8_t* states, const uint8_t* widths, size_t count, uint8_t* state, uint8_t* flash);
+
+// The transfer table ("Распечатка") and the signal table ("РаспечаткаСАТ")
+// of a station, as lines of the system trace; none when the station has
+// no slice.
+std::vector<std::string> ExtArmsTransferTableLines(int32_t code, int32_t number);
+std::vector<std::string> ExtArmsSignalTableLines(int32_t code, int32_t number);
 
 class ExtArmsTransfer {
  public:
