@@ -327,8 +327,8 @@ TEST_F(ExtYugTest, AfterAClientConnectsEveryStationGoesOutWithinThePeriodEvenlyS
   YugClient client(link_.Thread()->Port());
   ASSERT_TRUE(client.Connected());
   WaitClients(1);
-  link_.Poll();  // spreads the deadlines: 5000 and 10000 ms on
-  now_ += 4999;
+  link_.Poll();  // spreads the deadlines: P / 2 and P on
+  now_ += kYugPeriodMs / 2 - 1;
   link_.Poll();
   Settle();
   EXPECT_TRUE(client.Messages().empty()) << client.Describe();
@@ -337,7 +337,7 @@ TEST_F(ExtYugTest, AfterAClientConnectsEveryStationGoesOutWithinThePeriodEvenlyS
   ASSERT_TRUE(testsupport::WaitUntil([&] { return client.Messages().size() == 1; }, "the first station",
                                      [&] { return client.Describe(); }));
   client.Send(Receipt('d', 1));
-  now_ += 5000;
+  now_ += kYugPeriodMs / 2;
   link_.Poll();
   ASSERT_TRUE(testsupport::WaitUntil([&] { return client.Messages().size() == 2; }, "the second station",
                                      [&] { return client.Describe(); }));
@@ -430,6 +430,28 @@ TEST_F(ExtYugTest, CommandThatFailsToDecodeIsNeverExecuted) {
   CheckCommands(1);
   EXPECT_EQ(commands_.relayed, (std::vector<std::pair<int32_t, uint32_t>>{{1, 0x4711}}));
   EXPECT_TRUE(commands_.executed.empty());
+}
+
+TEST_F(ExtYugTest, TheProgramsDecoderRefusesACommandWhileTelecontrolIsOff) {
+  static std::string shown;
+  shown.clear();
+  SetMessageBarHook([](const std::string& text) { shown = text; });
+  // The program's own command handling: the stations' command tables.
+  ExtYugLink link{[this] { return now_.load(); }};
+  UseSettings("ПротоколЮг=1\r\nСобственныйАдрес=127.0.0.1:0\r\nСписокПередачи=1234\r\n",
+              "[настройка]\r\nЛК.ВнешнийТренажер=1\r\n");
+  ASSERT_TRUE(link.Init());
+  YugClient client(link.Thread()->Port());
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return link.Thread()->Clients() == 1; }, "the client"));
+  client.Send(Command(5, 1, 0xA1B2));
+  ASSERT_TRUE(testsupport::WaitUntil(
+      [&] {
+        link.CommandCheck();
+        return !shown.empty();
+      },
+      "the message bar", [&] { return client.Describe(); }));
+  EXPECT_EQ(shown, "Ошибка в команде: телеуправление не включено (команда A1B2)");
+  link.Stop();
 }
 
 TEST_F(ExtYugTest, ThreadStartsOverAfterAFailureOnTheSamePort) {
