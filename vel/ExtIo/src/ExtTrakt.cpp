@@ -175,13 +175,15 @@ bool ExtTraktLink::SendStation(int32_t code) {
   ExtTraktImages images =
       ExtTraktBuildImages(points, memory.StateView().data(), static_cast<uint32_t>(s->FirstIndex),
                           static_cast<uint32_t>(s->LastIndex), maxLength);
-  if (images.rest.size() > kTraktMaxData) {
-    // A frame holds at most 240 data bytes: the rest past them is not sent.
+  if (images.rest.size() > kTraktMaxData || images.flash.size() > kTraktMaxData) {
+    // A frame holds at most 240 data bytes: the bytes past them are not
+    // sent (a longer frame is no Trakt frame).
     if (!restLogged_)
-      LogError("Тракт: у станции %d %d байт ТС, передаются первые %d", static_cast<int>(number),
-               static_cast<int>(images.state.size() + images.rest.size()), static_cast<int>(maxLength + kTraktMaxData));
+      LogError("Тракт: у станции %d %d байт ТС, в кадрах передаются не все", static_cast<int>(number),
+               static_cast<int>(images.state.size() + images.rest.size()));
     restLogged_ = true;
-    images.rest.resize(kTraktMaxData);
+    if (images.rest.size() > kTraktMaxData) images.rest.resize(kTraktMaxData);
+    if (images.flash.size() > kTraktMaxData) images.flash.resize(kTraktMaxData);
   }
   UART_ChannelRecord* record = UART_ChannelSet::Instance().At(channel_);
   if (!record) return false;

@@ -252,6 +252,27 @@ TEST_F(ExtTraktTest, TwoNoticesBeforeAPollGiveOneEarlySend) {
   EXPECT_EQ(link_.Sent(), 6u);
 }
 
+TEST_F(ExtTraktTest, StateBytesPastTheMaximumGoInARestFrame) {
+  // Вторая's table spans 1928 points: images of 241 bytes, one more than
+  // a frame carries; its last point lights bit 0 of state byte 240.
+  TsTable& second = UartTs().Open(2);
+  second = TsTable(2);
+  ASSERT_TRUE(second.AddInterval(0, 1928));
+  *second.intervals[0].Binding(1927) = Point(31, 0x80, 7);
+  ModelMemory::Instance().StateView()[31] = 0x01;
+  Start();
+  ASSERT_TRUE(link_.Init());
+  link_.Poll();  // Вторая first: three frames, then Первая's two
+  std::vector<Bytes> f = WaitFrames(5);
+  ASSERT_EQ(f.size(), 5u) << Describe();
+  EXPECT_EQ(Le16(&f[0][2]), kTraktStateFrame);
+  EXPECT_EQ(f[0].size(), 256u) << "240 data bytes";
+  EXPECT_EQ(Le16(&f[1][2]), kTraktFlashFrame);
+  EXPECT_EQ(f[1].size(), 256u) << "the flash bytes past a frame's data are not sent";
+  EXPECT_EQ(Le16(&f[2][2]), kTraktRestFrame);
+  EXPECT_EQ(Bytes(f[2].begin() + 14, f[2].end() - 2), Bytes{0x01});
+}
+
 TEST_F(ExtTraktTest, AChannelNameWithoutAChannelLeavesTheLinkOffAndLogged) {
   Start("ЛК_7");
   EXPECT_FALSE(link_.Init());

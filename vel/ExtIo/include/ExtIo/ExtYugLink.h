@@ -124,7 +124,7 @@ class ExtYug_Thread : public UartClue {
   ExtYug_Thread(std::string ownAddress, ExtIoTicks ticks, std::atomic<uint8_t>* restart);
   ~ExtYug_Thread() override;
   bool Open();
-  uint16_t Port() const { return port_; }
+  uint16_t Port() const { return port_.load(); }
   void RequestStop() override;
   // A 'D' or 'U' message for every client connected now; other types and
   // a thread without its listening socket ignore it.
@@ -159,7 +159,7 @@ class ExtYug_Thread : public UartClue {
   std::atomic<uint8_t>* restart_;
   int listen_ = -1;
   int wake_ = -1;
-  uint16_t port_ = 0;
+  std::atomic<uint16_t> port_{0};  // kept over a restart
   std::mutex lock_;  // guards posted_ and inbound_
   std::deque<std::vector<uint8_t>> posted_;
   std::deque<ExtYugReceived> inbound_;
