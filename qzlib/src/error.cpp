@@ -1,4 +1,5 @@
 #include "qzlib/error.h"
+#include "qzlib/FailureFormat.h"
 
 #include "qzlib/DryRun.h"
 #include "qzlib/GameSlots.h"
@@ -260,6 +261,8 @@ void SystemFailureSeh(int signal, const siginfo_t* info, const void* context) {
 }
 
 void RaiseErrorFmt(const char* format, const std::string& text) { SystemFailureFmt(format, text); }
+
+void SystemFailureFormat(const char* format, const std::string& text) { SystemFailureFmt(format, text); }
 
 void RaiseErrorFmt2(const char* format, const std::string& first, const std::string& second) {
   SystemFailureFmt(format, first, second);

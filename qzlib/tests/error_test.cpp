@@ -1,4 +1,5 @@
 #include "qzlib/error.h"
+#include "qzlib/FailureFormat.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,6 +28,19 @@ TEST_F(FatalStop, OnTheMainThreadEndsWithOne) {
   struct stat st {};
   ASSERT_EQ(stat((folder_ / "system.err").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0007, 0u) << "error files are not world-readable";
+}
+
+TEST_F(FatalStop, FormatTakesItsTextAsItStands) {
+  SetErrorFolder(folder_.string());
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        SystemFailureFormat("Для связи с внешними АРМ не удалось найти канал передачи %s.", "ЛК_%d %s 100%");
+      },
+      ::testing::ExitedWithCode(1), "");
+  const std::string err = Read("system.err");
+  EXPECT_EQ(err.rfind("Для связи с внешними АРМ не удалось найти канал передачи ЛК_%d %s 100%.\nФайл дампа: ", 0), 0u)
+      << err;
 }
 
 TEST_F(FatalStop, OnAWorkerThreadEndsWithSeventySeven) {

@@ -88,11 +88,12 @@ bool ExtArmsTransfer::Init() {
       const bool listed = std::any_of(stations_.begin(), stations_.end(),
                                       [&](const ExtArmsTransferEntry& e) { return e.station == code; });
       if (!listed) {
-        ExtArmsTransferEntry e;
+        ExtArmsTransferEntry e{};
         e.station = code;
         e.number = static_cast<uint8_t>(number);
-        e.nextRefresh = {start + 10, start + 10};
-        stations_.push_back(std::move(e));
+        e.sequence = 0x33;
+        e.nextRefresh[0] = e.nextRefresh[1] = start + 10;
+        stations_.push_back(e);
       }
     } else {
       DebugTrace().PrintFmt(" Таблица соответствия ТС для станции (код ЕСР %d) - нет такой станции в композиции ",
@@ -100,6 +101,12 @@ bool ExtArmsTransfer::Init() {
     }
     while (*p == ' ' || *p == ',' || *p == ';') ++p;
   }
+  if (ProfileReadBool(kSection, "Распечатка", false))
+    for (const ExtArmsTransferEntry& e : stations_)
+      for (const std::string& line : ExtArmsTransferTableLines(e.station, e.number)) DebugTrace().Print(line);
+  if (ProfileReadBool(kSection, "РаспечаткаСАТ", false))
+    for (const ExtArmsTransferEntry& e : stations_)
+      for (const std::string& line : ExtArmsSignalTableLines(e.station, e.number)) DebugTrace().Print(line);
   DebugTrace().Flush();
   channel_ = channel;
   active_ = true;
@@ -109,7 +116,7 @@ bool ExtArmsTransfer::Init() {
 void ExtArmsTransfer::StationChanged(int32_t code) {
   if (code == lastNoticed_) return;
   for (ExtArmsTransferEntry& e : stations_)
-    if (e.station == code) e.changed = true;
+    if (e.station == code) e.changed = 1;
   lastNoticed_ = code;
 }
 
@@ -126,7 +133,7 @@ void ExtArmsTransfer::Poll() {
   for (ExtArmsTransferEntry& e : stations_) {
     if (e.changed) {
       Rebuild(e);
-      e.changed = false;
+      e.changed = 0;
     }
     if (e.unsent || second >= e.nextRefresh[0] || second >= e.nextRefresh[1]) Send(e, second);
   }
@@ -177,23 +184,25 @@ void ExtArmsTransfer::Rebuild(ExtArmsTransferEntry& e) {
   const size_t length = static_cast<size_t>(e.imageLength);
   state.resize(length);
   flash.resize(length);
-  e.current = {std::move(state), std::move(flash)};
   if (firstBuild) {
-    for (int k = 0; k < 2; ++k) {
-      e.previous[k] = e.current[k];
-      // Every byte differs at first, so that all of them go out.
-      for (uint8_t& b : e.previous[k]) b = static_cast<uint8_t>(~b);
-    }
+    // Every byte differs at first, so that all of them go out.
+    std::vector<uint8_t> previous[2] = {state, flash};
+    for (std::vector<uint8_t>& p : previous)
+      for (uint8_t& b : p) b = static_cast<uint8_t>(~b);
+    WriteImage(e, false, 0) = std::move(previous[0]);
+    WriteImage(e, false, 1) = std::move(previous[1]);
   }
-  e.unsent = true;
+  WriteImage(e, true, 0) = std::move(state);
+  WriteImage(e, true, 1) = std::move(flash);
+  e.unsent = 1;
 }
 
 bool ExtArmsTransfer::Send(ExtArmsTransferEntry& e, int32_t second) {
   if (!Refresh(e, 0, kExtArmsStateRefresh, second) || !Refresh(e, 1, kExtArmsFlashRefresh, second)) return false;
   for (int k = 0; k < 2; ++k)
-    while (e.current[k] != e.previous[k])
+    while (ReadImage(e.current[k]) != ReadImage(e.previous[k]))
       if (!Difference(e, k)) return false;
-  e.unsent = false;
+  e.unsent = 0;
   return true;
 }
 
@@ -203,7 +212,10 @@ bool ExtArmsTransfer::Refresh(ExtArmsTransferEntry& e, int image, int32_t period
   const size_t from = std::min(static_cast<size_t>(e.refreshPosition[image]), length);
   const size_t to = std::min(from + kExtArmsMaxRefresh, length);
   std::vector<uint8_t> data{static_cast<uint8_t>(from)};
-  if (to > from) data.insert(data.end(), e.current[image].begin() + from, e.current[image].begin() + to);
+  const std::vector<uint8_t>& current = ReadImage(e.current[image]);
+  if (to > from && to <= current.size())
+    data.insert(data.end(), current.begin() + static_cast<std::ptrdiff_t>(from),
+                current.begin() + static_cast<std::ptrdiff_t>(to));
   if (!SendFrame(e, image, false, data)) return false;
   e.refreshPosition[image] = static_cast<int32_t>(to >= length ? 0 : to);
   e.nextRefresh[image] += period;
@@ -211,8 +223,8 @@ bool ExtArmsTransfer::Refresh(ExtArmsTransferEntry& e, int image, int32_t period
 }
 
 bool ExtArmsTransfer::Difference(ExtArmsTransferEntry& e, int image) {
-  const std::vector<uint8_t>& current = e.current[image];
-  std::vector<uint8_t>& previous = e.previous[image];
+  std::vector<uint8_t>& previous = WriteImage(e, false, image);
+  const std::vector<uint8_t>& current = ReadImage(e.current[image]);
   std::vector<size_t> changed;
   for (size_t i = 0; i < current.size() && changed.size() < kExtArmsMaxPairs; ++i)
     if (current[i] != previous[i]) changed.push_back(i);
@@ -242,7 +254,41 @@ bool ExtArmsTransfer::SendFrame(ExtArmsTransferEntry& e, int image, bool differe
   return true;
 }
 
+std::vector<uint8_t>& ExtArmsTransfer::WriteImage(ExtArmsTransferEntry& e, bool current, int image) {
+  uint32_t handle = current ? e.current[image] : e.previous[image];
+  if (handle == 0) {
+    if (!freeImages_.empty()) {
+      handle = freeImages_.back();
+      freeImages_.pop_back();
+    } else {
+      images_.emplace_back();
+      handle = static_cast<uint32_t>(images_.size());
+    }
+    if (current)
+      e.current[image] = handle;
+    else
+      e.previous[image] = handle;
+  }
+  return images_[handle - 1];
+}
+
+const std::vector<uint8_t>& ExtArmsTransfer::ReadImage(uint32_t handle) const {
+  static const std::vector<uint8_t> kNone;
+  return handle == 0 || handle > images_.size() ? kNone : images_[handle - 1];
+}
+
+void ExtArmsTransfer::FreeImages(ExtArmsTransferEntry& e) {
+  const uint32_t handles[4] = {e.previous[0], e.previous[1], e.current[0], e.current[1]};
+  for (uint32_t handle : handles) {
+    if (handle == 0) continue;
+    std::vector<uint8_t>().swap(images_[handle - 1]);
+    freeImages_.push_back(handle);
+  }
+  e.previous[0] = e.previous[1] = e.current[0] = e.current[1] = 0;
+}
+
 void ExtArmsTransfer::Stop() {
+  for (ExtArmsTransferEntry& e : stations_) FreeImages(e);
   stations_.clear();
   active_ = false;
   channel_ = -1;

@@ -24,13 +24,12 @@ uint32_t Le32(const uint8_t* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// Serialises the parsing (and resolving) of the links' own addresses.
-std::mutex& AddressLock() {
+}  // namespace
+
+std::mutex& ExtLinkAddressLock() {
   static std::mutex lock;
   return lock;
 }
-
-}  // namespace
 
 // ---- A client ----
 
@@ -185,7 +184,7 @@ ExtIo_Thread::~ExtIo_Thread() {
 bool ExtIo_Thread::Open() {
   IpAddress address;
   {
-    std::lock_guard<std::mutex> guard(AddressLock());
+    std::lock_guard<std::mutex> guard(ExtLinkAddressLock());
     address.Parse(ownAddress_);
   }
   wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -21,6 +21,7 @@
 #include "Uart/DcBase.h"
 #include "Uart/IoManager.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -205,13 +206,13 @@ TEST_F(ExtArmsTransferTest, ChangedBytesGoAsDifferencesThenTheImagesAreRefreshed
   EXPECT_EQ(f[6], (Bytes{0x0C, 1, 0x30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x3A}));
   // Unchanged and not due: nothing more.
   Poll();
-  EXPECT_EQ(transfer_.Stations()[0].sequence, 0x3A);
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].sequence), 0x3A);
 }
 
 TEST_F(ExtArmsTransferTest, ACodeListedTwiceOrUnknownGivesOneEntryAndATraceLine) {
   Start("tk", "0, 31055;31055.7 99");
   ASSERT_EQ(transfer_.Stations().size(), 1u);
-  EXPECT_EQ(transfer_.Stations()[0].station, kCode);
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].station), kCode);
   const std::string trace = testsupport::ReadFile(dir_ / "system.dbg");
   EXPECT_NE(trace.find("(код ЕСР 99) - нет такой станции"), std::string::npos) << trace;
   EXPECT_NE(trace.find("(код ЕСР 0) - нет такой станции"), std::string::npos) << trace;
@@ -223,8 +224,8 @@ TEST_F(ExtArmsTransferTest, AChannelRefusingFramesLeavesTheSequenceAndTheBytesTo
   transfer_.StationChanged(kCode);
   Poll();
   Poll();
-  EXPECT_EQ(transfer_.Stations()[0].sequence, 0x33);
-  EXPECT_TRUE(transfer_.Stations()[0].unsent);
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].sequence), 0x33);
+  EXPECT_TRUE(qz::Value(transfer_.Stations()[0].unsent));
   EXPECT_TRUE(Frames().empty());
 }
 
@@ -234,10 +235,63 @@ TEST_F(ExtArmsTransferTest, PollsComeAtMostEvery333Ms) {
   transfer_.StationChanged(kCode);
   ticks_ += kExtArmsPollMs - 1;
   transfer_.Poll();
-  EXPECT_EQ(transfer_.Stations()[0].sequence, 0x33) << "too early";
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].sequence), 0x33) << "too early";
   ticks_ += 1;
   transfer_.Poll();
-  EXPECT_EQ(transfer_.Stations()[0].sequence, 0x37);
+  EXPECT_EQ(qz::Value(transfer_.Stations()[0].sequence), 0x37);
+}
+
+TEST_F(ExtArmsTransferTest, TransferTableHasAPageOf64BitsPerGroup) {
+  ASSERT_TRUE(ProfileSetFile(dir_.Write("ambrin.ini", "[настройка]\r\n").c_str()));
+  // 40 width-2 objects: 32 fill page 1, the 33rd starts page 2.
+  const std::vector<std::string> lines = ExtArmsTransferTableLines(kCode, 1);
+  ASSERT_EQ(lines.size(), 7u + 64 + 4 + 7 + 16 + 2) << lines.size();
+  EXPECT_NE(lines[0].find("(ЕСР=31055, код абонента=1 ) страница 1"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[5], "    |         |         |         | пульт-табло|   XS01     |                       ");
+  EXPECT_EQ(lines[7], "  1 |         |   01    |         |   ......   | XS01-...   |");
+  EXPECT_EQ(lines[7 + 63], " 64 |         |   01    |         |   ......   | XS01-...   |");
+  EXPECT_EQ(lines[7 + 64], "----|---------|---------|---------|------------|------------|-----------------------");
+  EXPECT_EQ(lines[7 + 65], "\f");
+  EXPECT_NE(lines[7 + 68].find("страница 2"), std::string::npos) << lines[7 + 68];
+  EXPECT_EQ(lines[7 + 68 + 7], "  1 |         |   02    |         |   ......   | XS02-...   |");
+  EXPECT_EQ(lines.back(), " Из 40 объектов передается только 40 !!!");
+  EXPECT_TRUE(ExtArmsTransferTableLines(kCode, 9).empty()) << "no such station";
+}
+
+TEST_F(ExtArmsTransferTest, SignalTableFillsTheBitsNoObjectTakes) {
+  // A width-1 object first: the 32nd width-2 object moves to bit 64, and
+  // bit 63 is listed empty; the last group is filled to its end.
+  ASSERT_TRUE(ProfileSetFile(dir_.Write("ambrin.ini", "[настройка]\r\n").c_str()));
+  ModelMemory& m = ModelMemory::Instance();
+  m.BitCounts()[1] = 1;
+  m.BitCounts()[40] = 0;
+  const std::vector<std::string> lines = ExtArmsSignalTableLines(kCode, 1);
+  ASSERT_EQ(lines.size(), 7u + 128 + 2 + 5 + 1) << lines.size();
+  EXPECT_EQ(lines[0], " Таблица ТС для станции Станция (ЕСР=31055, код абонента=1 ) ");
+  EXPECT_EQ(lines[7], "    1¦Лампа                   ¦            ¦         ¦        0 ¦");
+  EXPECT_EQ(lines[7 + 63], "   64¦                        ¦--          ¦         ¦       63 ¦");
+  EXPECT_EQ(lines[7 + 64], "   65¦Лампа                   ¦            ¦         ¦       64 ¦");
+  // 1 + 38 x 2 = 77 bits taken and one gap: lines from bit 78 on are empty.
+  EXPECT_EQ(lines[7 + 78], "   79¦                        ¦--          ¦         ¦       78 ¦");
+  EXPECT_EQ(lines[7 + 77], "   78¦Лампа                   ¦            ¦         ¦       77 ¦");
+  EXPECT_EQ(lines.back(), " Из 40 объектов передается только 39 !!!");
+  // The transfer table leaves bit 63 out: the 32nd width-2 object opens page 2.
+  const std::vector<std::string> table = ExtArmsTransferTableLines(kCode, 1);
+  EXPECT_EQ(table[7 + 62], " 63 |         |   01    |         |   ......   | XS01-...   |");
+  EXPECT_EQ(table[7 + 63], "----|---------|---------|---------|------------|------------|-----------------------");
+}
+
+TEST_F(ExtArmsTransferTest, TheSettingsAskForThePrintouts) {
+  ASSERT_TRUE(ProfileSetFile(dir_.Write("ambrin.ini", std::string("[настройка]\r\nЛК_1=COM3 9600 N 8 1 IRQ4 tk 1-1\r\n"
+                                                                  "[Обмен с внешними АРМ]\r\nКаналПередачи=ЛК_1\r\n"
+                                                                  "СписокПередачи=31055\r\nРаспечатка=1\r\n"
+                                                                  "РаспечаткаСАТ=1\r\n"))
+                                 .c_str()));
+  UartReadChannelOptions(1);
+  ASSERT_TRUE(transfer_.Init());
+  const std::string trace = testsupport::ReadFile(dir_ / "system.dbg");
+  EXPECT_NE(trace.find("код абонента=1 ) страница 2"), std::string::npos);
+  EXPECT_NE(trace.find("Обозначение сигналов"), std::string::npos);
 }
 
 }  // namespace

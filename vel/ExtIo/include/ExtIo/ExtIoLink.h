@@ -53,6 +53,8 @@ inline constexpr bool ExtIoDue(uint32_t deadline, uint32_t now) {
   return deadline != 0 && static_cast<int32_t>(deadline - now) <= 0;
 }
 
+// Serialises the parsing (and resolving) of the links' own addresses.
+std::mutex& ExtLinkAddressLock();
 // The 8-bit sum of a byte range.
 uint8_t ExtIoSum(const uint8_t* data, size_t size);
 // Parses "СписокПередачи": signed decimal integers separated by any mix of
