@@ -54,6 +54,7 @@
 #include "frame/Clock.h"
 #include "frame/CommandTable.h"
 #include "frame/ModelHooks.h"
+#include "frame/ReportTables.h"
 #include "Simulate/SimulationStep.h"
 #include "Spy/SpyInfoCentreReplay.h"
 #include "interlocking/Topology.h"
@@ -332,6 +333,8 @@ void TVelApp::InitInstance() {
   // The model's lower libraries reach the layers above through these hooks
   // from the first station file they read.
   InstallModelHooks();
+  // Every printout of the train graph's applications gets its tables.
+  InstallReportTables();
   // 19. to 21. The game begins with the station files.
   game_ = std::make_unique<ModelState>();
   LoadStationFiles(MncFolder(), false);
