@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,35 @@ TEST_F(ReportTables, ReportTableOfAnEmptyPeriodPrintsOneEmptyPage) {
   p.BeginPrinting();
   for (const TReportTable& t : p.Tables()) EXPECT_TRUE(t.Empty()) << t.Title();
   EXPECT_EQ(p.Pages().maxPage, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The wait ends when its minute is over or the game clock stops; before
+// that it keeps waiting for the answer.
+TEST_F(ReportTables, ReportTableWaitDialogEndsAfterItsMinuteOrWhenTheClockStops) {
+  wl::TApplication app("vel");
+  app.SetLangId(CurrentLanguageId());
+  struct Case {
+    int32_t after;  // game seconds after the dialog's start
+    bool pause;
+    bool waiting;
+  } const cases[] = {{1, false, true}, {60, false, true}, {61, false, false}, {1, true, false}};
+  for (const Case& c : cases) {
+    GameClock& clock = *kGameClockSlot;
+    clock.Set(int32_t(start_), 1);
+    std::optional<std::string> answer;
+    TApxWaitDialog d(nullptr, &answer);
+    ASSERT_TRUE(d.Create());
+    ASSERT_TRUE(d.Waiting());
+    if (c.pause) clock.Pause();
+    d.Tick(int32_t(start_) + c.after);
+    EXPECT_EQ(d.Waiting(), c.waiting) << c.after << (c.pause ? " paused" : "");
+    EXPECT_EQ(d.IsWindow(), c.waiting) << c.after;
+    if (c.pause) clock.Resume();
+  }
 }
 
 }  // namespace
