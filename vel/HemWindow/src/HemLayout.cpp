@@ -10,11 +10,13 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemSums.h"
 #include "Hem/HemThreadOps.h"
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
 #include "HemWindow/HemWaysNumbers.h"
+#include "HemWindow/RatioGadget.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "platform/registry.h"
@@ -1509,6 +1511,10 @@ wl::LRESULT THemLayoutGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPA
       // The space shows the current time.
       if (wParam == ' ' && graph_) graph_->SetTimeOrigin(graph_->NowOrigin());
       break;
+    case kHemSumsRecomputed:
+      // The indicator bar shows the new speeds.
+      ShowIndicatorSpeeds(HemIndicatorBar(), hem_.categories.indicators);
+      return 0;
     case kHemMsgColorsChanged:
       if (ways_ && ways_->IsWindow()) ways_->SendMessage(kHemMsgColorsChanged);
       trackColumnWidth_ = HemSheetShowsTracks(hem_) && ways_ ? ways_->PreferredWidth() : 0;

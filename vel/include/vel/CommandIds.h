@@ -253,6 +253,11 @@ inline constexpr uint32_t kTextPrinterCannotPrint = 12003;
 inline constexpr uint32_t kTextPrinterWarningCaption = 12004;
 inline constexpr uint32_t kTextPrintContinued = 12005;
 inline constexpr uint32_t kTextPrintPageNumber = 12011;  // "%u", "%u": the page, the last page
+// The train graph's indicator bar.
+inline constexpr uint32_t kTextIndicatorBarCaption = 12971;
+inline constexpr uint32_t kTextIndicatorBarPlaceholder = 12972;
+inline constexpr uint32_t kTextIndicatorPeriod = 33602;  // its context menu
+inline constexpr uint32_t kTextIndicatorHide = 33603;
 // The report tables of the train graph's applications.
 inline constexpr uint32_t kTextReportEventsTitle = 12006;
 inline constexpr uint32_t kTextReportAnswerTitle = 12007;
