@@ -1299,11 +1299,13 @@ void THemLayoutGraph::Relayout() {
   HemLayoutSizes s;
   s.width = c.Width();
   s.height = c.Height();
-  s.tabHeight = tabs_ ? tabs_->TabHeight() + 5 : 0;
+  const bool screen = !printForm_;
+  s.tabHeight = tabs_ && screen ? tabs_->TabHeight() + 5 : 0;
   s.indicatorWidth = 0;
   s.namesPermille = splitPermille_;
-  s.columnWidth = columnWidth_;
-  s.trackColumnWidth = trackColumnWidth_;
+  s.splitterWidth = screen ? s.splitterWidth : 0;
+  s.columnWidth = screen ? columnWidth_ : 0;
+  s.trackColumnWidth = screen ? trackColumnWidth_ : 0;
   s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
   s.rulerHeight = ruler_ ? HoursRulerFontSize() + 4 : 0;
   s.lowBannerHeight = lowBanner_ ? lowBanner_->Height() : 0;
@@ -1426,6 +1428,20 @@ void THemLayoutGraph::RedrawAllViews() {
   for (HoursWindow* ruler : {ruler_, bottomRuler_})
     if (ruler && ruler->IsWindow()) ruler->Invalidate(true);
   if (lowBanner_ && lowBanner_->IsWindow()) lowBanner_->Invalidate(true);
+}
+
+void THemLayoutGraph::EnterPrintForm(wl::TDC&, const wl::TSize&) {
+  if (printForm_) return;
+  printForm_ = ScreenForm{graph_ ? graph_->Origin() : 0};
+  Relayout();
+}
+
+void THemLayoutGraph::LeavePrintForm() {
+  if (!printForm_) return;
+  const ScreenForm saved = *printForm_;
+  printForm_.reset();
+  Relayout();
+  if (graph_ && graph_->Origin() != saved.origin) graph_->SetTimeOrigin(saved.origin);
 }
 
 void THemLayoutGraph::EvSize(unsigned sizeType, const wl::TSize& size) {
