@@ -150,9 +150,15 @@ bool LineChannelRepeater() {
   return false;
 }
 
-std::unique_ptr<TApxWaitDialog>& WaitDialogSlot() {
-  static std::unique_ptr<TApxWaitDialog> dialog;
+// The dialog of the last request. Held by a plain pointer: a dialog left at
+// the program's end is not destroyed after the window system is gone.
+TApxWaitDialog*& WaitDialogSlot() {
+  static TApxWaitDialog* dialog = nullptr;
   return dialog;
+}
+void ReleaseWaitDialog() {
+  delete WaitDialogSlot();
+  WaitDialogSlot() = nullptr;
 }
 
 void SendRequest(time_t start, time_t end, int32_t now) {
@@ -164,15 +170,15 @@ void SendRequest(time_t start, time_t end, int32_t now) {
   a.start = start;
   a.end = end;
   if (LineChannelRepeater() || !ProfileReadBool("Настройка печати", "СборДанных", true)) return;
-  auto& slot = WaitDialogSlot();
-  slot.reset();
-  slot = std::make_unique<TApxWaitDialog>(nullptr, &a.answer);
-  if (!slot->Create()) {
-    slot.reset();
+  ReleaseWaitDialog();
+  auto* dialog = new TApxWaitDialog(nullptr, &a.answer);
+  WaitDialogSlot() = dialog;
+  if (!dialog->Create()) {
+    ReleaseWaitDialog();
     return;
   }
-  slot->SetCaption(T(kTextReportWaitCaption).c_str());
-  slot->Show(wl::SW_SHOWNA);
+  dialog->SetCaption(T(kTextReportWaitCaption).c_str());
+  dialog->Show(wl::SW_SHOWNA);
 }
 
 // The report fonts of the graph's settings, printer variant first.
@@ -316,12 +322,12 @@ ReportAnswerState& ReportAnswer() {
 }
 
 TApxWaitDialog* ReportWaitDialog() {
-  TApxWaitDialog* d = WaitDialogSlot().get();
+  TApxWaitDialog* d = WaitDialogSlot();
   return d && d->Waiting() ? d : nullptr;
 }
 
 void ResetReportAnswer() {
-  WaitDialogSlot().reset();
+  ReleaseWaitDialog();
   ReportAnswer() = ReportAnswerState();
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -331,6 +332,67 @@ TEST_F(ReportTables, ReportTableWaitDialogEndsAfterItsMinuteOrWhenTheClockStops)
     EXPECT_EQ(d.IsWindow(), c.waiting) << c.after;
     if (c.pause) clock.Resume();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// With the exchange of the outside system, a printout asks the centre for
+// the period's data; the wait dialog takes the answer from the exchange
+// catalogue, and the table shows it when the printout is prepared again.
+TEST_F(ReportTables, ReportTableAnswerIsRequestedThroughTheExchangeAndTakenByTheWaitDialog) {
+  wl::TApplication app("vel");
+  app.SetLangId(CurrentLanguageId());
+  const std::filesystem::path catalogue = folder_.path() / "ap70";
+  std::filesystem::create_directories(catalogue);
+  const std::string exchange = "[настройка]\r\nкаталог_АП70=" + catalogue.string() + "/\r\nвариант_АП70=" +
+                               ResourceText(kTextAp70VariantFiles).narrow + "\r\n";
+  struct Case {
+    const char* what;
+    std::string more;  // settings after the exchange's
+    bool dialog;
+  } const cases[] = {
+      {"collecting by default", "", true},
+      {"collecting switched off", "[Настройка печати]\r\nСборДанных=0\r\n", false},
+      {"a repeater of a line channel", "ЛК_2=повтор\r\n", false},
+  };
+  const int32_t now = int32_t(start_) + 100;
+  for (const Case& c : cases) {
+    ResetReportAnswer();
+    std::filesystem::remove_all(catalogue);
+    std::filesystem::create_directories(catalogue);
+    std::string settings = exchange;
+    settings += c.more;
+    UseSettings(settings);
+    Ap70Init();
+    (*kGameClockSlot).Set(now, 1);
+    TReportTable t(1, "answer", false);
+    UpdateAnswerTable(t, start_, now);
+    EXPECT_TRUE(t.Empty()) << c.what;
+    EXPECT_TRUE(ReportAnswer().requested) << c.what;
+    EXPECT_EQ(ReportAnswer().requestedAt, now) << c.what;
+    std::string request;
+    for (const auto& f : std::filesystem::directory_iterator(catalogue)) request = Read("ap70/" + f.path().filename().string());
+    EXPECT_EQ(request, ReportRequestText(start_, start_ + 43200)) << c.what;
+    EXPECT_EQ(ReportWaitDialog() != nullptr, c.dialog) << c.what;
+  }
+
+  // The answer arrives while the first case's dialog waits.
+  ResetReportAnswer();
+  UseSettings(exchange);
+  Ap70Init();
+  TReportTable t(1, "answer", false);
+  UpdateAnswerTable(t, start_, now);
+  TApxWaitDialog* dialog = ReportWaitDialog();
+  ASSERT_NE(dialog, nullptr);
+  Write("ap70/1" + Ap70ReplyMarker(), "first\r\nsecond\r\n");
+  dialog->Tick(now + 1);
+  EXPECT_EQ(ReportWaitDialog(), nullptr) << "the answer ends the wait";
+  ASSERT_TRUE(ReportAnswer().answer.has_value());
+  UpdateAnswerTable(t, start_, now + 2);
+  ASSERT_EQ(t.Rows(), 3);
+  EXPECT_EQ(t.Cell(2, 0), "second");
 }
 
 }  // namespace
