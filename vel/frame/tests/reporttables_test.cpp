@@ -93,6 +93,9 @@ class ReportTables : public FrameTest {
   void TearDown() override {
     wl::SetReportSetup(nullptr);
     ResetReportAnswer();
+    // The exchange is the process's: it leaves with the test's catalogue.
+    UseSettings("[настройка]\r\n");
+    Ap70Init();
     FrameTest::TearDown();
     game_.reset();
   }
