@@ -541,7 +541,13 @@ void TVelApp::RecordStartOfPlay() {
   if (CurrentTeamMode().ReportPainter) {
     // The teacher: the report painter learns the game, and the roles each
     // participant holds at the start of play are recorded.
-    if (com::ComPtr<IDBPainter> painter; SUCCEEDED(TeamLink().reports.As(painter))) painter->InitializeInformator();
+    if (com::ComPtr<IDBPainter> painter; SUCCEEDED(TeamLink().reports.As(painter))) {
+      painter->InitializeInformator();
+      // Ctrl+R opens the report window over the painter's data.
+      SetPlayersReportOpener([] {
+        if (com::ComPtr<IDBPainter> p; SUCCEEDED(TeamLink().reports.As(p))) p->DrawReport();
+      });
+    }
     CParticipantManager manager;
     if (SUCCEEDED(manager.Attach())) {
       ParticipantAddress* pupils = nullptr;

@@ -41,6 +41,8 @@ inline constexpr unsigned kPopupGraphModes = 51683;
 // File.
 inline constexpr unsigned kCmSaveGame = 24346;
 inline constexpr unsigned kCmPrint = 24337;
+// Ctrl+R: the players' actions report (accelerator table 100).
+inline constexpr unsigned kCmPlayersReport = 33604;
 inline constexpr unsigned kCmPrintPreview = 24342;
 inline constexpr unsigned kCmPreviewApplications = 24343;
 inline constexpr unsigned kCmGraphPrinter = 24344;
