@@ -9,6 +9,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/TrainCategories.h"
 #include "HemWindow/RatioGadget.h"
+#include "frame/AppCommands.h"
 #include "frame/DockParamWindow.h"
 #include "frame/MainFrame.h"
 #include "frame_support.h"
@@ -16,6 +17,7 @@
 #include "shell/ExchangeMode.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/langpack.h"
 #include "wl/testing.h"
 
 namespace {
@@ -108,7 +110,7 @@ TEST_F(DockParam, DockParamShowingKeepsTheGraphsOptionBit) {
   EXPECT_EQ(HEM_global().options, 0x20u);
 }
 
-TEST_F(DockParam, DockParamBarIsMadeHiddenWithTheMainWindow) {
+TEST_F(DockParam, DockParamBarIsMadeHiddenWithTheMainWindowAndCtrlROpensTheReport) {
   SetExchangeMode(Exchange::Field);
   wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
   auto app = std::make_unique<wl::TApplication>("vel");
@@ -130,6 +132,23 @@ TEST_F(DockParam, DockParamBarIsMadeHiddenWithTheMainWindow) {
   bar->SendMessage(wl::WM_CLOSE);
   EXPECT_FALSE(bar->IsWindowVisible());
   EXPECT_EQ(HEM_global().options & 1u, 0u) << "closing clears the shown bit";
+
+  // The teacher's Ctrl+R: the accelerator names the command, which opens
+  // the report through the opener the application set.
+  const wl::TAccelTable* accels = LanguageModule()->Pack()->FindAccelerators(100);
+  ASSERT_NE(accels, nullptr);
+  bool ctrlR = false;
+  for (const wl::TAccelEntry& e : accels->entries)
+    if (e.id == kCmPlayersReport) ctrlR = e.key == 'R' && e.ctrl && !e.shift && !e.alt;
+  EXPECT_TRUE(ctrlR);
+  int opened = 0;
+  frame->SendMessage(wl::WM_COMMAND, kCmPlayersReport, 0);
+  EXPECT_EQ(opened, 0) << "no opener: nothing";
+  SetPlayersReportOpener([&] { ++opened; });
+  frame->SendMessage(wl::WM_COMMAND, kCmPlayersReport, 0);
+  EXPECT_EQ(opened, 1);
+  SetPlayersReportOpener(nullptr);
+
   delete frame;
   app.reset();
   wl::testing::SetMessageBoxHook(nullptr);
