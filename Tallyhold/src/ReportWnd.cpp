@@ -5,7 +5,10 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/codepage.h"
 #include "wl/dc.h"
+#include "wl/statusbar.h"
+#include "wl/tooltip.h"
 
 namespace tallyhold {
 
@@ -122,8 +125,29 @@ void CReportWnd::CleanupWindow() {
   wl::TWindow::CleanupWindow();
 }
 
+std::string CReportWnd::TipText(int32_t x, int32_t y) const {
+  constexpr size_t kMaxTip = 1023;
+  for (const ReportRowArea& area : view_.Areas()) {
+    const ReportInformator::FaultEntry* f = area.FaultAt(x, y);
+    if (!f) continue;
+    const BSTR name = f->fault.Fault_name;
+    std::string text = plat::FromUtf16(std::u16string_view(name ? name : u"", SysStringLen(name)));
+    if (text.size() > kMaxTip) text.resize(kMaxTip);
+    return text;
+  }
+  return std::string();
+}
+
 wl::LRESULT CReportWnd::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
   switch (msg) {
+    case wl::WM_NOTIFY: {
+      auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
+      if (wParam == wl::kWindowTipTool && request && request->hdr.code == wl::TTN_NEEDTEXT) {
+        request->text = TipText(request->point.x, request->point.y);
+        return 0;
+      }
+      break;
+    }
     case wl::WM_KEYDOWN:
       view_.Key(static_cast<unsigned>(wParam), report_);
       Refresh();

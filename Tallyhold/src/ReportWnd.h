@@ -6,6 +6,7 @@
 // window of the window layer, on the GUI thread.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "ReportInformator.h"
 #include "ReportView.h"
@@ -24,6 +25,9 @@ class CReportWnd : public wl::TWindow {
   // Lays the report out afresh and repaints it.
   void Refresh();
   const ReportView& View() const { return view_; }
+  // The name of the first fault whose bars lie under the client point (in
+  // the program's code page, at most 1023 characters); empty for none.
+  std::string TipText(int32_t x, int32_t y) const;
 
   void SetupWindow() override;
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "wl/testing.h"
+#include "wl/tooltip.h"
 #include "wl/window.h"
 
 namespace {
@@ -53,6 +54,24 @@ TEST(ReportWnd, ReportWndFollowsTheKeysAndThePlayTimeAndTellsItsClose) {
     report.SetPlayTime(std::mktime(&t));
     window.Refresh();
     EXPECT_EQ(window.View().NowX(), window.View().Axis().left + 300);
+
+    // A fault under the mouse names itself in the tool tip.
+    tagFaultsTable fault{};
+    fault.fault_id = 5;
+    fault.Fault_name = SysAllocString(u"Обрыв провода");
+    report.AddFault(fault, "А");
+    SysFreeString(fault.Fault_name);
+    tagFaultStatusTable status{};
+    status.fault_id = 5;
+    status.Status = 4;
+    status.PlayTime = std::mktime(&t) - 1800;
+    report.AddStatus(status);
+    window.Refresh();
+    const auto& faults = window.View().Areas().at(0).Faults();
+    ASSERT_EQ(faults.size(), 1u);
+    const tallyhold::ReportBox box = faults[0].Box();
+    EXPECT_EQ(wl::RequestWindowTip(window, wl::TPoint(box.left + 2, box.top + 1)), "Обрыв провода");
+    EXPECT_EQ(wl::RequestWindowTip(window, wl::TPoint(box.right + 5, box.top + 1)), "");
 
     window.SendMessage(wl::WM_CLOSE);
     wl::testing::Pump();
