@@ -21,6 +21,8 @@
 
 namespace tallyhold {
 
+class CReportWnd;
+
 class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManager, IDBGameManager, IDBFileManager,
                                                IDBFaultManager, IDBPainter, IDBCommon> {
  public:
@@ -120,6 +122,10 @@ class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManage
   HRESULT InitializeInformator() override;
   // The report's data, as the report reads them.
   const ReportInformator& Informator() const { return *informator_; }
+  // Lays the open report window out again (after the play time moved).
+  void RefreshReportWindow();
+  // The players' report window, when one is open.
+  CReportWnd* ReportWindow() const { return report_open_ ? report_wnd_.get() : nullptr; }
 
   // IDBCommon
   HRESULT Link(I4* result, UI1* pass, I4 len) override;
@@ -196,6 +202,10 @@ class ReportsDBManager : public com::ComObject<IDBPupilManager, IDBPolygonManage
   I4 marking_interval_;
   I4 game_id_ = 0;
   std::unique_ptr<ReportInformator> informator_ = std::make_unique<ReportInformator>();
+  // The players' report window while one has been made; open until the
+  // user closes it (held as shared so that its type stays the painter's).
+  bool report_open_ = false;
+  std::shared_ptr<CReportWnd> report_wnd_;
 };
 
 }  // namespace tallyhold

@@ -279,8 +279,12 @@ void ReportsDBManager::ReportEvent(const tagEventsTable& event) {
 }
 
 HRESULT ReportsDBManager::SetCurrentTime(I8 current_play_time) {
-  Lock lock(mutex_);
-  informator_->SetPlayTime(current_play_time);
+  {
+    Lock lock(mutex_);
+    informator_->SetPlayTime(current_play_time);
+  }
+  // Every game second the report shows the new time.
+  RefreshReportWindow();
   return S_OK;
 }
 

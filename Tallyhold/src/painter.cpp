@@ -1,10 +1,23 @@
-// IDBPainter: the players' actions report. The report window is not
-// available in this build yet; its data are loaded.
+// IDBPainter: the players' actions report: its data and its window.
 #include "ReportsDBManager.h"
+#include "ReportWnd.h"
 
 namespace tallyhold {
 
-HRESULT ReportsDBManager::DrawReport() { return E_NOTIMPL; }
+HRESULT ReportsDBManager::DrawReport() {
+  // One window at a time; a closed one is replaced by a new one.
+  if (report_open_) return S_OK;
+  report_wnd_.reset();
+  auto window = std::make_shared<CReportWnd>(*informator_, [this] { report_open_ = false; });
+  if (!window->Create()) return S_OK;
+  report_open_ = true;
+  report_wnd_ = std::move(window);
+  return S_OK;
+}
+
+void ReportsDBManager::RefreshReportWindow() {
+  if (CReportWnd* w = ReportWindow()) w->Refresh();
+}
 
 HRESULT ReportsDBManager::InitializeInformator() {
   // Each read takes the object's lock itself, each change of the report's

@@ -9,6 +9,9 @@
 #include "testsupport/support.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
 #include <stdlib.h>
 
 #include <cstdlib>
@@ -264,6 +267,46 @@ TEST_F(RegisteredServer, LinkWithAddressZeroIsRefusedAndResetsTheGame) {
   EXPECT_EQ(linked, 0);
   EXPECT_EQ(games->GetGameID(&game), S_OK);
   EXPECT_EQ(game, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The report window of an object: one at a time, a new one after it was
+// closed, and the play time's refresh after the close touches nothing.
+TEST_F(RegisteredServer, ReportWndOpensOnceUntilItIsClosed) {
+  int argc = 1;
+  char name[] = "tallyhold_tests";
+  char* argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  ComPtr<IDBPainter> painter;
+  ASSERT_EQ(com::CreateInstance(CLSID_ReportsDBManager, painter), S_OK);
+  ComPtr<IDBGameManager> games;
+  ASSERT_EQ(painter.As(games), S_OK);
+  auto reports = [] {
+    std::vector<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->windowTitle() == QString::fromUtf8(reinterpret_cast<const char*>(u8"Отчет по действиям игроков"))) shown.push_back(w);
+    return shown;
+  };
+  ASSERT_EQ(painter->DrawReport(), S_OK);
+  ASSERT_EQ(painter->DrawReport(), S_OK);
+  QApplication::processEvents();
+  ASSERT_EQ(reports().size(), 1u) << "DrawReport twice opens one window";
+  QWidget* first = reports()[0];
+  EXPECT_EQ(first->geometry().width() > 0, true);
+  first->close();
+  QApplication::processEvents();
+  EXPECT_TRUE(reports().empty());
+  EXPECT_EQ(games->SetCurrentTime(1725264000), S_OK) << "no window: nothing refreshed";
+  ASSERT_EQ(painter->DrawReport(), S_OK);
+  QApplication::processEvents();
+  EXPECT_EQ(reports().size(), 1u) << "a new window after the close";
+  EXPECT_EQ(games->SetCurrentTime(1725264001), S_OK);
+  painter.Reset();
+  games.Reset();
+  QApplication::processEvents();
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ int g_printing = 0;
 int g_printDrawing = 0;
 int g_childDepth = 0;
 
+TReportSetup& ReportSetupHook() {
+  static TReportSetup setup;
+  return setup;
+}
+
 // a * b / c in 64 bits, truncated; 0 for c 0.
 int MulDivTrunc(int a, int b, int c) { return c == 0 ? 0 : static_cast<int>(int64_t{a} * b / c); }
 
@@ -33,6 +38,8 @@ class ChildDepthScope {
   ~ChildDepthScope() { --g_childDepth; }
 };
 }  // namespace
+
+void SetReportSetup(TReportSetup setup) { ReportSetupHook() = std::move(setup); }
 
 int PrintingCount() { return g_printing; }
 TPrintingScope::TPrintingScope() { ++g_printing; }
@@ -151,6 +158,7 @@ TApxPrintout::TApxPrintout(TPrinter* printer, std::string title, TWindow* window
   fonts_.header = TFont("DejaVu Sans", -18, FW_BOLD);
   fonts_.table = TFont("DejaVu Sans", -16);
   fonts_.gap = 8;
+  if (mode_ == kPrintApplications && ReportSetupHook()) ReportSetupHook()(*this);
 }
 
 TApxPrintout::~TApxPrintout() = default;
@@ -179,7 +187,10 @@ void TApxPrintout::GetDialogInfo(int& minPage, int& maxPage, int& selFromPage, i
 }
 
 void TApxPrintout::BuildTablesOnce() {
-  if (tablesBuilt_) return;
+  if (tablesBuilt_) {
+    if (refresh_) refresh_(tables_);
+    return;
+  }
   tablesBuilt_ = true;
   if (builder_) builder_(tables_, periodStart_);
 }

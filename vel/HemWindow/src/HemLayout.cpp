@@ -10,11 +10,13 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemSums.h"
 #include "Hem/HemThreadOps.h"
 #include "Hem/HemTime.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
 #include "HemWindow/HemWaysNumbers.h"
+#include "HemWindow/RatioGadget.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "platform/registry.h"
@@ -1297,11 +1299,13 @@ void THemLayoutGraph::Relayout() {
   HemLayoutSizes s;
   s.width = c.Width();
   s.height = c.Height();
-  s.tabHeight = tabs_ ? tabs_->TabHeight() + 5 : 0;
+  const bool screen = !printForm_;
+  s.tabHeight = tabs_ && screen ? tabs_->TabHeight() + 5 : 0;
   s.indicatorWidth = 0;
   s.namesPermille = splitPermille_;
-  s.columnWidth = columnWidth_;
-  s.trackColumnWidth = trackColumnWidth_;
+  s.splitterWidth = screen ? s.splitterWidth : 0;
+  s.columnWidth = screen ? columnWidth_ : 0;
+  s.trackColumnWidth = screen ? trackColumnWidth_ : 0;
   s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
   s.rulerHeight = ruler_ ? HoursRulerFontSize() + 4 : 0;
   s.lowBannerHeight = lowBanner_ ? lowBanner_->Height() : 0;
@@ -1426,6 +1430,20 @@ void THemLayoutGraph::RedrawAllViews() {
   if (lowBanner_ && lowBanner_->IsWindow()) lowBanner_->Invalidate(true);
 }
 
+void THemLayoutGraph::EnterPrintForm(wl::TDC&, const wl::TSize&) {
+  if (printForm_) return;
+  printForm_ = ScreenForm{graph_ ? graph_->Origin() : 0};
+  Relayout();
+}
+
+void THemLayoutGraph::LeavePrintForm() {
+  if (!printForm_) return;
+  const ScreenForm saved = *printForm_;
+  printForm_.reset();
+  Relayout();
+  if (graph_ && graph_->Origin() != saved.origin) graph_->SetTimeOrigin(saved.origin);
+}
+
 void THemLayoutGraph::EvSize(unsigned sizeType, const wl::TSize& size) {
   wl::TWindow::EvSize(sizeType, size);
   Relayout();
@@ -1509,6 +1527,10 @@ wl::LRESULT THemLayoutGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPA
       // The space shows the current time.
       if (wParam == ' ' && graph_) graph_->SetTimeOrigin(graph_->NowOrigin());
       break;
+    case kHemSumsRecomputed:
+      // The indicator bar shows the new speeds.
+      ShowIndicatorSpeeds(HemIndicatorBar(), hem_.categories.indicators);
+      return 0;
     case kHemMsgColorsChanged:
       if (ways_ && ways_->IsWindow()) ways_->SendMessage(kHemMsgColorsChanged);
       trackColumnWidth_ = HemSheetShowsTracks(hem_) && ways_ ? ways_->PreferredWidth() : 0;

@@ -31,7 +31,9 @@
 #include "Se/StationIdentity.h"
 #include "Se/composition/Composition.h"
 #include "Se/composition/StationLoading.h"
+#include "wl/dc.h"
 #include "wl/mdi.h"
+#include "wl/printout.h"
 #include "wl/tooltip.h"
 
 namespace {
@@ -753,6 +755,47 @@ TEST(HemPeriodicTable, TwentyEightRowsWithTheTaskQueueAsRowEleven) {
   EXPECT_EQ(rows[14].period, 600);
   EXPECT_EQ(rows[14].countdown, 55);
   for (const HemPeriodicRow& r : rows) EXPECT_NE(r.routine, nullptr) << r.name;
+}
+
+// A page of the graph is laid out without the panes that serve only the
+// screen, and the window is as before once the page is printed.
+TEST_F(HemWindowTest, PrintoutOfTheGraphLeavesTheWindowAsItWas) {
+  THemLayoutGraph* layout = Open("12340-12350;12360-12370");
+  layout->ShowTrackColumn(true);
+  wl::testing::Pump();
+  const HemLayoutRects before = layout->Rects();
+  const wl::TRect window = layout->GetWindowRect();
+  const time_t origin = layout->Graph()->Origin();
+  ASSERT_GT(before.tabs.Height(), 0) << "two sheets show their tabs";
+
+  wl::TMemoryDC page(1, 1);
+  layout->EnterPrintForm(page, wl::TSize(2970, 2100));
+  EXPECT_EQ(layout->Rects().tabs.Height(), 0);
+  EXPECT_EQ(layout->Rects().splitter.Width(), 0);
+  EXPECT_EQ(layout->Rects().trackColumn.Width(), 0);
+  EXPECT_GT(layout->Rects().graph.Width(), before.graph.Width());
+  layout->Graph()->SetTimeOrigin(origin + 3600);  // a page may move the view
+  layout->LeavePrintForm();
+  EXPECT_EQ(layout->Graph()->Origin(), origin);
+  EXPECT_EQ(layout->Rects().graph, before.graph);
+
+  {
+    wl::TPrintingScope printing;
+    wl::TApxPrintout printout(nullptr, "graph", layout, wl::kPrintGraphWindow);
+    wl::TMemoryDC dc(1169, 827);
+    printout.SetPrintParams(&dc, wl::TSize(1169, 827), wl::TSize(100, 100));
+    printout.BeginPrinting();
+    wl::TRect area(0, 0, 1169, 827);
+    printout.PrintPage(1, area);
+    printout.EndPrinting();
+  }
+  EXPECT_FALSE(layout->InPrintForm());
+  EXPECT_EQ(layout->GetWindowRect(), window);
+  EXPECT_EQ(layout->Rects().tabs, before.tabs);
+  EXPECT_EQ(layout->Rects().trackColumn, before.trackColumn);
+  EXPECT_EQ(layout->Rects().graph, before.graph);
+  EXPECT_EQ(layout->Graph()->Origin(), origin);
+  EXPECT_EQ(wl::PrintDrawingCount(), 0);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@
 #include "frame/Clock.h"
 #include "frame/CommandTable.h"
 #include "frame/ModelHooks.h"
+#include "frame/ReportTables.h"
 #include "Simulate/SimulationStep.h"
 #include "Spy/SpyInfoCentreReplay.h"
 #include "interlocking/Topology.h"
@@ -336,6 +337,8 @@ void TVelApp::InitInstance() {
   // The model's lower libraries reach the layers above through these hooks
   // from the first station file they read.
   InstallModelHooks();
+  // Every printout of the train graph's applications gets its tables.
+  InstallReportTables();
   // 19. to 21. The game begins with the station files.
   game_ = std::make_unique<ModelState>();
   LoadStationFiles(MncFolder(), false);
@@ -542,7 +545,13 @@ void TVelApp::RecordStartOfPlay() {
   if (CurrentTeamMode().ReportPainter) {
     // The teacher: the report painter learns the game, and the roles each
     // participant holds at the start of play are recorded.
-    if (com::ComPtr<IDBPainter> painter; SUCCEEDED(TeamLink().reports.As(painter))) painter->InitializeInformator();
+    if (com::ComPtr<IDBPainter> painter; SUCCEEDED(TeamLink().reports.As(painter))) {
+      painter->InitializeInformator();
+      // Ctrl+R opens the report window over the painter's data.
+      SetPlayersReportOpener([] {
+        if (com::ComPtr<IDBPainter> p; SUCCEEDED(TeamLink().reports.As(p))) p->DrawReport();
+      });
+    }
     CParticipantManager manager;
     if (SUCCEEDED(manager.Attach())) {
       ParticipantAddress* pupils = nullptr;

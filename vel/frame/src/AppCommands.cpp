@@ -75,9 +75,21 @@ bool PauseEnabled(const CommandCall&) {
   return !TrainSpottingDlgOpen() && !(hardware && !GameClock::Instance().IsPaused());
 }
 
+std::function<void()>& PlayersReportOpener() {
+  static std::function<void()> open;
+  return open;
+}
+
 }  // namespace
 
+void SetPlayersReportOpener(std::function<void()> open) { PlayersReportOpener() = std::move(open); }
+
 void AddAppCommands(CommandRows& t) {
+  t.push_back(Row(kCmPlayersReport,
+                  [](const CommandCall&) {
+                    if (PlayersReportOpener()) PlayersReportOpener()();
+                  },
+                  [](const CommandCall&) { return static_cast<bool>(PlayersReportOpener()); }));
   t.push_back(Row(kCmShowSettings,
                   [](const CommandCall&) {
                     if (!ProfileFilePath().empty()) ShowInEditor(ProfileFilePath());

@@ -17,6 +17,7 @@
 #include "shell/CommandLine.h"
 #include "shell/ExchangeMode.h"
 #include "frame/Clock.h"
+#include "frame/DockParamWindow.h"
 #include "frame/ToolBar.h"
 #include "frame/MenuTexts.h"
 #include "BlackBox/BlackBoxMenu.h"
@@ -83,6 +84,8 @@ TVelDecMDIFrame* BuildMainWindow(TApplication& app, TModule* resources, const ch
   SetMessageBarHook(&ShowInMessageBar);
   frame->Insert(*bar, TDecoratedMDIFrame::Bottom);
   BuildToolBar(*frame, CurrentToolBarFacts(), resources);
+  // The train graph's indicator bar waits hidden until the graph shows it.
+  BuildDockParamWindow(*frame, resources);
   app.SetMainWindow(frame);
   return frame;
 }

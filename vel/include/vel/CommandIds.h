@@ -41,6 +41,8 @@ inline constexpr unsigned kPopupGraphModes = 51683;
 // File.
 inline constexpr unsigned kCmSaveGame = 24346;
 inline constexpr unsigned kCmPrint = 24337;
+// Ctrl+R: the players' actions report (accelerator table 100).
+inline constexpr unsigned kCmPlayersReport = 33604;
 inline constexpr unsigned kCmPrintPreview = 24342;
 inline constexpr unsigned kCmPreviewApplications = 24343;
 inline constexpr unsigned kCmGraphPrinter = 24344;
@@ -253,6 +255,32 @@ inline constexpr uint32_t kTextPrinterCannotPrint = 12003;
 inline constexpr uint32_t kTextPrinterWarningCaption = 12004;
 inline constexpr uint32_t kTextPrintContinued = 12005;
 inline constexpr uint32_t kTextPrintPageNumber = 12011;  // "%u", "%u": the page, the last page
+// The train graph's indicator bar.
+inline constexpr uint32_t kTextIndicatorBarCaption = 12971;
+inline constexpr uint32_t kTextIndicatorBarPlaceholder = 12972;
+inline constexpr uint32_t kTextIndicatorPeriod = 33602;  // its context menu
+inline constexpr uint32_t kTextIndicatorHide = 33603;
+// The report tables of the train graph's applications.
+inline constexpr uint32_t kTextReportEventsTitle = 12006;
+inline constexpr uint32_t kTextReportAnswerTitle = 12007;
+inline constexpr uint32_t kTextReportSpeedTitle = 12008;
+inline constexpr uint32_t kTextReportWindowsTitle = 12009;
+inline constexpr uint32_t kTextReportMarkedTitle = 12010;
+inline constexpr uint32_t kTextReportHeadPlace = 33600;  // the place of a warning
+inline constexpr uint32_t kTextReportHeadWhere = 12013;
+inline constexpr uint32_t kTextReportHeadSpeed = 12014;
+inline constexpr uint32_t kTextReportHeadTime = 33601;
+inline constexpr uint32_t kTextReportHeadNote = 12016;
+inline constexpr uint32_t kTextReportUntilCancelled = 12017;
+inline constexpr uint32_t kTextReportHeadTrain = 12018;
+inline constexpr uint32_t kTextReportHeadEvent = 12019;
+inline constexpr uint32_t kTextReportHeadComment = 12020;
+inline constexpr uint32_t kTextReportDelay = 12021;
+inline constexpr uint32_t kTextReportDelayCode = 12022;
+inline constexpr uint32_t kTextReportDelayLength = 12023;  // "%d", "%s": minutes, the reason
+inline constexpr uint32_t kTextReportCoupling = 12024;     // "%d", "%s": wagons, the text
+inline constexpr uint32_t kTextReportHeadKind = 12025;
+inline constexpr uint32_t kTextReportWaitCaption = 12026;
 inline constexpr uint32_t kTextChannelProtocol = 13022;
 inline constexpr uint32_t kTextTractionConfig = 13023;
 

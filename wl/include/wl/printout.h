@@ -7,6 +7,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "wl/dc.h"
@@ -63,6 +64,16 @@ struct TPrintPages {
 
 // Fills the report tables of a printout for the 12 hours from `start`.
 using TReportBuilder = std::function<void(std::vector<TReportTable>& tables, std::time_t start)>;
+// Called when a printout whose tables are built is prepared again: fills
+// what has come in meanwhile (an answer that was still awaited).
+using TReportRefresh = std::function<void(std::vector<TReportTable>& tables)>;
+
+class TApxPrintout;
+// The program's part of every printout of the report tables (mode 1): called
+// as the printout is made, it gives it its builder, period, refresh and
+// fonts. None installed: the tables stay empty.
+using TReportSetup = std::function<void(TApxPrintout& printout)>;
+void SetReportSetup(TReportSetup setup);
 
 class TApxPrintout {
  public:
@@ -102,6 +113,8 @@ class TApxPrintout {
   // pixels of a page of 96 pixels per inch.
   void SetReportBuilder(TReportBuilder builder, std::time_t periodStart);
   void SetReportFonts(const TReportFonts& fonts) { fonts_ = fonts; }
+  const TReportFonts& ReportFonts() const { return fonts_; }
+  void SetReportRefresh(TReportRefresh refresh) { refresh_ = std::move(refresh); }
   const std::vector<TReportTable>& Tables() const { return tables_; }
   std::time_t PeriodStart() const { return periodStart_; }
   std::time_t PeriodEnd() const { return periodStart_ + kPeriodSeconds; }
@@ -131,6 +144,7 @@ class TApxPrintout {
   TPrintPages pages_;
   std::vector<TReportTable> tables_;
   TReportBuilder builder_;
+  TReportRefresh refresh_;
   std::time_t periodStart_ = 0;
   bool tablesBuilt_ = false;
   TReportFonts fonts_, scaledFonts_;

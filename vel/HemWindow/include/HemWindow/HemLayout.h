@@ -16,6 +16,7 @@
 #include "HemWindow/TimeLayout.h"
 #include "vel/WindowStateIdentity.h"
 #include "wl/dialog.h"
+#include "wl/printout.h"
 #include "wl/window.h"
 
 class THemGlobal;
@@ -454,7 +455,7 @@ class THemSplitter : public wl::TWindow {
   int32_t startLeft_ = 0, trackLeft_ = 0;  // the bar's left edge in the layout
 };
 
-class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
+class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public wl::TPrintForm {
  public:
   THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const char* title);
   ~THemLayoutGraph() override;
@@ -504,6 +505,14 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   // Page Up (-1) and Page Down (+1): the sheets, or the station rows.
   void PageSheets(int step);
 
+  // The print form of a page: the panes that serve only the screen (the
+  // sheet tabs, the splitter, the edit and track columns) get no room; the
+  // graph's view (its left time) is kept and given back with the screen
+  // form.
+  void EnterPrintForm(wl::TDC& dc, const wl::TSize& area) override;
+  void LeavePrintForm() override;
+  bool InPrintForm() const { return printForm_.has_value(); }
+
  private:
   bool KeyDown(unsigned key, wl::LPARAM flags);
   void KeyUp(unsigned key, wl::LPARAM flags);
@@ -527,4 +536,8 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity {
   WaysNumbers* ways_ = nullptr;
   int32_t trackColumnWidth_ = 0;
   HemLayoutRects rects_;
+  struct ScreenForm {
+    time_t origin = 0;
+  };
+  std::optional<ScreenForm> printForm_;
 };

@@ -6,6 +6,7 @@
 //
 // Their rows are in the command table of the main menu; the application's
 // message pre-filter calls HelpPreFilter.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,3 +39,8 @@ void OpenAsoupHelp();
 // The about box `TVelAboutDlg`. It comes with its own work; until then it
 // says it is not available.
 void RunVelAboutDlg(wl::TWindow* parent);
+
+// Ctrl+R of the teacher: opens the players' actions report. The
+// application sets what opens it once the reports server is linked; none
+// set, the command does nothing.
+void SetPlayersReportOpener(std::function<void()> open);
