@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Info/TextHelpers.h"
+#include "platform/timezone.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
@@ -193,6 +194,29 @@ TEST_F(ShiftFileScanShown, ARangeWithoutRecordsShowsTheEmptyReportText) {
   protocols_.Write("p0001.s_m", File(day));
   ShiftFileScan(list_, kTextListBox, At(1, 0), At(2, 0), 0, 0, "");
   EXPECT_EQ(Items(), std::vector<std::string>{ResourceText(13109).narrow});
+}
+
+TEST_F(ShiftFileScanShown, TheSampleShiftFileShowsItsDayAndNightShifts) {
+  // The program's time zone is UTC, as the sample's stamps are.
+  const plat::SavedTimeZone saved = plat::SetProcessTimeZone("RUS0");
+  const time_t morning = 1725264000;  // 02.09.2024 08:00 UTC
+  const std::string day = "02.09.2024 08:00 дневная смена, до 02.09.2024 20:00: Смена Иванова П.С.";
+  const std::string night = "02.09.2024 20:00 ночная смена, до 03.09.2024 08:00: Смена Сидоровой А.П.";
+  struct Case {
+    int32_t kind;
+    std::vector<std::string> items;
+  } cases[] = {
+      {0, {day, "Принял смену без замечаний.", night, "Сдала смену."}},
+      {kShiftDay, {day, "Принял смену без замечаний."}},
+      {kShiftNight, {night, "Сдала смену."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    list_->ClearList();
+    ShowShiftReport(std::string(VEL_SAMPLE_DIR) + "/protocols", {0, morning + 86400, c.kind, ""}, kTextListBox, list_);
+    EXPECT_EQ(Items(), c.items);
+  }
+  plat::RestoreProcessTimeZone(saved);
 }
 
 }  // namespace
