@@ -1,7 +1,12 @@
 #include "Net/NetShell.h"
 
+#include <string>
+
 #include "Net/PeerExchange.h"
 #include "Net/UserList.h"
+#include "platform/codepage.h"
+#include "platform/registry.h"
+#include "qzlib/profile.h"
 #include "wl/notavailable.h"
 
 void HemNetSignalAll(int signal) { HemNetBroadcastSimple(signal); }
@@ -17,7 +22,25 @@ bool rpcgetDbPeRecord(uint32_t, DbPeRecord& record) {
   record.fill(0);
   return false;
 }
-bool PrintObjNamesSetting() { return false; }
+bool ReadPrintObjNamesSetting() {
+  plat::RegKey key;
+  plat::RegValue value;
+  if (plat::RegKey::Open(plat::RegHive::LocalMachine, "Software\\Ambrin\\Vel\\Print", key) == plat::RegOk &&
+      key.QueryValue("PrintObjNames", value) == plat::RegOk && value.data.size() == 4 &&
+      value.data != std::string(4, '\0'))
+    return true;
+  return ProfileReadBool("настройка", "ПечатьНазванийОбъектов", false);
+}
+bool PrintObjNamesSetting() {
+  static const bool printed = ReadPrintObjNamesSetting();
+  return printed;
+}
+bool IsKnownLanguageSetting() {
+  char language[64] = {};
+  ProfileReadString("настройка", "Язык", "", language, sizeof language);
+  const std::string text = language;
+  return plat::Lower1251(text) == "русский" || text == "латышский";
+}
 // The rights word of the user logged on at this workstation; nobody logged
 // on (or an id the list does not hold) has none.
 bool HasRights(uint32_t mask) { return UserHasRight(mask, CurrentUserId(), UserList()); }

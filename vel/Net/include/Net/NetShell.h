@@ -25,8 +25,16 @@ bool rpcfaultGetObjectFault(uint32_t objectId, int32_t& fault);
 // cannot be fetched.
 using DbPeRecord = std::array<uint8_t, 191>;
 bool rpcgetDbPeRecord(uint32_t unit, DbPeRecord& record);
-// [настройка] "ПечататьИменаОбъектов", read once.
+// Whether object names are printed: a machine registry value
+// "Software\Ambrin\Vel\Print" "PrintObjNames" of 4 bytes that are not all 0,
+// else the boolean [настройка] "ПечатьНазванийОбъектов" (default false).
+// Read at the first query and kept for the rest of the run.
 bool PrintObjNamesSetting();
+// The same read now, without the kept answer.
+bool ReadPrintObjNamesSetting();
+// Whether [настройка] "Язык" names a known interface language: "русский"
+// in any letter case, or exactly "латышский".
+bool IsKnownLanguageSetting();
 // `CTrnSaveGameDlg`; 901 when the game was saved. The dialog is the
 // server-side workstation's, installed by its start-up; elsewhere (a
 // pupil's workstation) the command does nothing and gives 902.
