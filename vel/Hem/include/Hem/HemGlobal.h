@@ -340,6 +340,10 @@ class THemGlobal {
   bool SelectThread(uint16_t id);
   // Removes the threads the column made from clicks (when still there).
   void DropNewThreads();
+  // Every ASOUP thread bound to `o1` or `o2` becomes bound to `n` (0: it is
+  // unbound); `mark` is the marking the identification gives bound ASOUP
+  // threads.
+  void RebindAsoup(int32_t mark, uint16_t n, uint16_t o1, uint16_t o2);
   bool IsSelectedThread(uint16_t id) const { return id != 0 && (id == selectedThread1 || id == selectedThread2); }
 
   // Whether no other unit's thread of vReal with `number` has the train

@@ -384,6 +384,13 @@ class HemThread {
   // (with `useIndex`), or the number and its suffix.
   std::string GetCaption(int length, bool withCode, bool useIndex) const;
 
+  // 1 plus the number of events directly after event `i` at its place
+  // (information events counted as at the same place); 0 for no such event.
+  int32_t RunOfSamePlace(int32_t i) const;
+  // Some event at or before `i` of kind 7, 11, 12, 13, 35 or 36 runs on the
+  // wrong way (TE_WRONG_WAY).
+  bool HasFlag10Event(int32_t i) const;
+
   // The first used event byte for byte equal to `event`, or -1.
   int32_t IndexOfEvent(const HemEvent& event) const;
 
