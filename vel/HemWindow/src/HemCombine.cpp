@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "Hem/HemAsoupThreads.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentity.h"
@@ -14,6 +15,7 @@
 #include "HemWindow/HemThreadOperations.h"
 #include "HemWindow/HemUndo.h"
 #include "Net/HemNetState.h"
+#include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -463,3 +465,21 @@ bool HemCombineCheck(THemGlobal& g, HemCombineRequest& request) {
   }
   return finish(ok);
 }
+
+namespace {
+
+uint16_t CombineForAsoup(uint16_t a, uint16_t b) {
+  THemGlobal& g = HEM_global();
+  HemCombineRequest r = HemCombineRequest::OfThreads(g, a, b, true);
+  return HemCombineThreads(g, r, GameClock::Instance().CurrentGameTime()) ? r.first.ThId : 0;
+}
+
+// On a networked graph the binding is the leading workstation's.
+bool PeerForbidsBinding() {
+  const HemNetState& st = HemNetState::Instance();
+  return !st.Peers.empty() && !st.Leads();
+}
+
+}  // namespace
+
+void HemInstallThreadOperations() { HemSetAsoupHooks({CombineForAsoup, PeerForbidsBinding}); }

@@ -153,3 +153,7 @@ inline constexpr int kCombineKeepFirst = 101;
 inline constexpr int kCombineKeepSecond = 923;
 inline constexpr int kCutNumberToFirst = 920;
 inline constexpr int kCutNumberToSecond = 921;
+
+// Hands the graph's ASOUP binding (Hem/HemAsoupThreads.h) the combination
+// of two threads and the peer condition.
+void HemInstallThreadOperations();
