@@ -1,7 +1,9 @@
 // ASOUP threads and their binding to executed threads, and the bindings
 // carried over as threads are combined, cut and deleted.
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "Hem/HemIdentQueue.h"
 #include "Hem/VectThread.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -391,4 +394,29 @@ bool HemBindAsoupThread(THemGlobal& g, const HemIdentSignal& signal, uint16_t a)
   if (made == 0) return false;
   if (HemThread* n = g.vReal.FindById(made)) n->flags_data &= ~uint32_t(TF_ASOUP);
   return true;
+}
+
+void TraceAsoupThreads() {
+  THemGlobal& g = HEM_global();
+  char line[200];
+  for (int32_t i = 0; i < g.vASOUP.Count(); ++i) {
+    const HemThread* a = g.vASOUP.At(i);
+    const std::string index(IndexText(a->ident));
+    std::string where = "not bound";
+    if (a->idBinded != 0) {
+      const HemThread* r = g.vReal.FindById(a->idBinded);
+      if (r) {
+        std::snprintf(line, sizeof line, "bound to thread %u of train %d (unit %d, %d events)", unsigned(r->ThId),
+                      int(r->ident.numberTrain), int(r->PeDBA), int(r->fact));
+        where = line;
+      } else {
+        where = "bound to thread " + std::to_string(a->idBinded) + ", which is gone";
+      }
+    }
+    std::snprintf(line, sizeof line, "ASOUP thread: %u of train %d (%s), %d events, %s", unsigned(a->ThId),
+                  int(a->ident.numberTrain), index.c_str(), int(a->fact), where.c_str());
+    DebugTrace().Print(line);
+    for (int32_t k = 0; k < a->fact; ++k) DebugTrace().Print(("ASOUP thread:   " + HemDescribeEvent(a->ArrayBody[k])).c_str());
+  }
+  DebugTrace().Flush();
 }

@@ -266,7 +266,11 @@ void HemCombineIdentity(THemGlobal& g, uint16_t n, const HemCombineRequest& requ
   std::copy(std::begin(loco->ident.numLoc), std::end(loco->ident.numLoc), ident.numLoc);
   std::copy(std::begin(loco->ident.locoText), std::end(loco->ident.locoText), ident.locoText);
   std::copy(std::begin(loco->ident.locoTime), std::end(loco->ident.locoTime), ident.locoTime);
-  const int32_t pe = tb->PeDBA;
+  // The unit of the second thread; a second thread without one (made from
+  // messages) leaves the first thread's tracked unit with the combination.
+  const bool bTracked = tb->PeDBA > 0 && tb->PeDBA <= kHighestUnitAddress;
+  const bool aTracked = ta->PeDBA > 0 && ta->PeDBA <= kHighestUnitAddress;
+  const int32_t pe = !bTracked && aTracked ? ta->PeDBA : tb->PeDBA;
   HemSetIdentification(*tn, ident, pe, g);
 }
 

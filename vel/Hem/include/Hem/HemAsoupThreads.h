@@ -57,3 +57,7 @@ uint16_t HemRealThreadFromAsoup(THemGlobal& g, uint16_t a);
 bool HemRebuildFromAsoup(THemGlobal& g, uint16_t r);
 // Two threads may be joined as far as their ASOUP origin goes.
 bool HemAsoupJoinable(THemGlobal& g, uint16_t a, uint16_t b);
+
+// The ASOUP threads for the end of an unattended run (the program's trace):
+// each with its train, its events and the executed thread it is bound to.
+void TraceAsoupThreads();
