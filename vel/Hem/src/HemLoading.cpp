@@ -74,6 +74,7 @@ int32_t THemGlobal::Start() {
     options2 &= ~(NORM_MASTER | NORM_SHOW | 0x20u);
     options2 |= GID_MASTER | GID_SHOW | 0x400u;
   }
+  turnaroundNumbers = ProfileReadBool("настройка", "АвтогенерацияНомераПриРазворотеПоезда", false);
   // The binding of ASOUP threads to executed threads.
   options &= ~kHemAsoupBinding;
   if (ProfileReadBool("ГИД", "Генерация_нитей_по_АСОУП", false)) options |= kHemAsoupBinding;

@@ -169,6 +169,15 @@ TEST_F(ThreadOperationsTest, AnAutomaticCombinationKeepsTheNumberTheRulesChoose)
   }
 }
 
+TEST_F(ThreadOperationsTest, ACombinationWithAThreadMadeFromMessagesKeepsTheTrackedUnit) {
+  THemGlobal& g = HEM_global();
+  const uint16_t tracked = AddThread({At(ha_FORMED, H9, A), At(ha_STOP, H9 + 600, B)}, 2, 11, "1234-001-0002");
+  const uint16_t told = AddThread({At(ha_START, H9 + 900, B), At(ha_STOP, H9 + 1500, C)}, 2, 0, "1234-001-0002");
+  HemCombineRequest r = HemCombineRequest::OfThreads(g, tracked, told, true);
+  ASSERT_TRUE(HemCombineThreads(g, r, H9 + 1600));
+  EXPECT_EQ(g.vReal.FindById(r.first.ThId)->PeDBA, 11);
+}
+
 TEST_F(ThreadOperationsTest, AManualCombinationOfTwoTrainsAsksWhichNumberStays) {
   struct Case {
     const char* what;

@@ -224,6 +224,9 @@ class THemGlobal {
   time_t accountTo = 0;
   HemExtract extract;
   uint8_t autoJoinByIndex = 1;
+  // [настройка] "АвтогенерацияНомераПриРазворотеПоезда": a train that turns
+  // back takes the number of its return (read once per run).
+  bool turnaroundNumbers = false;
   int32_t graphActive = 0;
   int32_t programMode = 0;
   time_t earliestMoment = 0;
