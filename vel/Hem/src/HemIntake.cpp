@@ -6,7 +6,6 @@
 #include <string>
 
 #include "Hem/HemEvents.h"
-#include "Hem/HemTurnaround.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentQueue.h"
 #include "Hem/HemIdentity.h"
@@ -123,11 +122,6 @@ struct Intake {
       leavesStation = last && last->IsStationEvent();
     }
     if ((t.flags_data & TF_GLUED) && !e.IsStationEvent()) HemAddImpliedPass(e);
-    // A unit that turns back goes on in a thread of its own.
-    if (IsUnitAddress(r.unit)) {
-      const uint16_t carrier = HemTurnaroundCheck(g, T().ThId, e);
-      if (carrier != T().ThId) index = g.vReal.IndexOf(carrier);
-    }
     Append(e);
     // A run that exceeded its norm: room for what the dispatcher marks on
     // it (the run-norm notice itself belongs to the forecast).
