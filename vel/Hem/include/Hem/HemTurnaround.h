@@ -17,5 +17,6 @@ class THemGlobal;
 uint16_t HemTurnaroundCheck(THemGlobal& g, uint16_t id, const HemEvent& added);
 // The number of the train's return: n + 1 for an odd n, n - 1 for an even
 // one, when the category row of n (or its parent) whose name begins with
-// text 13251 holds it; 0 otherwise.
+// the language's name of the turning category (kTextHemTurnaroundCategory)
+// holds it; 0 otherwise.
 int32_t HemTurnaroundNumber(THemGlobal& g, int32_t n);
