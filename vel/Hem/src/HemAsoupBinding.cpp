@@ -58,6 +58,10 @@ HemEvent SpanEvent(time_t moment, int32_t station, int32_t other) {
 
 void HemSetAsoupHooks(const HemAsoupHooks& hooks) { Hooks() = hooks; }
 
+void HemAsoupIdentificationCopied(uint16_t real) {
+  if (Hooks().identificationCopied) Hooks().identificationCopied(real);
+}
+
 void THemGlobal::RebindAsoup(int32_t mark, uint16_t n, uint16_t o1, uint16_t o2) {
   for (int32_t i = 0; i < vASOUP.Count(); ++i) {
     HemThread* a = vASOUP.At(i);

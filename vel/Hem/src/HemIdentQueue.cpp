@@ -455,6 +455,7 @@ void THemGlobal::CopyIdentification(HemThread& thread, const HemTrainIdent& sour
   if (source.type_pe == 13)
     if (HemThread* norm = vNorm.FindById(normThId)) norm->idBinded = thread.ThId;
   HemRefreshThread(thread);
+  if (options & ASOUP_UPDATE) HemAsoupIdentificationCopied(thread.ThId);
 }
 
 bool HemOpCompatible(uint32_t kind, int32_t op) {

@@ -140,6 +140,7 @@ uint16_t HemTurnaroundCheck(THemGlobal& g, uint16_t id, const HemEvent& added) {
   record.ident = HemTrainIdent{};
   record.PeDBA = 0;
   record.Init(int32_t(tail.size()), 0, tail.data());
+  record.uCategory = old.uCategory;
   record.flags_data = old.flags_data & ~uint32_t(TF_ASOUP | TF_ASOUP_BINDED);
   const int32_t added_at = v.Add(record);
   if (added_at < 0) return id;

@@ -12,11 +12,13 @@
 #include "Hem/HemReport.h"
 #include "Hem/VectThread.h"
 #include "HemWindow/HemGraphLink.h"
+#include "HemWindow/HemLayout.h"
 #include "HemWindow/HemThreadOperations.h"
 #include "HemWindow/HemUndo.h"
 #include "Net/HemNetState.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -484,6 +486,13 @@ bool PeerForbidsBinding() {
   return !st.Peers.empty() && !st.Leads();
 }
 
+// The window joins the train's ASOUP threads when it handles the message;
+// it owns the record.
+void PostAsoupJoin(uint16_t real) {
+  if (wl::TWindow* w = HEM_global().graphWindow)
+    w->PostMessage(kHemMsgJoinAsoup, reinterpret_cast<wl::WPARAM>(new HemPickRecord{real, -1, -1, -1}), 0);
+}
+
 }  // namespace
 
-void HemInstallThreadOperations() { HemSetAsoupHooks({CombineForAsoup, PeerForbidsBinding}); }
+void HemInstallThreadOperations() { HemSetAsoupHooks({CombineForAsoup, PeerForbidsBinding, PostAsoupJoin}); }

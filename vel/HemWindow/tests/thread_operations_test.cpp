@@ -404,3 +404,74 @@ TEST_F(ThreadOperationsTest, TheEditStatusOfAnEventFollowsThePlacesGovernedHere)
 }
 
 }  // namespace
+
+namespace {
+
+// The ASOUP threads of a train joined into its real thread: which are
+// taken, the order and the hour within which the compared events must lie.
+class AsoupJoinTest : public ThreadOperationsTest {
+ protected:
+  // An ASOUP thread of train 2 starting at B at `t`, running on to C.
+  uint16_t AsoupStart(time_t t, int32_t number = 2, const char* index = "1234-001-0002") {
+    HemEvent ev[2] = {At(ha_START, t, B), Run(t + 1200, B, C)};
+    HemThread a = Thread(ev, 2, number);
+    a.PeDBA = 0;
+    a.flags_data = TF_ASOUP;
+    std::snprintf(a.ident.index, sizeof a.ident.index, "%s", index);
+    return HEM_global().vASOUP.At(HEM_global().vASOUP.Add(a))->ThId;
+  }
+  // The real thread of train 2 on the span from B to C (none of its
+  // events at B), its first event at `t`.
+  uint16_t Real(time_t t) { return AddThread({Run(t, B, C), At(ha_STOP, t + 600, C)}, 2, 11, "1234-001-0002"); }
+};
+
+TEST_F(AsoupJoinTest, AStartWithinAnHourIsJoinedAheadOfTheRealThread) {
+  struct Case {
+    time_t gap;
+    bool joined;
+  } const cases[] = {{3600, true}, {3601, false}};
+  for (const Case& c : cases) {
+    THemGlobal& g = HEM_global();
+    g.vReal.Clear(false);
+    g.vASOUP.Clear(false);
+    Answer(wl::IDOK);
+    AsoupStart(H9);
+    const uint16_t r = Real(H9 + c.gap);
+    ASSERT_TRUE(HemJoinAsoupIntoReal(g, r, nullptr, H9 + 7200)) << c.gap;
+    EXPECT_EQ(Boxes(), 0u) << c.gap << ": one train, nothing to ask";
+    ASSERT_EQ(g.vReal.Count(), 1) << c.gap << ": a rejected copy goes again";
+    const std::vector<Step> steps = Steps(g.vReal.At(0)->ThId);
+    EXPECT_EQ(g.vReal.IndexOf(r) < 0, c.joined) << c.gap;
+    if (c.joined) {
+      EXPECT_EQ(steps.front(), (Step{ha_START, H9, B})) << "the message's start comes first";
+      EXPECT_EQ(steps.back(), (Step{ha_STOP, H9 + c.gap + 600, C}));
+    }
+  }
+}
+
+TEST_F(AsoupJoinTest, OtherTrainsAndUnmatchedStartRecordsJoinNothing) {
+  THemGlobal& g = HEM_global();
+  struct Case {
+    const char* what;
+    int32_t number;
+    const char* index;
+    bool withStart;
+  } const cases[] = {
+      {"another number", 4, "1234-001-0002", false},
+      {"another index", 2, "1234-001-0004", false},
+      {"a start record matching no first station event", 2, "1234-001-0002", true},
+  };
+  for (const Case& c : cases) {
+    g.vReal.Clear(false);
+    g.vASOUP.Clear(false);
+    const uint16_t a = AsoupStart(H9, c.number, c.index);
+    const uint16_t r = Real(H9 + 600);
+    HemAsoupJoinStart start{a, At(ha_START, H9 + 60, B).ToRecord()};
+    ASSERT_TRUE(HemJoinAsoupIntoReal(g, r, c.withStart ? &start : nullptr, H9 + 7200)) << c.what;
+    EXPECT_EQ(g.vReal.Count(), 1) << c.what;
+    EXPECT_EQ(Steps(r).size(), 2u) << c.what;
+  }
+  EXPECT_FALSE(HemJoinAsoupIntoReal(g, 999, nullptr, H9)) << "no real thread";
+}
+
+}  // namespace

@@ -25,7 +25,13 @@ struct HemAsoupHooks {
   // The peer link forbids the binding here (its link up, the own-graph bit
   // clear).
   bool (*peerForbids)() = nullptr;
+  // The identification of executed thread `real` was copied while ASOUP
+  // updates are on: the graph window joins the train's ASOUP threads into
+  // it.
+  void (*identificationCopied)(uint16_t real) = nullptr;
 };
+// Tells the graph window of a copied identification (nothing without it).
+void HemAsoupIdentificationCopied(uint16_t real);
 void HemSetAsoupHooks(const HemAsoupHooks& hooks);
 
 // The ASOUP thread of the signal (operations 32..36): its id, with the id

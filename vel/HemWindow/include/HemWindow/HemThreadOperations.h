@@ -157,3 +157,23 @@ inline constexpr int kCutNumberToSecond = 921;
 // Hands the graph's ASOUP binding (Hem/HemAsoupThreads.h) the combination
 // of two threads and the peer condition.
 void HemInstallThreadOperations();
+
+// The start record of the joining of ASOUP threads into a real thread: the
+// ASOUP thread to start from and the event its first station event must
+// match (29 bytes).
+#pragma pack(push, 1)
+struct HemAsoupJoinStart {
+  uint16_t ThId;
+  HemEventRecord event;
+};
+#pragma pack(pop)
+static_assert(sizeof(HemAsoupJoinStart) == 29);
+// The graph window's message of that joining: wParam an owned pick record
+// naming the real thread, lParam null or an owned HemAsoupJoinStart.
+inline constexpr uint32_t kHemMsgJoinAsoup = 1302;
+
+// The ASOUP threads of the real thread `real`'s train, from `start` on,
+// each copied into a new executed thread and combined with the real one
+// in the order its first events call for. False when vReal holds no
+// `real`.
+bool HemJoinAsoupIntoReal(THemGlobal& g, uint16_t real, const HemAsoupJoinStart* start, time_t now);
