@@ -1,4 +1,6 @@
 #include "Hem/HemGlobal.h"
+
+#include "Hem/HemAsoupThreads.h"
 #include "Hem/HemTextDump.h"
 
 #include <algorithm>
@@ -396,6 +398,7 @@ void TraceTrainGraphThreads() {
   DebugTrace().Flush();
   TraceNormativeGraph();
   TraceIdentCandidates();
+  TraceAsoupThreads();
 }
 
 bool TrainCategoryTableLoaded() { return !HEM_global().categories.display.Empty(); }

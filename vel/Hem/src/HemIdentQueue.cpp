@@ -1,5 +1,7 @@
 #include "Hem/HemIdentQueue.h"
 
+#include "Hem/HemAsoupThreads.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -453,6 +455,7 @@ void THemGlobal::CopyIdentification(HemThread& thread, const HemTrainIdent& sour
   if (source.type_pe == 13)
     if (HemThread* norm = vNorm.FindById(normThId)) norm->idBinded = thread.ThId;
   HemRefreshThread(thread);
+  if (options & ASOUP_UPDATE) HemAsoupIdentificationCopied(thread.ThId);
 }
 
 bool HemOpCompatible(uint32_t kind, int32_t op) {
@@ -520,7 +523,13 @@ int HemIdentifyBySignal(const HemIdentSignal& given, int cancel) {
     return 0;
   }
   HemConvertSignalStations(s);
-  if (cancel) return 0;
+  if (cancel) return HemCancelAsoupSignal(g, s) ? 1 : 0;
+  if (s.station != 0) {
+    // A repeated message makes no ASOUP thread and goes no further; an
+    // ASOUP thread bound to an executed thread needs no request.
+    const uint16_t asoup = HemBuildAsoupThread(g, s);
+    if (asoup == 0 || HemBindAsoupThread(g, s, asoup)) return 0;
+  }
   Log(kWord, s, "%s(%s): после преобразования");
   LogSignal(kWord, s);
   const bool usable = CheckParkWay(g, s);

@@ -10,6 +10,7 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemFile.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemAsoupThreads.h"
 #include "Hem/HemNorm.h"
 #include "Hem/HemProperties.h"
 #include "Hem/HemReport.h"
@@ -73,6 +74,10 @@ int32_t THemGlobal::Start() {
     options2 &= ~(NORM_MASTER | NORM_SHOW | 0x20u);
     options2 |= GID_MASTER | GID_SHOW | 0x400u;
   }
+  turnaroundNumbers = ProfileReadBool("настройка", "АвтогенерацияНомераПриРазворотеПоезда", false);
+  // The binding of ASOUP threads to executed threads.
+  options &= ~kHemAsoupBinding;
+  if (ProfileReadBool("ГИД", "Генерация_нитей_по_АСОУП", false)) options |= kHemAsoupBinding;
   // The forecast's keys: automatic forecast and forecast when a train is planned.
   options &= ~(0x80000u | 0x100000u);
   if (ProfileReadBool("прогноз", "ВыполнятьАвтоПрогнозирование", false)) options |= 0x80000u;

@@ -252,6 +252,9 @@ TEST_F(IdentQueueTest, AUnitsMovementLooksForWaitingRequests) {
     Clock(kT);
     Queue().clear();
     HEM_global().vReal.Clear(false);
+    // The same signal in every case: an earlier case's ASOUP thread would
+    // make it a repeated message.
+    HEM_global().vASOUP.Clear(false);
     const uint16_t other = c.otherThread ? AddThread() : 0;
     HemIdentifyBySignal(Signal(2001, "             ", ha_STOP, kT + 100, 1, 5, kSt, c.otherThread ? kBefore : 0), 0);
     ASSERT_EQ(Queue().size(), 1u);
@@ -390,6 +393,7 @@ TEST_F(IdentQueueTest, ARenumberedTrainSplitsItsThreadAtThePass) {
   for (const Case& c : cases) {
     THemGlobal& g = HEM_global();
     g.vReal.Clear(true);
+    g.vASOUP.Clear(true);
     Queue().clear();
     Clock(kT);
     HemEvent ev[3] = {Event(ha_MOVE, kT - 300, kBefore, kSt), Event(c.kind, kT, kSt, 1),
@@ -454,6 +458,7 @@ TEST_F(IdentQueueTest, APassAtAFictitiousStationLooksForTheTrainThatLeftIt) {
     SCOPED_TRACE(c.settings);
     UseSettings(c.settings);
     Queue().clear();
+    HEM_global().vASOUP.Clear(false);
     HemIdentSignal pass = Signal(2001, "A", ha_THROUGH, kT, 1, 5, kSt, 0);
     pass.toStation = kAfter;
     HemIdentifyBySignal(pass, 0);

@@ -19,6 +19,7 @@
 #include "Simulate/ModelLock.h"
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
+#include "HemWindow/HemThreadOperations.h"
 #include "wl/lang.h"
 #include "wl/mdi.h"
 #include "wl/menu.h"
@@ -385,6 +386,13 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
       const std::unique_ptr<HemPickRecord> record(reinterpret_cast<HemPickRecord*>(lParam));
       if (record) ShowEvent(*record);
       return 0;
+    }
+    case kHemMsgJoinAsoup: {
+      // Both records are the window's, whatever the result.
+      const std::unique_ptr<HemPickRecord> real(reinterpret_cast<HemPickRecord*>(wParam));
+      const std::unique_ptr<HemAsoupJoinStart> start(reinterpret_cast<HemAsoupJoinStart*>(lParam));
+      if (!real || !EditPane()) return 0;
+      return HemJoinAsoupIntoReal(graph_, real->thread, start.get(), GameClock::Instance().CurrentGameTime()) ? 1 : 0;
     }
     case kHemMsgColorsChanged:
       for (int32_t& w : rebuild_) w = 2;

@@ -15,6 +15,7 @@
 #include "Hem/HemRecords.h"
 #include "Hem/VectThread.h"
 #include "HemPlaces/HemPlaces.h"
+#include "HemWindow/HemThreadOperations.h"
 #include "Net/PeerLinkRights.h"
 #include "Simulate/ModelLock.h"
 #include "Spy/Observers.h"
@@ -498,6 +499,7 @@ void HemNetInstallGraphLink() {
   load.warningSignal = WarningSignal;
   HemNetSetGraphLoad(load);
   HemSetThreadNetHooks({OnThreadRefreshed, OnThreadRemoved});
+  HemInstallThreadOperations();
 }
 
 void TraceTrainGraphLink() {

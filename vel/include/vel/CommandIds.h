@@ -1153,3 +1153,18 @@ inline constexpr uint32_t kTextDepotStatusFirst = 12080;
 inline constexpr uint32_t kTextKindOfUseFirst = 13973;
 inline constexpr uint32_t kTextKindOfUseOther = 13977;
 inline constexpr uint32_t kTextKindOfUseFour = 14420;
+// The thread operations of the train graph: a place not editable here
+// (shown under the link's caption), no usable end or route, a conflicting
+// combination; the name head of the category row whose trains get the
+// turned-back number; the plain questions of the edits (overlap, delete,
+// delete the editable part) and of the train-number choices ("%d": the
+// numbers).
+inline constexpr uint32_t kTextHemNotEditableHere = 12637;
+inline constexpr uint32_t kTextHemCombineNoRoute = 13233;
+inline constexpr uint32_t kTextHemCombineConflict = 13234;
+inline constexpr uint32_t kTextHemTurnaroundCategory = 13251;
+inline constexpr uint32_t kTextHemAskOverlap = 33400;
+inline constexpr uint32_t kTextHemAskDelete = 33401;
+inline constexpr uint32_t kTextHemAskDeleteOwnPart = 33402;
+inline constexpr uint32_t kTextHemAskKeepNumber = 33403;
+inline constexpr uint32_t kTextHemAskCutNumber = 33404;

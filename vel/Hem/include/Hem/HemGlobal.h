@@ -224,6 +224,9 @@ class THemGlobal {
   time_t accountTo = 0;
   HemExtract extract;
   uint8_t autoJoinByIndex = 1;
+  // [настройка] "АвтогенерацияНомераПриРазворотеПоезда": a train that turns
+  // back takes the number of its return (read once per run).
+  bool turnaroundNumbers = false;
   int32_t graphActive = 0;
   int32_t programMode = 0;
   time_t earliestMoment = 0;
@@ -340,6 +343,10 @@ class THemGlobal {
   bool SelectThread(uint16_t id);
   // Removes the threads the column made from clicks (when still there).
   void DropNewThreads();
+  // Every ASOUP thread bound to `o1` or `o2` becomes bound to `n` (0: it is
+  // unbound); `mark` is the marking the identification gives bound ASOUP
+  // threads.
+  void RebindAsoup(int32_t mark, uint16_t n, uint16_t o1, uint16_t o2);
   bool IsSelectedThread(uint16_t id) const { return id != 0 && (id == selectedThread1 || id == selectedThread2); }
 
   // Whether no other unit's thread of vReal with `number` has the train

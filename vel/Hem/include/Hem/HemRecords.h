@@ -298,6 +298,8 @@ struct HemDisplayFilter {
   int32_t normHigh = 0;
 };
 
+struct HemIdentSignal;
+
 class HemThread {
  public:
   HemTrainIdent ident{};
@@ -383,6 +385,33 @@ class HemThread {
   // The caption cut to length - 1 characters: the index with blanks as '-'
   // (with `useIndex`), or the number and its suffix.
   std::string GetCaption(int length, bool withCode, bool useIndex) const;
+
+  // 1 plus the number of events directly after event `i` at its place
+  // (information events counted as at the same place); 0 for no such event.
+  int32_t RunOfSamePlace(int32_t i) const;
+  // Some event at or before `i` of kind 7, 11, 12, 13, 35 or 36 runs on the
+  // wrong way (TE_WRONG_WAY).
+  bool HasFlag10Event(int32_t i) const;
+
+  // The ASOUP predicates (Hem/HemAsoupThreads.h). The thread's train is
+  // the signal's (number, index, the first station event's station, park,
+  // way and an operation it allows, its moment within `tolerance`).
+  bool MatchesSignal(const HemIdentSignal& signal, int32_t tolerance) const;
+  // The thread is the train named by an ASOUP operation `kind` at `station`.
+  bool MatchesAsoup(int32_t number, const char* index, uint32_t kind, int32_t station) const;
+  bool MatchesAsoupThread(const HemThread& asoup) const;
+  // The same train number and index.
+  bool SameTrain(const HemThread& other) const;
+  // The destination station of the index (its last group) / 1; 0 when the
+  // index is 8 characters or shorter.
+  int32_t IndexDestination() const;
+  // The index of the last fact event that is not ha_SPANSTOP_INFO; -1 none.
+  int32_t LastRealEvent() const;
+  // The index of the first fact station event (or kind 0 event); -1 none.
+  int32_t FirstAsoupStationEvent() const;
+  // An ASOUP thread gives up its binding; the executed thread it was bound
+  // to is rebuilt from the ASOUP threads still bound to it.
+  void UnbindAsoup();
 
   // The first used event byte for byte equal to `event`, or -1.
   int32_t IndexOfEvent(const HemEvent& event) const;
