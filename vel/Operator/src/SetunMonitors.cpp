@@ -29,8 +29,9 @@ struct SetunDesk {
 constinit const GameSlot<SetunDesk> kSetunDeskSlot("Setun monitor layout");
 SetunDesk& Desk() { return *kSetunDeskSlot; }
 
-// The shell's main window (a window of the process, not of a game).
-wl::TWindow* g_mainWindow = nullptr;
+// The shell's main window (a window of the process, not of a game), by its
+// handle: a post to a window that has gone is dropped.
+wl::THandle g_mainWindow = wl::kNoHandle;
 
 // Lower case of a Windows-1251 byte (Latin and Cyrillic letters).
 char LowerCp1251(char c) {
@@ -75,7 +76,7 @@ std::vector<DeskRect> DesktopMonitors() {
 }
 
 void PostToMain(int32_t command) {
-  if (g_mainWindow) g_mainWindow->PostMessage(wl::WM_COMMAND, static_cast<uint32_t>(command), 0);
+  if (g_mainWindow != wl::kNoHandle) wl::PostMessage(g_mainWindow, wl::WM_COMMAND, static_cast<uint32_t>(command), 0);
 }
 
 }  // namespace
@@ -223,19 +224,21 @@ bool DcSetunButtonIsOn(int code) {
   return roles == kSetunRoleGraph || roles == kSetunRoleBoard || roles == kSetunRoleStations;
 }
 
-void SetSetunMainWindow(wl::TWindow* main) { g_mainWindow = main; }
+void SetSetunMainWindow(wl::TWindow* main) { g_mainWindow = main ? main->GetHandle() : wl::kNoHandle; }
+
+wl::TWindow* SetunMainWindow() { return g_mainWindow != wl::kNoHandle ? wl::GetWindowPtr(g_mainWindow) : nullptr; }
 
 void CloseMonitorWindow(int32_t code, int32_t flags) {
-  if (code < 0 || !g_mainWindow) return;
+  if (code < 0 || g_mainWindow == wl::kNoHandle) return;
   // The shell closes the window it shows for the code and flags: the graph
   // for 0, else the first station of that code whose flags share a bit.
-  g_mainWindow->PostMessage(kSetunCloseWindowMessage, static_cast<uint32_t>(code), static_cast<uint32_t>(flags));
+  wl::PostMessage(g_mainWindow, kSetunCloseWindowMessage, static_cast<uint32_t>(code), static_cast<uint32_t>(flags));
 }
 
 std::vector<int32_t> ArrangeSetunWindows() {
   std::vector<int32_t> posted;
   std::vector<MonitorSlot>& slots = Desk().slots;
-  if (slots.empty() || !g_mainWindow) return posted;
+  if (slots.empty() || g_mainWindow == wl::kNoHandle) return posted;
   const auto post = [&](int32_t command) {
     PostToMain(command);
     posted.push_back(command);

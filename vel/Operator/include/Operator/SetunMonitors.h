@@ -85,11 +85,13 @@ inline constexpr uint32_t kSetunCloseWindowMessage = 0x0400 + 0x45D;
 // Closing and opening the windows goes through the main window; the shell
 // names it once it exists (none: nothing is posted).
 void SetSetunMainWindow(wl::TWindow* main);
+wl::TWindow* SetunMainWindow();
 // The window of the station (code, flags) has to go: code 0 closes the
 // train graph's, a negative code nothing. Posts WM_CLOSE to the station
 // window's frame through the shell's hook of station windows.
 void CloseMonitorWindow(int32_t code, int32_t flags);
-// Opens the windows of the slots (commands 5000 for the graph, 5001 +
-// station index for a station, posted to the main window); the commands in
-// the order posted. Only with panel descriptions and a main window.
+// Opens the windows of the slots (the train graph's command, and a
+// station's as the graph's plus the station number, posted to the main
+// window); the commands in the order posted. Only with panel descriptions
+// and a main window.
 std::vector<int32_t> ArrangeSetunWindows();

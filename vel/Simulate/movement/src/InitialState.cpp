@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "Hem/HemIntake.h"
-#include "Operator/SetunMonitors.h"
 #include "Info/TextHelpers.h"
 #include "movement/Hump.h"
 #include "Se/Adjacency.h"
@@ -840,9 +839,6 @@ void LoadPultExtTable(std::string_view table) {
     if (!ReadPultExtEntry(in, entry)) break;
     PultGame().pultExt.push_back(std::move(entry));
   }
-  // The desk's monitors follow the panel descriptions.
-  if (PultExtTableFilled()) SetupSetunMonitors();
-  else ClearSetunMonitors();
 }
 
 bool PultExtTableFilled() { return !PultGame().pultExt.empty(); }
