@@ -3,6 +3,5 @@
 #include "wl/notavailable.h"
 
 void RunTrnOnOffTimeDlg(wl::TWindow*) { ShowNotAvailableYet("TTrnOnOffTimeDlg"); }
-bool DcSetunButtonIsOn(int) { return false; }
 void ClearSimTextTable() {}
 void RunOperatorList(wl::TWindow*, const char* listClass) { ShowNotAvailableYet(listClass); }

@@ -116,6 +116,7 @@ void TVelStation::SetupWindow() {
   wl::SetScrollRange(*this, wl::SB_HORZ, 0, std::max(0, width_ - 1));
   wl::SetScrollRange(*this, wl::SB_VERT, 0, std::max(0, height_ - 1));
   UpdateScrollRanges();
+  AttachSetunPanels();
 }
 
 void TVelStation::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
@@ -371,6 +372,7 @@ void TVelStation::EvSize(unsigned sizeType, const wl::TSize& size) {
   StationRecord& s = *station_;
   const int16_t ox = s.CellOffset[0], oy = s.CellOffset[1];
   UpdateScrollRanges();
+  DockSetunPanels();
   if (ox != s.CellOffset[0] || oy != s.CellOffset[1]) {
     wl::ScrollWindow(*this, (s.CellOffset[0] - ox) * s.CellWidth, (s.CellOffset[1] - oy) * s.CellHeight);
     Invalidate(true);

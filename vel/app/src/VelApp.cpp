@@ -41,6 +41,7 @@
 #include "Net/TransferServer/TeacherTransfer.h"
 #include "Prd/ForecastWorker.h"
 #include "com/Pickwell.h"
+#include "Operator/SetunMonitors.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "Operator/SecuringQuestion.h"
 #include "Operator/UnitDialogBase.h"
@@ -352,6 +353,10 @@ void TVelApp::InitInstance() {
   MoveFrameToStartRect();
   // 25.
   LoadAll();
+  // A "Setun" desk opens the windows of its monitors once, now that the
+  // main window and the panel descriptions are there.
+  SetSetunMainWindow(MainFrameWindow());
+  ArrangeSetunWindows();
   // The automatic save, once per game second on the game's task queue.
   TQueueQuery::Instance().Add(
       1,

@@ -6,6 +6,7 @@
 #include "Layout/LayoutHardware.h"
 #include "Net/Logon.h"
 #include "Operator/OperatorDialogs.h"
+#include "SetunDesk/TitleBar.h"
 #include "Trn_window/TrnWindows.h"
 #include "Tu/Ampermetr.h"
 #include "Tu/TuShell.h"
@@ -64,11 +65,8 @@ void ToggleClock(const CommandCall&) {
   w->Show(w->IsWindowVisible() ? SW_HIDE : SW_SHOW);
 }
 
-void TogglePause(const CommandCall&) {
-  GameClock& clock = GameClock::Instance();
-  if (clock.IsPaused()) clock.Resume();
-  else clock.Pause();
-}
+// The switch brings the title bar and the model's second up to date too.
+void TogglePause(const CommandCall&) { ToggleGamePause(); }
 
 bool PauseEnabled(const CommandCall&) {
   bool hardware = layout_hardware_kind(kLayoutQueryPanel) != 0 || layout_hardware_kind(kLayoutQueryLayout) != 0;

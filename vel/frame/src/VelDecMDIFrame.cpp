@@ -4,6 +4,10 @@
 #include "FrameInternal.h"
 #include "frame/EventSounds.h"
 #include "Operator/ExternalArmLauncher.h"
+#include "Hem/HemGlobal.h"
+#include "Operator/SetunMonitors.h"
+#include "Se/StationIdentity.h"
+#include "Se/composition/Composition.h"
 #include "Simulate/ModelLock.h"
 #include "Station/StationShell.h"
 #include "shell/CommandLine.h"
@@ -18,6 +22,7 @@ DEFINE_RESPONSE_TABLE1(TVelDecMDIFrame, TDecoratedMDIFrame,
   wl::EvMessage(WM_INITMENU, &TVelDecMDIFrame::EvInitMenu),
   wl::EvMessage(WM_SIZE, &TVelDecMDIFrame::EvSizeMsg),
   wl::EvMessage(WM_QUERYOPEN, &TVelDecMDIFrame::EvQueryOpen),
+  wl::EvMessage(kSetunCloseWindowMessage, &TVelDecMDIFrame::EvSetunCloseWindow),
   ElementSoundEntry())
 
 TVelDecMDIFrame::TVelDecMDIFrame(const char* title, TResId menuResId, TVelMDIClient& client, bool track,
@@ -141,3 +146,28 @@ void TVelDecMDIFrame::CmRestore() {
   if (GetWindowPlacement(p)) MoveWindow(p.normal, true);
 }
 
+
+wl::LRESULT TVelDecMDIFrame::EvSetunCloseWindow(wl::WPARAM wParam, wl::LPARAM lParam) {
+  const auto code = static_cast<int32_t>(wParam), flags = static_cast<int32_t>(lParam);
+  // The window's MDI frame goes with it; a window without one is closed
+  // itself.
+  const auto close = [](wl::TWindow* window) {
+    if (!window || !window->IsWindow()) return;
+    wl::TWindow* frame = dynamic_cast<wl::TMDIChild*>(window->GetParent());
+    (frame ? frame : window)->PostMessage(WM_CLOSE, 0, 0);
+  };
+  if (code < 0) return 0;
+  if (code == 0) {
+    close(HEM_global().layoutWindow);
+    return 0;
+  }
+  for (int32_t n = 1; n <= StationCount(); ++n) {
+    if (StationCode(n) != code || (StationRoleFlags(n) & flags) == 0) continue;
+    StationRecord* station = StationRecordByIndex(n);
+    if (station && station->Window && station->Window->IsWindow()) {
+      close(station->Window);
+      return 0;
+    }
+  }
+  return 0;
+}

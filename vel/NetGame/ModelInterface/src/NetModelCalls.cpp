@@ -101,9 +101,12 @@ class ModelForNet final : public NetModel {
     return true;
   }
   void ReceiveBellNotice(int32_t station, uint8_t flag, int32_t kind) override {
-    const BellRecord record{station, flag, kind};
-    if (kind == kBellSwitchBurst) COocBellList::Instance().Receive(record);
-    if (kind == kBellApproach) COccupayBellList::Instance().Receive(record);
+    qz::ByteWriter event;
+    event.I32(station);
+    event.U8(flag);
+    event.I32(kind);
+    BellEventHolder holder;
+    if (holder.Read(event.Take())) holder.Deliver();
   }
   void FetchAmmeterSamples() override {
     // Every station of the polygon once, with room for 120 samples each.

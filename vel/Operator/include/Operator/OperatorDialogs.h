@@ -1,9 +1,11 @@
 #pragma once
 // What the shell calls of the simulation operator windows and train
 // dialogs. They come with their own subsystem; until then each says it is
-// not available and the Setun button bar has no button on.
+// not available. The Setun desk's monitor lookups are in SetunMonitors.h.
 #include <cstdint>
 #include <vector>
+
+#include "Operator/SetunMonitors.h"
 
 namespace wl { class TWindow; }
 struct StationRecord;
@@ -33,7 +35,6 @@ wl::TWindow* OpenApproachTrainListOfNeighbour(const StationRecord* station, int 
 // `TTrnScheduleDlg`, modeless: the station's timetable from the normative
 // train graph; none for no station.
 wl::TWindow* OpenTrnScheduleDlg(wl::TWindow* parent, const StationRecord* station);
-bool DcSetunButtonIsOn(int flag);
 // Empties `SimTextTable` (built again in the new language).
 void ClearSimTextTable();
 // The operator's list windows by their class (rolling units, locomotives,

@@ -9,6 +9,7 @@
 #include "movement/InitialState.h"
 #include "movement/TransitImage.h"
 #include "movement/Yards.h"
+#include "Operator/SetunMonitors.h"
 
 void SimulationLoadingStep(bool simulationStep) {
   // The rest of the start (cycle step, warnings, block sets, scenario
@@ -35,6 +36,9 @@ void LoadDepotsAndSidings() { LoadDepotsFromSettings(); }
 
 void LoadInitialMovementState() {
   if (const std::optional<std::string>& table = TheCompositionTables().PultExt) LoadPultExtTable(*table);
+  // The desk's monitors follow the panel descriptions loaded.
+  if (PultExtTableFilled()) SetupSetunMonitors();
+  else ClearSetunMonitors();
   // A layout's transit image brings the units of the last run instead of
   // the lesson's.
   if (!RestoringSavedData() && !LoadLayoutTransit()) ReadInitialMovement();

@@ -19,6 +19,7 @@
 #include "Net/ClientMessages.h"
 #include "Net/StationRights.h"
 #include "Net/TeamFeature.h"
+#include "Layout/PanelElements.h"
 #include "Operator/ExternalArmLauncher.h"
 #include "qzlib/error.h"
 #include "Se/Lamps.h"
@@ -97,16 +98,22 @@ bool PupilWorkstation() { return ExchangeMode() == Exchange::Pupil; }
 // ---- CBell ----
 
 void CBell::Play(bool on, int priority, const char* path, int mode) const {
-  if (StationNumbersOfCode(StationCodeByIndex(station)).empty()) return;
+  const std::vector<uint8_t>& numbers = StationNumbersOfCode(StationCodeByIndex(station));
+  if (numbers.empty()) return;
   if (CurrentStillPlays() && Game().current.priority < priority) return;
   if (on) {
     if (!path || !*path) return;
     TheBellOutputs().Play(path, mode == kModeRepeat);
     Game().current = {true, priority, mode};
-  } else {
+  } else if (CurrentStillPlays()) {
+    // Only a sound that plays is stopped: a stop with none leaves the
+    // sound window alone.
     TheBellOutputs().Stop();
     Game().current = {};
   }
+  // The function lamp of the bell's kind on a control panel bound to the
+  // station follows the bell.
+  SetPanelFunctionLamp(numbers.front(), LampKey(), on);
 }
 
 void CBell_appr::ToRecord(BellRecord& out) const {
@@ -328,4 +335,39 @@ bool BellOutputsInstalled() { return g_outputs != nullptr; }
 BellOutputs& TheBellOutputs() {
   if (g_outputs == nullptr) SystemFailureAt("A", "BellOutputs", 1);
   return *g_outputs;
+}
+
+// ---- Bell events between workstations ----
+
+bool BellEventHolder::Read(std::string_view bytes) {
+  if (bytes.size() != sizeof(BellRecord)) return false;
+  qz::ByteReader in(bytes);
+  BellRecord r{};
+  r.station = in.I32();
+  r.flag = in.U8();
+  r.kind = in.I32();
+  if (!in.ok()) return false;
+  record_ = r;
+  return true;
+}
+
+std::string BellEventHolder::Write() const {
+  qz::ByteWriter out;
+  out.I32(record_.station);
+  out.U8(record_.flag);
+  out.I32(record_.kind);
+  return out.Take();
+}
+
+CBellList* BellEventHolder::List() const {
+  if (record_.kind == kBellSwitchBurst) return &COocBellList::Instance();
+  if (record_.kind == kBellApproach) return &COccupayBellList::Instance();
+  return nullptr;
+}
+
+bool BellEventHolder::Deliver() const {
+  CBellList* list = List();
+  if (!list) return false;
+  list->Receive(record_);
+  return true;
 }

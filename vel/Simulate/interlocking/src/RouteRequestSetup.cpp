@@ -60,10 +60,7 @@ int32_t rpcsetRouteButton(int32_t route, char) {
   return RouteOfRecord(first.OBJ_IN_ROUTE) == asked ? 1 : 0;
 }
 
-int32_t rpcgetRouteButtons(int32_t size, char* data) {
-  if (size != static_cast<int32_t>(sizeof(RouteRequestImage)) || data == nullptr) return 0;
-  RouteRequestImage image;
-  std::memcpy(&image, data, sizeof image);
+RouteRequest RouteRequestFromImage(const RouteRequestImage& image) {
   RouteRequest request;
   request.obstacle[0] = image.obstacle1;
   request.obstacleState[0] = image.obstacleState1;
@@ -77,5 +74,12 @@ int32_t rpcgetRouteButtons(int32_t size, char* data) {
   request.stationCode = image.stationCode;
   request.signalIndex = image.signalIndex;
   request.buttons = image.buttons;
-  return TrialSetRoute(request);
+  return request;
+}
+
+int32_t rpcgetRouteButtons(int32_t size, char* data) {
+  if (size != static_cast<int32_t>(sizeof(RouteRequestImage)) || data == nullptr) return 0;
+  RouteRequestImage image;
+  std::memcpy(&image, data, sizeof image);
+  return TrialSetRoute(RouteRequestFromImage(image));
 }

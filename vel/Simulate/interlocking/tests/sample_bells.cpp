@@ -5,6 +5,7 @@
 // entry. What sounds is read from the sound window's recording sink.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -553,6 +554,86 @@ TEST_F(SampleApproach, TheInitialCheckRingsForTrainsStandingOnApproaches) {
   sink_->Clear();
   ApproachRegistry::Instance().CheckAtLoad();
   EXPECT_TRUE(sink_->Played().empty()) << "once";
+}
+
+}  // namespace
+
+namespace {
+
+// A bell of its own kind, to ring with chosen priorities.
+class TestBell : public CBell {
+ public:
+  using CBell::CBell;
+  void ToRecord(BellRecord& out) const override { out = {station, 0, 0}; }
+  void Sound() override {}
+  int LampKey() const override { return 0; }
+};
+
+// One sound at a time: a smaller priority value is more important; a less
+// important request changes nothing, a stop of a bell with none playing
+// leaves the sound window alone, a station outside the composition rings
+// nothing.
+TEST_F(SampleBells, ThePriorityRuleNeverPlaysTwoSoundsAndAStopWithoutSoundChangesNothing) {
+  const TestBell bell(1), foreign(99999);
+  constexpr int kRepeat = 1;
+  bell.Play(true, 2, "/snd/two.wav", kRepeat);
+  EXPECT_EQ(sink_->Played(), (std::vector<std::string>{"/snd/two.wav"}));
+  bell.Play(true, 3, "/snd/three.wav", kRepeat);
+  EXPECT_EQ(sink_->Played(), (std::vector<std::string>{"/snd/two.wav"})) << "3 while 2 plays is ignored";
+  bell.Play(true, 1, "/snd/one.wav", kRepeat);
+  EXPECT_EQ(sink_->Played(), (std::vector<std::string>{"/snd/two.wav", "/snd/one.wav"})) << "1 interrupts 2";
+  size_t stops = sink_->Stops();
+  bell.Play(false, 2, nullptr, kRepeat);
+  EXPECT_EQ(sink_->Stops(), stops) << "a less important stop is ignored";
+  bell.Play(false, 1, nullptr, kRepeat);
+  EXPECT_GT(sink_->Stops(), stops);
+  stops = sink_->Stops();
+  bell.Play(false, 1, nullptr, kRepeat);
+  EXPECT_EQ(sink_->Stops(), stops) << "nothing plays: nothing to stop";
+  foreign.Play(true, 1, "/snd/foreign.wav", kRepeat);
+  bell.Play(true, 5, "", kRepeat);
+  EXPECT_EQ(sink_->Played().size(), 2u) << "no station, no file: no sound";
+}
+
+// The 9-byte bell event is read and written exactly; only its two kinds
+// have a list, and a record of another size is not held.
+TEST_F(SampleBells, ABellEventIsHeldExactlyAndGoesToTheListOfItsKind) {
+  struct Case {
+    int32_t station;
+    uint8_t flag;
+    int32_t kind;
+    CBellList* list;
+  } cases[] = {
+      {kBerezino, 1, kBellSwitchBurst, &COocBellList::Instance()},
+      {kBerezino, 0, kBellApproach, &COccupayBellList::Instance()},
+      {7, 1, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string bytes(9, '\0');
+    std::memcpy(&bytes[0], &c.station, 4);
+    bytes[4] = static_cast<char>(c.flag);
+    std::memcpy(&bytes[5], &c.kind, 4);
+    BellEventHolder holder;
+    ASSERT_TRUE(holder.Read(bytes));
+    EXPECT_EQ(holder.Record().station, c.station);
+    EXPECT_EQ(holder.Record().flag, c.flag);
+    EXPECT_EQ(holder.Record().kind, c.kind);
+    EXPECT_EQ(holder.Write(), bytes);
+    EXPECT_EQ(holder.List(), c.list);
+    EXPECT_FALSE(BellEventHolder().Read(bytes.substr(0, 8)));
+    EXPECT_FALSE(BellEventHolder().Read(bytes + '\0'));
+  }
+  // Delivered, the burst event reaches its bell.
+  BellEventHolder burst;
+  std::string bytes(9, '\0');
+  const int32_t station = kBerezino, kind = kBellSwitchBurst;
+  std::memcpy(&bytes[0], &station, 4);
+  bytes[4] = 1;
+  std::memcpy(&bytes[5], &kind, 4);
+  ASSERT_TRUE(burst.Read(bytes));
+  EXPECT_TRUE(burst.Deliver());
+  EXPECT_EQ(COocBellList::Instance().Bells().count(kBerezino), 1u);
 }
 
 }  // namespace

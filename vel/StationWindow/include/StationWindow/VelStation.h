@@ -24,6 +24,7 @@
 
 struct StationRecord;
 struct IconSet;
+class CBase_Trn_DC_Setun_Win;
 
 class TVelStation : public TRpcWindow,
                     public WindowStateIdentity,
@@ -54,6 +55,16 @@ class TVelStation : public TRpcWindow,
   // one: its rectangle (logical units of the station's picture; the whole
   // window when it has none) is drawn again. False without an extension.
   bool RefreshPanelExtension() override;
+
+  // The panels of a "Setun" station (SetunStationPanels.cpp): with panel
+  // descriptions loaded, a station of kind 4 that has a description of its
+  // own or is the dispatch post gets the title bar as the desk's rules say,
+  // the command menu strip (not the dispatch post) and its own control
+  // panel; they are docked at the bottom on every layout.
+  void AttachSetunPanels();
+  void DockSetunPanels();
+  CBase_Trn_DC_Setun_Win* SetunMenu() const { return setunMenu_; }
+  CBase_Trn_DC_Setun_Win* SetunPanel() const { return setunPanel_; }
 
   StationRecord& Station() const { return *station_; }
   int StationIndex() const { return index_; }
@@ -246,6 +257,8 @@ class TVelStation : public TRpcWindow,
   int iconSet_ = -1;
   int width_ = 0, height_ = 0;
   bool resizeGuard_ = false;
+  CBase_Trn_DC_Setun_Win* setunMenu_ = nullptr;
+  CBase_Trn_DC_Setun_Win* setunPanel_ = nullptr;
 };
 
 // Draws the icon of a cell code over a run of `count` cells from the logical

@@ -117,6 +117,9 @@ class TVelDecMDIFrame : public wl::TDecoratedMDIFrame {
   wl::LRESULT EvInitMenu(wl::WPARAM, wl::LPARAM);
   wl::LRESULT EvSizeMsg(wl::WPARAM, wl::LPARAM);
   wl::LRESULT EvQueryOpen(wl::WPARAM, wl::LPARAM);
+  // A "Setun" desk's monitor takes another station: the window shown
+  // there so far (station code in wParam, flags in lParam) closes.
+  wl::LRESULT EvSetunCloseWindow(wl::WPARAM, wl::LPARAM);
   // The window commands of the main window (rows of the command table).
   void CmMaximizeAll();
   void CmMinimize();

@@ -11,6 +11,7 @@
 // Everything runs on the thread that holds the model lock.
 #include <cstdint>
 #include <map>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,7 +41,12 @@ class CBell {
   // the playing one's priority value is not below `priority`, and only for
   // a station of the composition. On starts `path` (mode 1 repeats until
   // stopped, mode 2 plays once) on the program's sound window; off stops it.
+  // The station's control panel, when one is bound, shows a ringing bell
+  // on the function lamp of the bell's kind (Layout/PanelElements.h).
   void Play(bool on, int priority, const char* path, int mode) const;
+  // The function lamp key of the bell's kind: 0 "ooc_bell", 1
+  // "ЗвонокОповещения".
+  virtual int LampKey() const = 0;
 
   int32_t station;
 };
@@ -51,6 +57,7 @@ class CBell_appr : public CBell {
   // {station, 1 once the approach zones' initial check is over, kind 2}.
   void ToRecord(BellRecord& out) const override;
   void Sound() override;
+  int LampKey() const override { return 1; }
 
   // The token of the station's notice window, 0 for none. The window
   // lives on the GUI thread; the bell knows it only by this token, which
@@ -64,6 +71,7 @@ class CBell_ooc : public CBell {
   // {station, sounding, kind 1}.
   void ToRecord(BellRecord& out) const override;
   void Sound() override;
+  int LampKey() const override { return 0; }
 
   uint8_t sounding = 0;
   int32_t reasons = 0;  // switches of the station without control
@@ -131,4 +139,21 @@ class COocBellList : public CBellList {
   CBell_ooc* Find(int32_t stationNumber);
   void Announce(CBell_ooc& bell);
   std::map<int32_t, CBell_ooc> bells_;
+};
+
+// A bell event as it travels between workstations: a copy of its 9 bytes
+// and the bell list of its kind (the switch-burst bells for kind 1, the
+// approach bells for kind 2, none for any other kind).
+class BellEventHolder {
+ public:
+  // False for a record of another size (nothing is held then).
+  bool Read(std::string_view bytes);
+  std::string Write() const;
+  const BellRecord& Record() const { return record_; }
+  CBellList* List() const;
+  // Hands the event to its list; false when its kind has none.
+  bool Deliver() const;
+
+ private:
+  BellRecord record_{};
 };

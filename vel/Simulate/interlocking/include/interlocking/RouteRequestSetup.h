@@ -24,6 +24,10 @@ void RouteRequestFreeTexts(RouteRequest& request);
 // route. The request, the request lists and the model stay as they were.
 int32_t TrialSetRoute(const RouteRequest& request);
 
+// The request of a 47-byte image; the image's list fields are a peer's
+// pointers and are never followed (the request's lists start empty).
+RouteRequest RouteRequestFromImage(const RouteRequestImage& image);
+
 // Procedure 101: non-zero when the route is the one recorded on its first
 // element (the route is set); 0 for no route, an address that is no route,
 // or another route there. Changes nothing; `value` (the route kind's low
