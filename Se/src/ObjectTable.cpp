@@ -312,8 +312,8 @@ void ComputeExportFlags() {
   for (DbAddr a : all) {
     o_base element(a);
     if (element.HARD_POS <= 0 || static_cast<uint32_t>(element.HARD_POS) >= memory.Count()) continue;
-    uint8_t flags = TheElementEvents().ExtYugStationBits(element.StationNumber(), element.HARD_POS) ? 1 : 0;
     const int type = static_cast<unsigned char>(element.OBJTYPE);
+    uint8_t flags = TheElementEvents().ExtYugStationBits(type, element.HARD_POS, element.BaseName()) ? 1 : 0;
     if (type != 15 && type != 16) {
       const DbAddr master = element.Find();
       o_base m(master);

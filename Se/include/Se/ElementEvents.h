@@ -66,9 +66,9 @@ class ElementEvents {
   virtual void AddApproachEntry(uint32_t address, uint32_t value, int32_t zero, int32_t stageEnd) = 0;
   // The layout description's haul objects, after the objects are loaded.
   virtual void GenerateHauls() = 0;
-  // Whether the outside links export the element of an index in the bit
-  // image of its station.
-  virtual bool ExtYugStationBits(int32_t stationNumber, int32_t index) = 0;
+  // Whether the outside links export the element (its type code, model-
+  // memory index and own name) in the bit image of its station.
+  virtual bool ExtYugStationBits(int type, int32_t index, const std::string& name) = 0;
 
   // ---- Station texts ----
   // A station's kilometre position for its title; empty when none.

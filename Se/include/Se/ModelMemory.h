@@ -51,6 +51,11 @@ class ModelMemory {
   std::vector<uint32_t>& Repeaters() { return ++linkVersion_, repeaters_; }
   const std::vector<uint32_t>& RecordAddresses() const { return addresses_; }
   const std::vector<uint32_t>& Repeaters() const { return repeaters_; }
+  // The master a repeater at `index` repeats (its alias index); 0 for an
+  // element that repeats none and for an index beyond the table.
+  uint32_t RepeaterMaster(int32_t index) const {
+    return index > 0 && static_cast<size_t>(index) < repeaters_.size() ? repeaters_[static_cast<size_t>(index)] : 0;
+  }
   // Changes whenever the addresses or the repeaters may have changed: what
   // is worked out from them may be kept while it stays the same.
   uint64_t LinkVersion() const { return linkVersion_; }

@@ -23,6 +23,7 @@
 #include "Net/ModelInterface.h"
 #include "Net/StationModelCalls.h"
 #include "Se/Adjacency.h"
+#include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
@@ -309,7 +310,9 @@ void AddDump(std::string& text, const o_base& object, uint8_t state) {
   }
   const DbAddr route = object.OBJ_IN_ROUTE;
   text += "obj_in_route=" + AddressOrNull(route, "NULL_DBA") + "\n";
-  text += ExtYugStationBits(object.StationNumber(), index) ? "ExtArmFlag=YES\n" : "ExtArmFlag= no\n";
+  const bool exported = ExtYugStationBits(static_cast<unsigned char>(object.OBJTYPE),
+                                          ModelMemory::Instance().RepeaterMaster(index), object.BaseName(), IsSimulatorMode());
+  text += exported ? "ExtArmFlag=YES\n" : "ExtArmFlag= no\n";
 }
 
 // From the station line on, for the object at `address`; a number board

@@ -29,6 +29,7 @@
 #include "Operator/ExternalArmLauncher.h"
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
+#include "Se/SeGlobal.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/StationChangeNotes.h"
 #include "Simulate/TimedCommandQueue.h"
@@ -78,8 +79,8 @@ class ProgramElementEvents final : public ElementEvents {
     ::AddApproachEntry(address, value, zero, stageEnd);
   }
   void GenerateHauls() override { ::GenerateHauls(); }
-  bool ExtYugStationBits(int32_t stationNumber, int32_t index) override {
-    return ::ExtYugStationBits(stationNumber, index);
+  bool ExtYugStationBits(int type, int32_t index, const std::string& name) override {
+    return ::ExtYugStationBits(type, ModelMemory::Instance().RepeaterMaster(index), name, IsSimulatorMode());
   }
 
   std::string KilometreText(int32_t position) override { return ::KilometreText(position); }

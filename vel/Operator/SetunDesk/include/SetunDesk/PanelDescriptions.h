@@ -26,6 +26,10 @@
 struct PultExtEntry;
 struct PultExtNode;
 
+// In a namespace of its own: the layout's panel devices have a `PanelItem`
+// of their own (Layout/PanelDevices.h), and one program holds both.
+namespace setun {
+
 struct PanelItem {
   std::string name, caption;
   int32_t kind = 0;
@@ -37,6 +41,10 @@ struct PanelItem {
   std::string buttonList;
   std::vector<PanelItem> children;
 };
+
+}  // namespace setun
+
+using setun::PanelItem;
 
 struct PanelDescription {
   std::string name;
