@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "Se/StationIdentity.h"
+#include "Simulate/MovementEventQueue.h"
 #include "Simulate/TQueueQuery.h"
 #include "TrnYards/ShipYard.h"
 #include "TrnYards/SidingRegistry.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
+#include "movement/CPe.h"
+#include "movement/UnitSnapshot.h"
 #include "recstore/engine.h"
 
 namespace {
@@ -17,6 +20,10 @@ namespace {
 using recstore::DbAddr;
 
 constexpr int32_t kLoaded = 60;
+// The movement events of a unit's head and tail reaching their next joint.
+constexpr int32_t kHeadEvent = 3;
+constexpr int32_t kTailEvent = 4;
+constexpr char kTrainType = 1;
 
 // The record at the address when it is of the type; a stale address is an
 // answer here, not the store's stop.
@@ -235,7 +242,7 @@ bool PnpWagon::MoveToTarget() {
   record.END_TO_TIME_VAN = TQueueQuery::Now() + seconds;
   record.HREN_WAG = static_cast<char>(loaded ? 2 : 1);
   Save();
-  front->pendingUnits.push_back(address);
+  front->AddPendingUnit(address);
   QueueCargoOperationEnd(address, seconds);
   return true;
 }
@@ -264,11 +271,11 @@ void CompleteCargoOperation(int32_t wagonAddress) {
   wagon.record.OS3_WAG = 0;
   switch (wagon.State()) {
     case 1:
-      if (front->cargos.empty()) {
+      if (!front->FirstCargo()) {
         LogError("ПНП: на фронте %d нет груза для вагона по адресу %d", front->number, wagonAddress);
         return;
       }
-      wagon.record.GRUZ_WAG = front->cargos.front();
+      wagon.record.GRUZ_WAG = front->FirstCargo()->code;
       wagon.record.KLIENT_WAG = yard->loadedConsignee;
       wagon.record.KODN_WAG = yard->loadedCargo;
       break;
@@ -287,6 +294,18 @@ void CompleteCargoOperation(int32_t wagonAddress) {
   wagon.Save();
   front->OnCargoOperationsDone();
 }
+
+// ---------------------------------------------------------- locomotives
+
+PnpLocomotive::PnpLocomotive(int32_t at) {
+  if (!ReadAt(at, record)) {
+    record = {};
+    return;
+  }
+  address = at;
+}
+
+int32_t PnpLocomotive::Number() const { return qz::Value(record.NOMER_LOK); }
 
 // ---------------------------------------------------------------- units
 
@@ -486,4 +505,73 @@ std::vector<int32_t> PnpUnit::TakeOver(int32_t otherUnit) {
     if (free > 0) wagon.SetMarkAndTime(1, 0);
   }
   return taken;
+}
+
+PnpUnit PnpUnit::NewConsist(const recstore::PeRec& image) {
+  PnpUnit unit;
+  unit.record = image;
+  // Off every track and no pseudo-consist of any siding, so that no lookup
+  // of a track's pseudo-consist finds it.
+  unit.record.TIP_PE = kTrainType;
+  std::memset(unit.record.INDEX_PE, 0, sizeof unit.record.INDEX_PE);
+  std::memset(unit.record.LITER_PE, 0, sizeof unit.record.LITER_PE);
+  unit.record.G_PE = unit.record.SG_PE = unit.record.PG_PE = 0;
+  unit.record.H_PE = unit.record.SH_PE = unit.record.PH_PE = 0;
+  const DbSlotHold tolerance(recstore::kBadAddress, recstore::kBadField);
+  if (recstore::CreateRecord(unit.record) != recstore::kOk) return PnpUnit();
+  unit.address = CurrentAddress();
+  return unit;
+}
+
+bool PnpUnit::ConnectMember(int32_t member) { return address != 0 && member != 0 && ConnectLast(address, member); }
+
+bool PnpUnit::ReleaseAsTrain(int32_t trackObject) {
+  if (address == 0) return false;
+  const int32_t speed = qz::Value(record.KODF_PE);
+  if (speed <= 0) {
+    LogError("ПНП: подвижная единица %d с ключом \"%s\" не выпускается: скорость %d км/ч", address,
+             SidingKey().c_str(), speed);
+    return false;
+  }
+  int32_t position = 0;
+  for (int32_t member : Members(MemberKind::Wagons)) {
+    PnpWagon wagon(member);
+    if (wagon.Valid()) wagon.Renumber(++position);
+  }
+  // The length as the model counts it from the members.
+  UnitInfoPart info{};
+  int32_t length = 0;
+  {
+    const CPe view(static_cast<DbAddr>(address));
+    if (ConsistSummary(view, info)) length = qz::Value(info.length);
+  }
+  const int32_t now = TQueueQuery::Now();
+  record.KODN_PE = 0;
+  record.LEN_PE = static_cast<int16_t>(length);
+  record.TIP_PE = kTrainType;
+  std::memset(record.INDEX_PE, 0, sizeof record.INDEX_PE);
+  std::memset(record.LITER_PE, 0, sizeof record.LITER_PE);
+  record.V_BEG = speed;
+  record.SPEEDING_UP_ACC = 0;
+  record.T_BEG = now;
+  record.TIMEG_PE = now + 1;
+  // The time the tail needs to follow the head onto the track.
+  record.TIMEH_PE = now + 1 + static_cast<int32_t>(length * 3.6 / speed);
+  record.G_PE = record.PG_PE = record.H_PE = record.PH_PE = 0;
+  record.DISTANCEH_TO_JOINT = length;
+  record.DISTANCEG_TO_JOINT = 0;
+  record.SG_PE = record.SH_PE = static_cast<DbAddr>(trackObject);
+  record.ARRIVAL_WAY_PE = record.DEPARTURE_WAY_PE = 0;
+  record.ARRIVAL_PE = record.DEPARTURE_PE = 0;
+  record.OUT_OF_OBSCURE_PE = 0;
+  if (!Save()) {
+    LogError("ПНП: подвижная единица %d не записывается", address);
+    return false;
+  }
+  CPe view(static_cast<DbAddr>(address));
+  view.CheckJointDistance();
+  MovementEventQueue& queue = MovementEventQueue::Instance();
+  queue.SmenaMS(address, kHeadEvent, qz::Value(record.TIMEG_PE), -1, -1, -1.0);
+  queue.SmenaMS(address, kTailEvent, qz::Value(record.TIMEH_PE), -1, -1, qz::Value(record.TIMEH_PE));
+  return true;
 }

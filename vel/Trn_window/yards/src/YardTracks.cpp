@@ -48,6 +48,41 @@ std::vector<int32_t> TPathYard::WagonsInState(int32_t state) const {
   return found;
 }
 
+std::vector<PnpWagon> TPathYard::CurrentWagons() {
+  Reload();
+  return wagons;
+}
+
+int32_t TPathYard::LatestEndTime(int32_t state) const {
+  int32_t latest = 0;
+  bool any = false;
+  for (const PnpWagon& wagon : wagons)
+    if (wagon.State() == state && (!any || wagon.EndTime() > latest)) {
+      latest = wagon.EndTime();
+      any = true;
+    }
+  return latest;
+}
+
+const WagonKind* TShippingFront::FirstKind() const { return kinds.empty() ? nullptr : WagonKindOfType(*kinds.begin()); }
+
+const Cargo* TShippingFront::FirstCargo() const {
+  if (cargos.empty()) return nullptr;
+  // The cargo record of the catalogue: a kind of the front carries it
+  // (a complete front's cargos all are), else any kind that lists it.
+  for (int32_t type : kinds)
+    if (const WagonKind* kind = WagonKindOfType(type))
+      if (const Cargo* cargo = kind->FindCargo(cargos.front())) return cargo;
+  for (const WagonKind& kind : CargoCatalogue().kinds)
+    if (const Cargo* cargo = kind.FindCargo(cargos.front())) return cargo;
+  return nullptr;
+}
+
+void TShippingFront::ApplyDefaultTimes(int32_t defaultLoadTime, int32_t defaultUnloadTime) {
+  if (loadTime == 0) loadTime = defaultLoadTime;
+  if (unloadTime == 0) unloadTime = defaultUnloadTime;
+}
+
 bool TShippingFront::IsBusy() const {
   for (const PnpWagon& wagon : wagons)
     if (wagon.State() == 1 || wagon.State() == 2) return true;
@@ -55,8 +90,7 @@ bool TShippingFront::IsBusy() const {
 }
 
 std::string TShippingFront::Title() const {
-  if (kinds.empty()) return {};
-  const WagonKind* kind = WagonKindOfType(*kinds.begin());
+  const WagonKind* kind = FirstKind();
   return kind ? kind->plural : std::string();
 }
 
@@ -68,9 +102,8 @@ void TShippingFront::AutoSelect() {
   TDescrShipYard* yard = Yard();
   TExhibitPath* exhibit = yard ? yard->FindExhibitTrack(0) : nullptr;
   if (!exhibit) return;
-  exhibit->Reload();
   int32_t marked = 0;
-  for (PnpWagon& wagon : exhibit->wagons) {
+  for (PnpWagon& wagon : exhibit->CurrentWagons()) {
     if (marked >= capacity) break;
     const std::vector<TShippingFront*> fronts = yard->FrontsForWagonType(wagon.WagonType());
     if (fronts.empty() || fronts.front() != this || wagon.State() == 3) continue;
