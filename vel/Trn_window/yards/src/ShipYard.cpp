@@ -241,6 +241,10 @@ bool TDescrShipYard::LeaveToStation() {
     LogError("ПНП \"%s\": состав для выезда не создаётся", name.c_str());
     return false;
   }
+  // The number goes with the train: the track's record keeps none, so that
+  // a lookup by number finds the train, not the track.
+  track.record.NOMER_PE = 0;
+  track.Save();
   if (!track.RemoveMember(locomotives.front()) || !leaving.ConnectMember(locomotives.front())) {
     LogError("ПНП \"%s\": локомотив по адресу %d не переходит в состав", name.c_str(), locomotives.front());
     return false;
