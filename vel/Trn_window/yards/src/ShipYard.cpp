@@ -161,12 +161,15 @@ int32_t TDescrShipYard::AddEntry(const std::string& text, const std::string& wag
   const int32_t number = PNPmagazin::AddEntry(text, wagons, kind);
   DebugTrace().Print("ПНП журнал: \"" + name + "\" " + std::to_string(number) + " " + text +
                          (wagons.empty() ? "" : " " + wagons));
+  return number;
+}
+
+void TDescrShipYard::TraceTotals() const {
   // The statistics on one trace line, their line ends as " | ".
   std::string totals = CommonInfoText();
   for (size_t at = totals.find("\r\n"); at != std::string::npos; at = totals.find("\r\n", at))
     totals.replace(at, 2, " | ");
   DebugTrace().Print("ПНП итоги: \"" + name + "\" " + totals);
-  return number;
 }
 
 namespace {
@@ -311,7 +314,13 @@ int32_t TDescrShipYard::JournalEvent(const std::string& text, const std::vector<
 }
 
 void TDescrShipYard::CountEvent(const std::vector<int32_t>* wagons, int32_t kind) {
-  if (!wagons) return;
+  if (wagons) CountWagons(*wagons, kind);
+  // Every journal entry is counted next: the statistics after it.
+  TraceTotals();
+}
+
+void TDescrShipYard::CountWagons(const std::vector<int32_t>& list, int32_t kind) {
+  const std::vector<int32_t>* wagons = &list;
   const auto count = static_cast<int32_t>(wagons->size());
   switch (kind) {
     case 2:

@@ -152,7 +152,7 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   TDescrShipYard& operator=(const TDescrShipYard& other);
   ~TDescrShipYard() override;
 
-  // The journal entry, traced with the yard's statistics after it.
+  // The journal entry, traced ("ПНП журнал: ...").
   int32_t AddEntry(const std::string& text, const std::string& wagons, int32_t kind) override;
 
   // The movement's yard entries: a unit at the join object's dead end tries
@@ -174,6 +174,8 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   // The journal entry with the wagons' summary, counted into the
   // statistics; the journal windows are told at once or a second later.
   int32_t JournalEvent(const std::string& text, const std::vector<int32_t>* wagons, int32_t kind, bool notifyNow);
+  // Counts the wagons of a journal entry into the statistics, then traces
+  // the statistics ("ПНП итоги: ...").
   void CountEvent(const std::vector<int32_t>* wagons, int32_t kind);
   // The wagon's seconds on the siding until now (0, logged, for an arrival
   // after now).
@@ -217,6 +219,10 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   std::vector<int32_t> servedFronts;
   std::vector<int32_t> workWagons;
   bool completionNotice = true;
+
+ private:
+  void CountWagons(const std::vector<int32_t>& wagons, int32_t kind);
+  void TraceTotals() const;
 };
 
 // The bounds of the number of exhibit tracks a complete yard has: 2 and 8
