@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Net/ModelInterface.h"
 #include "Se/StationIdentity.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/TQueueQuery.h"
@@ -14,6 +15,7 @@
 #include "movement/CPe.h"
 #include "movement/UnitSnapshot.h"
 #include "recstore/engine.h"
+#include "rpc/Client.h"
 
 namespace {
 
@@ -102,21 +104,82 @@ int32_t OwnerOf(int32_t member) {
   return CurrentAddress();
 }
 
+// On a pupil's workstation the holders read and mark through the model's
+// procedures on the server (104 read, 103 write, 105 new record, 106 a
+// track's pseudo-consist, 107 a unit's members, 109 a member's owner); a
+// failed call reads or writes nothing. Where the model runs here they use
+// the record store.
+constexpr int32_t kMemberBytesBound = 1 << 20;
+
+template <typename R>
+bool ReadHolder(int32_t address, R& image) {
+  if (IsModelLocal()) return ReadAt(address, image);
+  if (address == 0) return false;
+  try {
+    return rpcclient::rpcdbReadRecord(address, static_cast<int32_t>(sizeof image), reinterpret_cast<char*>(&image)) != 0;
+  } catch (const rpc::CallError&) {
+    return false;
+  }
+}
+
+bool WriteWagonMark(int32_t address, const recstore::WagRec& image) {
+  if (IsModelLocal()) return WriteAt(address, image);
+  if (address == 0) return false;
+  try {
+    return rpcclient::rpcdbWriteRecord(address, static_cast<int32_t>(sizeof image),
+                                       reinterpret_cast<const char*>(&image)) != 0;
+  } catch (const rpc::CallError&) {
+    return false;
+  }
+}
+
+int32_t OwnerOfHolder(int32_t member) {
+  if (IsModelLocal()) return OwnerOf(member);
+  int32_t owner = 0;
+  try {
+    if (rpcclient::rpcdbConnectToSet(member, &owner) == 0) return 0;
+  } catch (const rpc::CallError&) {
+    return 0;
+  }
+  return owner;
+}
+
+std::vector<int32_t> MembersOfHolder(int32_t unit, MemberKind kind) {
+  if (IsModelLocal()) return SetMembers(unit, kind);
+  if (unit == 0) return {};
+  try {
+    char none = 0;
+    int32_t bytes = 0;
+    const auto code = static_cast<int32_t>(kind);
+    if (rpcclient::rpcgetDbSetRecords(unit, code, 0, &bytes, &none) == 0 || bytes <= 0 || bytes % 4 != 0 ||
+        bytes > kMemberBytesBound)
+      return {};
+    std::vector<int32_t> members(static_cast<size_t>(bytes / 4));
+    int32_t filled = 0;
+    if (rpcclient::rpcgetDbSetRecords(unit, code, bytes, &filled, reinterpret_cast<char*>(members.data())) == 0 ||
+        filled != bytes)
+      return {};
+    return members;
+  } catch (const rpc::CallError&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- wagons
 
 PnpWagon::PnpWagon(int32_t at) {
-  if (!ReadAt(at, record)) {
+  if (!ReadHolder(at, record)) {
     record = {};
     return;
   }
   address = at;
-  owner = OwnerOf(at);
+  owner = OwnerOfHolder(at);
 }
 
 int32_t PnpWagon::Owner() {
-  if (owner == 0 && address != 0) owner = OwnerOf(address);
+  if (owner == 0 && address != 0) owner = OwnerOfHolder(address);
   return owner;
 }
 
@@ -143,7 +206,7 @@ int32_t PnpWagon::SetMark(int32_t mark) {
   if (mark == previous) return previous;
   const int32_t state = State();
   if (mark == 0 || state == 0 || state == 3) record.HREN_WAG = static_cast<char>((mark << 4) | state);
-  Save();
+  WriteWagonMark(address, record);
   return previous;
 }
 
@@ -298,7 +361,7 @@ void CompleteCargoOperation(int32_t wagonAddress) {
 // ---------------------------------------------------------- locomotives
 
 PnpLocomotive::PnpLocomotive(int32_t at) {
-  if (!ReadAt(at, record)) {
+  if (!ReadHolder(at, record)) {
     record = {};
     return;
   }
@@ -310,7 +373,7 @@ int32_t PnpLocomotive::Number() const { return qz::Value(record.NOMER_LOK); }
 // ---------------------------------------------------------------- units
 
 PnpUnit::PnpUnit(int32_t at) : address(at) {
-  if (at != 0 && !ReadAt(at, record)) {
+  if (at != 0 && !ReadHolder(at, record)) {
     record = {};
     MakeEmptyPseudoConsist();
   }
@@ -348,7 +411,18 @@ int32_t PnpUnit::Find(const std::string& sidingKey, int32_t number, int32_t kind
 }
 
 PnpUnit PnpUnit::FindOrCreate(const std::string& sidingKey, int32_t number, int32_t kind) {
-  if (const int32_t found = Find(sidingKey, number, kind)) return PnpUnit(found);
+  const bool local = IsModelLocal();
+  int32_t found = 0;
+  if (local) {
+    found = Find(sidingKey, number, kind);
+  } else {
+    try {
+      rpcclient::rpcshipFindYardRecord(sidingKey.c_str(), number, kind, &found);
+    } catch (const rpc::CallError&) {
+      return PnpUnit();
+    }
+  }
+  if (found != 0) return PnpUnit(found);
   PnpUnit unit;
   const TDescrShipYard* yard = FindShipYardByName(sidingKey, true);
   if (!yard || sidingKey.size() > kPseudoConsistKeyLength) return unit;
@@ -356,8 +430,20 @@ PnpUnit PnpUnit::FindOrCreate(const std::string& sidingKey, int32_t number, int3
   std::memcpy(unit.record.INDEX_PE, sidingKey.data(), sidingKey.size());
   unit.record.PG_PE = static_cast<recstore::DbAddr>(static_cast<int32_t>(static_cast<int16_t>(number)));
   unit.record.PH_PE = static_cast<recstore::DbAddr>(kind == kTrackFront || kind == kTrackExhibit ? kind : 0);
-  if (recstore::CreateRecord(unit.record) != recstore::kOk) return PnpUnit();
-  unit.address = CurrentAddress();
+  if (local) {
+    if (recstore::CreateRecord(unit.record) != recstore::kOk) return PnpUnit();
+    unit.address = CurrentAddress();
+    return unit;
+  }
+  try {
+    int32_t created = 0;
+    if (rpcclient::rpcdbNewRecord(&created, recstore::PeRec::kType, static_cast<int32_t>(sizeof unit.record),
+                                  reinterpret_cast<const char*>(&unit.record)) == 0)
+      return PnpUnit();
+    unit.address = created;
+  } catch (const rpc::CallError&) {
+    return PnpUnit();
+  }
   return unit;
 }
 
@@ -387,7 +473,7 @@ TPathYard* PnpUnit::Track() const {
   return track && track->number == TrackNumber() ? track : nullptr;
 }
 
-std::vector<int32_t> PnpUnit::Members(MemberKind kind) const { return SetMembers(address, kind); }
+std::vector<int32_t> PnpUnit::Members(MemberKind kind) const { return MembersOfHolder(address, kind); }
 
 bool PnpUnit::Save() { return WriteAt(address, record); }
 

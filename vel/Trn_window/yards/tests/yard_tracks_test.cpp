@@ -3,6 +3,8 @@
 // a front.
 #include <gtest/gtest.h>
 
+#include "Net/ModelInterface.h"
+#include "qzlib/Exchange.h"
 #include "yard_fixture.h"
 
 namespace {
@@ -97,6 +99,49 @@ TEST_F(YardTracks, AFrontIsNamedByItsFirstKindAndLoadsItsFirstCargo) {
     EXPECT_EQ(bare.loadTime, c.wantLoad) << c.load << "/" << c.unload;
     EXPECT_EQ(bare.unloadTime, c.wantUnload) << c.load << "/" << c.unload;
   }
+}
+
+}  // namespace
+
+namespace {
+
+class YardHolders : public YardFixture {
+ protected:
+  void TearDown() override {
+    SetExchangeMode(before_);
+    YardFixture::TearDown();
+  }
+  Exchange before_ = ExchangeMode();
+};
+
+// On a pupil's workstation the holders ask the server, never the local
+// store: with no server to answer they read, list and make nothing, and the
+// same records read again once the model runs here.
+TEST_F(YardHolders, OnAPupilsWorkstationTheHoldersAskTheServer) {
+  TShippingFront& front = *yard->FindFront(1);
+  const int32_t wagon = Place(front, {20000101})[0];
+  ASSERT_TRUE(yard->TrainTriesToEnter(Unit(8, 52, 1, {20000102})));
+  const int32_t locomotive = PnpUnit(yard->FindExhibitTrack(0)->record).Members(MemberKind::Locomotives).at(0);
+
+  SetExchangeMode(Exchange::Pupil);
+  ASSERT_FALSE(IsModelLocal());
+  EXPECT_FALSE(PnpWagon(wagon).Valid());
+  EXPECT_FALSE(PnpLocomotive(locomotive).Valid());
+  EXPECT_EQ(PnpUnit(front.record).SidingKey(), "") << "an unread record is an empty pseudo-consist";
+  EXPECT_EQ(PnpUnit(front.record).Members(MemberKind::All), std::vector<int32_t>{});
+  EXPECT_EQ(PnpUnit::FindOrCreate(key, 1, kTrackFront).address, 0);
+  front.Reload();
+  EXPECT_TRUE(front.wagons.empty());
+  EXPECT_EQ(front.locomotiveCount, 0);
+
+  SetExchangeMode(Exchange::Local);
+  EXPECT_TRUE(PnpWagon(wagon).Valid());
+  EXPECT_EQ(PnpWagon(wagon).Owner(), front.record);
+  EXPECT_EQ(PnpLocomotive(locomotive).Number(), 1000);
+  EXPECT_EQ(PnpUnit(front.record).Members(MemberKind::Wagons), std::vector<int32_t>{wagon});
+  EXPECT_EQ(PnpUnit::FindOrCreate(key, 1, kTrackFront).address, front.record);
+  front.Reload();
+  EXPECT_EQ(front.wagons.size(), 1u);
 }
 
 }  // namespace
