@@ -133,13 +133,13 @@ TEST_F(VelCallRun, APupilsCallsGetTheUnitsRecordsAndSnapshots) {
   // Procedure 128 at Березино: size 0 asks for the count alone; room for
   // one snapshot gets the first by number and nothing past it.
   const Called count = VelCall({"128", "12340", "0", "1", ""});
-  EXPECT_EQ(count.out, "result: 4\np3: 0 bytes\n");
+  EXPECT_EQ(count.out, "result: 5\np3: 0 bytes\n");
   const Called one = VelCall({"--snapshots", Settings(), "128", "12340", "944", "1", ""});
-  EXPECT_TRUE(Has(one.out, "result: 4\np3: 944 bytes\n    unit 2 (kind 0): ")) << one.out;
+  EXPECT_TRUE(Has(one.out, "result: 5\np3: 944 bytes\n    unit 2 (kind 0): ")) << one.out;
   EXPECT_FALSE(Has(one.out, "unit 51")) << one.out;
-  const Called all = VelCall({"--snapshots", Settings(), "128", "12340", "3776", "1", ""});
+  const Called all = VelCall({"--snapshots", Settings(), "128", "12340", "4720", "1", ""});
   EXPECT_TRUE(Has(all.out, "unit 2 (kind 0)") && Has(all.out, "unit 51 (kind 1)") && Has(all.out, "unit 53 (kind 1)") &&
-              Has(all.out, "unit 2001 (kind 0)"))
+              Has(all.out, "unit 54 (kind 1)") && Has(all.out, "unit 2001 (kind 0)"))
       << all.out;
 }
 

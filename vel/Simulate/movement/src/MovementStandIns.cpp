@@ -1,6 +1,5 @@
 // Stand-ins of the movement code's event handlers and of its other modules'
-// services, until they are built. No yard takes a unit in at the head's end
-// and no siding lists a unit.
+// services, until they are built. No siding lists a unit.
 #include <climits>
 
 #include "Se/SeGlobal.h"
@@ -11,6 +10,5 @@
 #include "movement/MovementServices.h"
 #include "recstore/engine.h"
 
-bool YardAtHeadEnd(CPe&) { return false; }
 bool SidingListsUnit(const CPe&) { return false; }
 

@@ -4,6 +4,7 @@
 #include "TrnFreight/Sidings.h"
 #include "movement/MovementCycle.h"
 #include "movement/MovementServices.h"
+#include "movement/NearestUnits.h"
 #include "movement/SpeedProfile.h"
 #include "movement/Waiting.h"
 #include "movement/Yards.h"
@@ -65,6 +66,20 @@ bool SidingHasRoom(recstore::DbAddr section) {
 
 bool SidingAcceptsUnit(CPe& unit, recstore::DbAddr section) {
   return SidingDescribedAt(section) && unit.MayEnterSiding(nullptr) && SidingHasRoom(section);
+}
+
+bool YardAtHeadEnd(CPe& unit) {
+  if (!unit.Bound() || unit.G_PE == 0 || unit.SG_PE != 0) return false;
+  const Twilight* place = FindYardBySection(static_cast<int32_t>(unit.G_PE));
+  if (place == nullptr || place->YardNumber != kYardCargo || !SidingAcceptsUnit(unit, unit.G_PE)) return false;
+  // A unit standing ahead is met first; the siding's registration answers
+  // for the rest.
+  if (NearestUnit ahead; NearestUnitAhead(unit, ahead)) return false;
+  if (unit.EnterSiding() != 1) return false;
+  // The yard took the unit's members onto its track and its record out of
+  // the store: nothing of this view may be written back.
+  unit.Clear();
+  return true;
 }
 
 namespace {

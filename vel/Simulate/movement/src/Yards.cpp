@@ -35,6 +35,7 @@
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
+#include "qzlib/DbSlots.h"
 #include "qzlib/GameSlots.h"
 
 namespace {
@@ -113,6 +114,24 @@ Twilight::~Twilight() { UnfileYard(this); }
 
 bool Twilight::EnterYard(int32_t, int32_t) { return false; }
 bool Twilight::LeaveYard(int32_t, int32_t) { return false; }
+
+int32_t Twilight::MemberState(int32_t object) {
+  if (object == 0) return 0;
+  recstore::ObjRec image{};
+  {
+    // An address that names no object (stale stored data) is no section.
+    const DbSlotHold tolerance(recstore::kBadAddress, recstore::kBadField);
+    int type = 0;
+    if (recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(object)) != recstore::kOk ||
+        recstore::CurrentRecordType(&type) != recstore::kOk || type != recstore::ObjRec::kType ||
+        recstore::ReadRecord(image) != recstore::kOk)
+      return 0;
+  }
+  if (image.OBJ_NATURE != 1) return 0;
+  if (model::rpcisObjectFaulty(object) != 0) return 4;
+  if (FirstUnitOnObject(static_cast<recstore::DbAddr>(object)) != 0) return 2;
+  return 1;
+}
 
 void Twilight::SetName(std::string_view text) {
   std::memset(YardName, 0, sizeof YardName);

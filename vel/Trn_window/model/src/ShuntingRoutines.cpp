@@ -112,3 +112,11 @@ int32_t rpcshipMessage(const char* key, int32_t front) {
       reinterpret_cast<TQueueValue>(found), 1);
   return 1;
 }
+
+int32_t rpcshipOut(const char* key) {
+  TDescrShipYard* yard = Yard(key);
+  if (!yard) return 0;
+  TQueueQuery::Instance().Add(
+      1, [](TQueueValue value) { YardOf(value).LeaveToStation(); }, ValueOf(yard), 1);
+  return 1;
+}

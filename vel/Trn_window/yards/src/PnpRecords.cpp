@@ -3,20 +3,29 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Net/ModelInterface.h"
 #include "Se/StationIdentity.h"
+#include "Simulate/MovementEventQueue.h"
 #include "Simulate/TQueueQuery.h"
 #include "TrnYards/ShipYard.h"
 #include "TrnYards/SidingRegistry.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
+#include "movement/CPe.h"
+#include "movement/UnitSnapshot.h"
 #include "recstore/engine.h"
+#include "rpc/Client.h"
 
 namespace {
 
 using recstore::DbAddr;
 
 constexpr int32_t kLoaded = 60;
+// The movement events of a unit's head and tail reaching their next joint.
+constexpr int32_t kHeadEvent = 3;
+constexpr int32_t kTailEvent = 4;
+constexpr char kTrainType = 1;
 
 // The record at the address when it is of the type; a stale address is an
 // answer here, not the store's stop.
@@ -95,21 +104,82 @@ int32_t OwnerOf(int32_t member) {
   return CurrentAddress();
 }
 
+// On a pupil's workstation the holders read and mark through the model's
+// procedures on the server (104 read, 103 write, 105 new record, 106 a
+// track's pseudo-consist, 107 a unit's members, 109 a member's owner); a
+// failed call reads or writes nothing. Where the model runs here they use
+// the record store.
+constexpr int32_t kMemberBytesBound = 1 << 20;
+
+template <typename R>
+bool ReadHolder(int32_t address, R& image) {
+  if (IsModelLocal()) return ReadAt(address, image);
+  if (address == 0) return false;
+  try {
+    return rpcclient::rpcdbReadRecord(address, static_cast<int32_t>(sizeof image), reinterpret_cast<char*>(&image)) != 0;
+  } catch (const rpc::CallError&) {
+    return false;
+  }
+}
+
+bool WriteWagonMark(int32_t address, const recstore::WagRec& image) {
+  if (IsModelLocal()) return WriteAt(address, image);
+  if (address == 0) return false;
+  try {
+    return rpcclient::rpcdbWriteRecord(address, static_cast<int32_t>(sizeof image),
+                                       reinterpret_cast<const char*>(&image)) != 0;
+  } catch (const rpc::CallError&) {
+    return false;
+  }
+}
+
+int32_t OwnerOfHolder(int32_t member) {
+  if (IsModelLocal()) return OwnerOf(member);
+  int32_t owner = 0;
+  try {
+    if (rpcclient::rpcdbConnectToSet(member, &owner) == 0) return 0;
+  } catch (const rpc::CallError&) {
+    return 0;
+  }
+  return owner;
+}
+
+std::vector<int32_t> MembersOfHolder(int32_t unit, MemberKind kind) {
+  if (IsModelLocal()) return SetMembers(unit, kind);
+  if (unit == 0) return {};
+  try {
+    char none = 0;
+    int32_t bytes = 0;
+    const auto code = static_cast<int32_t>(kind);
+    if (rpcclient::rpcgetDbSetRecords(unit, code, 0, &bytes, &none) == 0 || bytes <= 0 || bytes % 4 != 0 ||
+        bytes > kMemberBytesBound)
+      return {};
+    std::vector<int32_t> members(static_cast<size_t>(bytes / 4));
+    int32_t filled = 0;
+    if (rpcclient::rpcgetDbSetRecords(unit, code, bytes, &filled, reinterpret_cast<char*>(members.data())) == 0 ||
+        filled != bytes)
+      return {};
+    return members;
+  } catch (const rpc::CallError&) {
+    return {};
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- wagons
 
 PnpWagon::PnpWagon(int32_t at) {
-  if (!ReadAt(at, record)) {
+  if (!ReadHolder(at, record)) {
     record = {};
     return;
   }
   address = at;
-  owner = OwnerOf(at);
+  owner = OwnerOfHolder(at);
 }
 
 int32_t PnpWagon::Owner() {
-  if (owner == 0 && address != 0) owner = OwnerOf(address);
+  if (owner == 0 && address != 0) owner = OwnerOfHolder(address);
   return owner;
 }
 
@@ -136,7 +206,7 @@ int32_t PnpWagon::SetMark(int32_t mark) {
   if (mark == previous) return previous;
   const int32_t state = State();
   if (mark == 0 || state == 0 || state == 3) record.HREN_WAG = static_cast<char>((mark << 4) | state);
-  Save();
+  WriteWagonMark(address, record);
   return previous;
 }
 
@@ -235,7 +305,7 @@ bool PnpWagon::MoveToTarget() {
   record.END_TO_TIME_VAN = TQueueQuery::Now() + seconds;
   record.HREN_WAG = static_cast<char>(loaded ? 2 : 1);
   Save();
-  front->pendingUnits.push_back(address);
+  front->AddPendingUnit(address);
   QueueCargoOperationEnd(address, seconds);
   return true;
 }
@@ -264,11 +334,11 @@ void CompleteCargoOperation(int32_t wagonAddress) {
   wagon.record.OS3_WAG = 0;
   switch (wagon.State()) {
     case 1:
-      if (front->cargos.empty()) {
+      if (!front->FirstCargo()) {
         LogError("ПНП: на фронте %d нет груза для вагона по адресу %d", front->number, wagonAddress);
         return;
       }
-      wagon.record.GRUZ_WAG = front->cargos.front();
+      wagon.record.GRUZ_WAG = front->FirstCargo()->code;
       wagon.record.KLIENT_WAG = yard->loadedConsignee;
       wagon.record.KODN_WAG = yard->loadedCargo;
       break;
@@ -288,10 +358,22 @@ void CompleteCargoOperation(int32_t wagonAddress) {
   front->OnCargoOperationsDone();
 }
 
+// ---------------------------------------------------------- locomotives
+
+PnpLocomotive::PnpLocomotive(int32_t at) {
+  if (!ReadHolder(at, record)) {
+    record = {};
+    return;
+  }
+  address = at;
+}
+
+int32_t PnpLocomotive::Number() const { return qz::Value(record.NOMER_LOK); }
+
 // ---------------------------------------------------------------- units
 
 PnpUnit::PnpUnit(int32_t at) : address(at) {
-  if (at != 0 && !ReadAt(at, record)) {
+  if (at != 0 && !ReadHolder(at, record)) {
     record = {};
     MakeEmptyPseudoConsist();
   }
@@ -329,7 +411,18 @@ int32_t PnpUnit::Find(const std::string& sidingKey, int32_t number, int32_t kind
 }
 
 PnpUnit PnpUnit::FindOrCreate(const std::string& sidingKey, int32_t number, int32_t kind) {
-  if (const int32_t found = Find(sidingKey, number, kind)) return PnpUnit(found);
+  const bool local = IsModelLocal();
+  int32_t found = 0;
+  if (local) {
+    found = Find(sidingKey, number, kind);
+  } else {
+    try {
+      rpcclient::rpcshipFindYardRecord(sidingKey.c_str(), number, kind, &found);
+    } catch (const rpc::CallError&) {
+      return PnpUnit();
+    }
+  }
+  if (found != 0) return PnpUnit(found);
   PnpUnit unit;
   const TDescrShipYard* yard = FindShipYardByName(sidingKey, true);
   if (!yard || sidingKey.size() > kPseudoConsistKeyLength) return unit;
@@ -337,8 +430,20 @@ PnpUnit PnpUnit::FindOrCreate(const std::string& sidingKey, int32_t number, int3
   std::memcpy(unit.record.INDEX_PE, sidingKey.data(), sidingKey.size());
   unit.record.PG_PE = static_cast<recstore::DbAddr>(static_cast<int32_t>(static_cast<int16_t>(number)));
   unit.record.PH_PE = static_cast<recstore::DbAddr>(kind == kTrackFront || kind == kTrackExhibit ? kind : 0);
-  if (recstore::CreateRecord(unit.record) != recstore::kOk) return PnpUnit();
-  unit.address = CurrentAddress();
+  if (local) {
+    if (recstore::CreateRecord(unit.record) != recstore::kOk) return PnpUnit();
+    unit.address = CurrentAddress();
+    return unit;
+  }
+  try {
+    int32_t created = 0;
+    if (rpcclient::rpcdbNewRecord(&created, recstore::PeRec::kType, static_cast<int32_t>(sizeof unit.record),
+                                  reinterpret_cast<const char*>(&unit.record)) == 0)
+      return PnpUnit();
+    unit.address = created;
+  } catch (const rpc::CallError&) {
+    return PnpUnit();
+  }
   return unit;
 }
 
@@ -368,7 +473,7 @@ TPathYard* PnpUnit::Track() const {
   return track && track->number == TrackNumber() ? track : nullptr;
 }
 
-std::vector<int32_t> PnpUnit::Members(MemberKind kind) const { return SetMembers(address, kind); }
+std::vector<int32_t> PnpUnit::Members(MemberKind kind) const { return MembersOfHolder(address, kind); }
 
 bool PnpUnit::Save() { return WriteAt(address, record); }
 
@@ -486,4 +591,73 @@ std::vector<int32_t> PnpUnit::TakeOver(int32_t otherUnit) {
     if (free > 0) wagon.SetMarkAndTime(1, 0);
   }
   return taken;
+}
+
+PnpUnit PnpUnit::NewConsist(const recstore::PeRec& image) {
+  PnpUnit unit;
+  unit.record = image;
+  // Off every track and no pseudo-consist of any siding, so that no lookup
+  // of a track's pseudo-consist finds it.
+  unit.record.TIP_PE = kTrainType;
+  std::memset(unit.record.INDEX_PE, 0, sizeof unit.record.INDEX_PE);
+  std::memset(unit.record.LITER_PE, 0, sizeof unit.record.LITER_PE);
+  unit.record.G_PE = unit.record.SG_PE = unit.record.PG_PE = 0;
+  unit.record.H_PE = unit.record.SH_PE = unit.record.PH_PE = 0;
+  const DbSlotHold tolerance(recstore::kBadAddress, recstore::kBadField);
+  if (recstore::CreateRecord(unit.record) != recstore::kOk) return PnpUnit();
+  unit.address = CurrentAddress();
+  return unit;
+}
+
+bool PnpUnit::ConnectMember(int32_t member) { return address != 0 && member != 0 && ConnectLast(address, member); }
+
+bool PnpUnit::ReleaseAsTrain(int32_t trackObject) {
+  if (address == 0) return false;
+  const int32_t speed = qz::Value(record.KODF_PE);
+  if (speed <= 0) {
+    LogError("ПНП: подвижная единица %d с ключом \"%s\" не выпускается: скорость %d км/ч", address,
+             SidingKey().c_str(), speed);
+    return false;
+  }
+  int32_t position = 0;
+  for (int32_t member : Members(MemberKind::Wagons)) {
+    PnpWagon wagon(member);
+    if (wagon.Valid()) wagon.Renumber(++position);
+  }
+  // The length as the model counts it from the members.
+  UnitInfoPart info{};
+  int32_t length = 0;
+  {
+    const CPe view(static_cast<DbAddr>(address));
+    if (ConsistSummary(view, info)) length = qz::Value(info.length);
+  }
+  const int32_t now = TQueueQuery::Now();
+  record.KODN_PE = 0;
+  record.LEN_PE = static_cast<int16_t>(length);
+  record.TIP_PE = kTrainType;
+  std::memset(record.INDEX_PE, 0, sizeof record.INDEX_PE);
+  std::memset(record.LITER_PE, 0, sizeof record.LITER_PE);
+  record.V_BEG = speed;
+  record.SPEEDING_UP_ACC = 0;
+  record.T_BEG = now;
+  record.TIMEG_PE = now + 1;
+  // The time the tail needs to follow the head onto the track.
+  record.TIMEH_PE = now + 1 + static_cast<int32_t>(length * 3.6 / speed);
+  record.G_PE = record.PG_PE = record.H_PE = record.PH_PE = 0;
+  record.DISTANCEH_TO_JOINT = length;
+  record.DISTANCEG_TO_JOINT = 0;
+  record.SG_PE = record.SH_PE = static_cast<DbAddr>(trackObject);
+  record.ARRIVAL_WAY_PE = record.DEPARTURE_WAY_PE = 0;
+  record.ARRIVAL_PE = record.DEPARTURE_PE = 0;
+  record.OUT_OF_OBSCURE_PE = 0;
+  if (!Save()) {
+    LogError("ПНП: подвижная единица %d не записывается", address);
+    return false;
+  }
+  CPe view(static_cast<DbAddr>(address));
+  view.CheckJointDistance();
+  MovementEventQueue& queue = MovementEventQueue::Instance();
+  queue.SmenaMS(address, kHeadEvent, qz::Value(record.TIMEG_PE), -1, -1, -1.0);
+  queue.SmenaMS(address, kTailEvent, qz::Value(record.TIMEH_PE), -1, -1, qz::Value(record.TIMEH_PE));
+  return true;
 }

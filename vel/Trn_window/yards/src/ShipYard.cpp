@@ -161,12 +161,15 @@ int32_t TDescrShipYard::AddEntry(const std::string& text, const std::string& wag
   const int32_t number = PNPmagazin::AddEntry(text, wagons, kind);
   DebugTrace().Print("ПНП журнал: \"" + name + "\" " + std::to_string(number) + " " + text +
                          (wagons.empty() ? "" : " " + wagons));
+  return number;
+}
+
+void TDescrShipYard::TraceTotals() const {
   // The statistics on one trace line, their line ends as " | ".
   std::string totals = CommonInfoText();
   for (size_t at = totals.find("\r\n"); at != std::string::npos; at = totals.find("\r\n", at))
     totals.replace(at, 2, " | ");
   DebugTrace().Print("ПНП итоги: \"" + name + "\" " + totals);
-  return number;
 }
 
 namespace {
@@ -205,9 +208,68 @@ bool ReadUnit(int32_t address, recstore::PeRec& unit, int32_t& locomotives) {
 
 bool TDescrShipYard::EnterYard(int32_t unit, int32_t) { return TrainTriesToEnter(unit); }
 
-// The yard's locomotive leaves with its wagons once the pseudo-consists of
-// the tracks hold them; until then nobody is in the yard to leave.
-bool TDescrShipYard::LeaveYard(int32_t, int32_t) { return false; }
+bool TDescrShipYard::LeaveYard(int32_t, int32_t) { return LeaveToStation(); }
+
+bool TDescrShipYard::LeaveToStation() {
+  if (Members.empty()) {
+    LogError("ПНП \"%s\": нет объекта примыкания", name.c_str());
+    return false;
+  }
+  const int32_t join = JoinObject();
+  if (MemberState(join) != 1) return false;
+  RefreshTracks();
+  TExhibitPath* from = nullptr;
+  for (auto& [number, track] : exhibitTracks)
+    if (track.locomotiveCount > 0) {
+      from = &track;
+      break;
+    }
+  if (!from) return false;
+  PnpUnit track(from->record);
+  const std::vector<int32_t> locomotives = track.Members(MemberKind::Locomotives);
+  if (locomotives.size() != 1) {
+    LogError("ПНП \"%s\": на пути %d локомотивов: %d", name.c_str(), from->number,
+             static_cast<int>(locomotives.size()));
+    return false;
+  }
+  // The train that came in left its speed on the track's record; a speed
+  // the release cannot divide by keeps the locomotive here.
+  const int32_t speed = qz::Value(track.record.KODF_PE);
+  if (speed <= 0) {
+    LogError("ПНП \"%s\": локомотив остаётся на ПНП: скорость выезда %d км/ч", name.c_str(), speed);
+    return false;
+  }
+  PnpUnit leaving = PnpUnit::NewConsist(track.record);
+  if (!leaving.Valid()) {
+    LogError("ПНП \"%s\": состав для выезда не создаётся", name.c_str());
+    return false;
+  }
+  // The number goes with the train: the track's record keeps none, so that
+  // a lookup by number finds the train, not the track.
+  track.record.NOMER_PE = 0;
+  track.Save();
+  if (!track.RemoveMember(locomotives.front()) || !leaving.ConnectMember(locomotives.front())) {
+    LogError("ПНП \"%s\": локомотив по адресу %d не переходит в состав", name.c_str(), locomotives.front());
+    return false;
+  }
+  std::vector<int32_t> wagons;
+  for (auto& [number, exhibit] : exhibitTracks) {
+    PnpUnit holder(exhibit.record);
+    for (int32_t wagon : holder.Members(MemberKind::Wagons)) {
+      if (holder.RemoveMember(wagon) && leaving.ConnectMember(wagon))
+        wagons.push_back(wagon);
+      else
+        LogError("ПНП \"%s\": вагон по адресу %d не переходит в состав", name.c_str(), wagon);
+    }
+  }
+  leaving.ReleaseAsTrain(join);
+  for (auto& [number, exhibit] : exhibitTracks) exhibit.Reload();
+  AddEntry("Выезд на станцию", WagonSummaryText(&wagons), 10);
+  CountEvent(&wagons, 10);
+  SendSidingMessage(this, 7, -1);
+  SendSidingMessage(this, 2, -1);
+  return false;
+}
 
 bool TDescrShipYard::ShipYardWithoutLocomotive() const {
   int32_t sum = 0;
@@ -252,7 +314,13 @@ int32_t TDescrShipYard::JournalEvent(const std::string& text, const std::vector<
 }
 
 void TDescrShipYard::CountEvent(const std::vector<int32_t>* wagons, int32_t kind) {
-  if (!wagons) return;
+  if (wagons) CountWagons(*wagons, kind);
+  // Every journal entry is counted next: the statistics after it.
+  TraceTotals();
+}
+
+void TDescrShipYard::CountWagons(const std::vector<int32_t>& list, int32_t kind) {
+  const std::vector<int32_t>* wagons = &list;
   const auto count = static_cast<int32_t>(wagons->size());
   switch (kind) {
     case 2:
@@ -273,12 +341,30 @@ void TDescrShipYard::CountEvent(const std::vector<int32_t>* wagons, int32_t kind
       }
       break;
     case 10:
-      // The wagons' idle time counts once they carry their arrival times.
       removed += count;
+      for (int32_t address : *wagons) {
+        const PnpWagon wagon(address);
+        if (!wagon.Valid()) {
+          LogError("ПНП: вагон по адресу %d не читается", address);
+          continue;
+        }
+        idleSeconds += IdleSeconds(wagon, address);
+      }
       break;
     default:
       break;
   }
+}
+
+int32_t TDescrShipYard::IdleSeconds(const PnpWagon& wagon, int32_t address) {
+  const int32_t now = TQueueQuery::Now();
+  const int32_t arrival = qz::Value(wagon.record.BEGIN_TO_TIME_VAN);
+  // An arrival after now is stored data no game makes: not counted.
+  if (arrival > now) {
+    LogError("ПНП: вагон по адресу %d прибыл позже текущего времени (%d > %d)", address, arrival, now);
+    return 0;
+  }
+  return now - arrival;
 }
 
 bool TDescrShipYard::IsComplete() const {
@@ -304,13 +390,17 @@ TExhibitPath* TDescrShipYard::FindExhibitTrack(int32_t number) {
 }
 
 std::string TDescrShipYard::CommonInfoText() const {
-  // The wagons on the tracks add their idle time once the tracks read their
-  // pseudo-consists; until then only the stored wagon-seconds count.
+  // The wagons on the tracks as last read count their idle time until now.
+  int64_t idle = idleSeconds;
+  for (const auto& [number, front] : fronts)
+    for (const PnpWagon& wagon : front.wagons) idle += IdleSeconds(wagon, wagon.address);
+  for (const auto& [number, track] : exhibitTracks)
+    for (const PnpWagon& wagon : track.wagons) idle += IdleSeconds(wagon, wagon.address);
   char text[256];
   std::snprintf(text, sizeof text,
                 "Вагонов: погружено %d, выгружено %d - всего %d\r\n"
                 "Вагонов: подано    %d, убрано    %d \r\n"
                 "Вагоно-часы простоя: %d\r\n",
-                loaded, unloaded, loaded + unloaded, supplied, removed, idleSeconds / 3600);
+                loaded, unloaded, loaded + unloaded, supplied, removed, static_cast<int>(idle / 3600));
   return text;
 }

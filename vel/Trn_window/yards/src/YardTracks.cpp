@@ -2,7 +2,9 @@
 // taking a train in, the fronts' cargo operations and the yard's lookups
 // by pseudo-consist.
 #include <cstdio>
+#include <cstring>
 
+#include "Net/ModelInterface.h"
 #include "TrnFreight/CargoCatalogue.h"
 #include "TrnYards/PnpRecords.h"
 #include "TrnYards/ShipYard.h"
@@ -12,16 +14,56 @@
 #include "movement/Waiting.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
+#include "rpc/Client.h"
 
 void TPathYard::BindRecord(const std::string& key, int32_t kind) {
   sidingKey = key;
   record = PnpUnit::FindOrCreate(key, number, kind).address;
 }
 
+namespace {
+
+// One wagon of a track as the server's procedure 108 gives it: the record,
+// its address and its unit's.
+constexpr size_t kTrackWagonBytes = 82;
+constexpr int32_t kTrackBytesBound = 1 << 20;
+
+// The wagons and locomotive count of the pseudo-consist from the server
+// (procedure 108): asked for the size, then for the records; a failed call
+// or a size that is no whole number of records gives none.
+void ReloadFromServer(int32_t record, std::vector<PnpWagon>& wagons, int32_t& locomotives) {
+  try {
+    char none = 0;
+    int32_t size = 0;
+    if (rpcclient::rpcgetDbSetShortRecords(record, &locomotives, 0, &size, &none) == 0 || size <= 0 ||
+        size > kTrackBytesBound || size % static_cast<int32_t>(kTrackWagonBytes) != 0)
+      return;
+    std::vector<char> bytes(static_cast<size_t>(size));
+    int32_t filled = 0;
+    if (rpcclient::rpcgetDbSetShortRecords(record, &locomotives, size, &filled, bytes.data()) == 0 || filled != size)
+      return;
+    for (size_t at = 0; at + kTrackWagonBytes <= bytes.size(); at += kTrackWagonBytes) {
+      PnpWagon wagon;
+      std::memcpy(&wagon.record, bytes.data() + at, sizeof wagon.record);
+      std::memcpy(&wagon.address, bytes.data() + at + sizeof wagon.record, sizeof wagon.address);
+      std::memcpy(&wagon.owner, bytes.data() + at + sizeof wagon.record + sizeof wagon.address, sizeof wagon.owner);
+      wagons.push_back(wagon);
+    }
+  } catch (const rpc::CallError&) {
+    wagons.clear();
+  }
+}
+
+}  // namespace
+
 void TPathYard::Reload() {
   wagons.clear();
   locomotiveCount = 0;
   if (record == 0) return;
+  if (!IsModelLocal()) {
+    ReloadFromServer(record, wagons, locomotiveCount);
+    return;
+  }
   const PnpUnit unit(record);
   locomotiveCount = unit.Locomotives();
   for (int32_t member : unit.Members(MemberKind::Wagons)) {
@@ -48,6 +90,41 @@ std::vector<int32_t> TPathYard::WagonsInState(int32_t state) const {
   return found;
 }
 
+std::vector<PnpWagon> TPathYard::CurrentWagons() {
+  Reload();
+  return wagons;
+}
+
+int32_t TPathYard::LatestEndTime(int32_t state) const {
+  int32_t latest = 0;
+  bool any = false;
+  for (const PnpWagon& wagon : wagons)
+    if (wagon.State() == state && (!any || wagon.EndTime() > latest)) {
+      latest = wagon.EndTime();
+      any = true;
+    }
+  return latest;
+}
+
+const WagonKind* TShippingFront::FirstKind() const { return kinds.empty() ? nullptr : WagonKindOfType(*kinds.begin()); }
+
+const Cargo* TShippingFront::FirstCargo() const {
+  if (cargos.empty()) return nullptr;
+  // The cargo record of the catalogue: a kind of the front carries it
+  // (a complete front's cargos all are), else any kind that lists it.
+  for (int32_t type : kinds)
+    if (const WagonKind* kind = WagonKindOfType(type))
+      if (const Cargo* cargo = kind->FindCargo(cargos.front())) return cargo;
+  for (const WagonKind& kind : CargoCatalogue().kinds)
+    if (const Cargo* cargo = kind.FindCargo(cargos.front())) return cargo;
+  return nullptr;
+}
+
+void TShippingFront::ApplyDefaultTimes(int32_t defaultLoadTime, int32_t defaultUnloadTime) {
+  if (loadTime == 0) loadTime = defaultLoadTime;
+  if (unloadTime == 0) unloadTime = defaultUnloadTime;
+}
+
 bool TShippingFront::IsBusy() const {
   for (const PnpWagon& wagon : wagons)
     if (wagon.State() == 1 || wagon.State() == 2) return true;
@@ -55,8 +132,7 @@ bool TShippingFront::IsBusy() const {
 }
 
 std::string TShippingFront::Title() const {
-  if (kinds.empty()) return {};
-  const WagonKind* kind = WagonKindOfType(*kinds.begin());
+  const WagonKind* kind = FirstKind();
   return kind ? kind->plural : std::string();
 }
 
@@ -68,9 +144,8 @@ void TShippingFront::AutoSelect() {
   TDescrShipYard* yard = Yard();
   TExhibitPath* exhibit = yard ? yard->FindExhibitTrack(0) : nullptr;
   if (!exhibit) return;
-  exhibit->Reload();
   int32_t marked = 0;
-  for (PnpWagon& wagon : exhibit->wagons) {
+  for (PnpWagon& wagon : exhibit->CurrentWagons()) {
     if (marked >= capacity) break;
     const std::vector<TShippingFront*> fronts = yard->FrontsForWagonType(wagon.WagonType());
     if (fronts.empty() || fronts.front() != this || wagon.State() == 3) continue;

@@ -51,6 +51,10 @@ class Twilight {
   void SetKind(int32_t kind) { YardNumber = kind; }
   void AddSection(int32_t address) { Members.push_back(address); }
   bool HasSection(int32_t address) const;
+  // The state of a station object of the yard: 0 none or no track section,
+  // 4 faulty, 2 a unit stands on it, 1 free. A yard lets a unit out only
+  // onto a free object.
+  static int32_t MemberState(int32_t object);
   // Name and kind of the other, and its sections appended to these.
   void Assign(const Twilight& other);
 

@@ -1,7 +1,6 @@
 #pragma once
 // What the sidings of a station hear when the station's control passes to
-// another post. The siding registry answers; until the freight work is
-// built no station has a siding.
+// another post. The siding registry answers.
 #include <cstdint>
 
 // The sidings of the station with code `stationCode`: with a journal text

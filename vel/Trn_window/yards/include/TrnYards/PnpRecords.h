@@ -88,6 +88,19 @@ void CompleteCargoOperation(int32_t wagonAddress);
 // (at least 1).
 void QueueCargoOperationEnd(int32_t wagonAddress, int32_t seconds);
 
+// One locomotive of a yard track: its record and address. A record that is
+// no readable locomotive gives an all-zero holder (address 0).
+class PnpLocomotive {
+ public:
+  PnpLocomotive() = default;
+  explicit PnpLocomotive(int32_t address);
+  bool Valid() const { return address != 0; }
+  int32_t Number() const;
+
+  recstore::LokRec record{};
+  int32_t address = 0;
+};
+
 class PnpUnit {
  public:
   PnpUnit() = default;
@@ -124,6 +137,18 @@ class PnpUnit {
   // unit's as arrivals, each selected for the first front that admits its
   // type while that front has a place. The wagons taken, in their order.
   std::vector<int32_t> TakeOver(int32_t otherUnit);
+  // A new unit record from that image, off every track and without
+  // members, for a consist that leaves the siding; no record when the store
+  // makes none.
+  static PnpUnit NewConsist(const recstore::PeRec& image);
+  // Appends the record (a locomotive or a wagon) at the end of the set.
+  bool ConnectMember(int32_t member);
+  // The consist becomes a train entering the station's track at the
+  // object: wagons renumbered from 1 without their freight marks, its
+  // length from its members, head and tail times at its speed (`KODF_PE`)
+  // and its movement events set. Refused (false, logged, nothing changed)
+  // for a speed of 0 or below or a unit without a record.
+  bool ReleaseAsTrain(int32_t trackObject);
 
   recstore::PeRec record{};
   int32_t address = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TrnFreight/CargoCatalogue.h"
 #include "TrnYards/PnpRecords.h"
 #include "qzlib/ByteImage.h"
 #include "movement/Yards.h"
@@ -37,6 +38,11 @@ class TPathYard {
   virtual std::vector<int32_t> TakeUnits(int32_t consist);
   // The wagons of that cargo state, as last read.
   std::vector<int32_t> WagonsInState(int32_t state) const;
+  // Reload, then a copy of the wagons.
+  std::vector<PnpWagon> CurrentWagons();
+  // The latest operation end among the wagons of that cargo state, as last
+  // read; 0 for none.
+  int32_t LatestEndTime(int32_t state) const;
 
   std::vector<PnpWagon> wagons;  // as last read
   int32_t locomotiveCount = 0;
@@ -56,6 +62,14 @@ class TShippingFront : public TPathYard {
  public:
   using TPathYard::TPathYard;
 
+  // The first wagon kind (it names the front) and the first cargo (a wagon
+  // loaded here takes it), or none.
+  const WagonKind* FirstKind() const;
+  const Cargo* FirstCargo() const;
+  // A wagon's cargo operation started here: named in the next journal line.
+  void AddPendingUnit(int32_t unit) { pendingUnits.push_back(unit); }
+  // A time of 0 takes the default.
+  void ApplyDefaultTimes(int32_t defaultLoadTime, int32_t defaultUnloadTime);
   // Admitted only when the front type lists the kind's wagon type.
   bool AddKind(int32_t wagonType);
   // False when the cargo is already there.
@@ -138,7 +152,7 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   TDescrShipYard& operator=(const TDescrShipYard& other);
   ~TDescrShipYard() override;
 
-  // The journal entry, traced with the yard's statistics after it.
+  // The journal entry, traced ("ПНП журнал: ...").
   int32_t AddEntry(const std::string& text, const std::string& wagons, int32_t kind) override;
 
   // The movement's yard entries: a unit at the join object's dead end tries
@@ -149,12 +163,23 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   // locomotive is in the yard, and with a journal line and the message 2/0
   // when it has not exactly one locomotive.
   bool TrainTriesToEnter(int32_t unit);
+  // The yard's locomotive leaves for the station with every wagon of the
+  // exhibit tracks, as a train onto the join object when that is free: the
+  // journal's "Выезд на станцию", the messages 7 and 2/-1. A locomotive
+  // whose speed is 0 or below stays (logged). Always false: the movement
+  // takes the train from here.
+  bool LeaveToStation();
   // No locomotive stands on any of the yard's tracks.
   bool ShipYardWithoutLocomotive() const;
   // The journal entry with the wagons' summary, counted into the
   // statistics; the journal windows are told at once or a second later.
   int32_t JournalEvent(const std::string& text, const std::vector<int32_t>* wagons, int32_t kind, bool notifyNow);
+  // Counts the wagons of a journal entry into the statistics, then traces
+  // the statistics ("ПНП итоги: ...").
   void CountEvent(const std::vector<int32_t>* wagons, int32_t kind);
+  // The wagon's seconds on the siding until now (0, logged, for an arrival
+  // after now).
+  static int32_t IdleSeconds(const PnpWagon& wagon, int32_t address);
 
   // Name, tracks, join object, key and both lamps given; the fronts
   // numbered 1, 2, 3 ... and each complete.
@@ -175,7 +200,8 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   // The train with its one locomotive moves onto the arrival track: the
   // marks for collection and delivery, the journal's "Заезд ...".
   bool AcceptTrain(int32_t unit);
-  // The statistics in three lines, each ended by "\r\n".
+  // The statistics in three lines, each ended by "\r\n"; the idle time
+  // counts the wagons that left and those on the tracks until now.
   std::string CommonInfoText() const;
   // The member at which the siding joins the station (0: none).
   int32_t JoinObject() const { return Members.empty() ? 0 : Members[0]; }
@@ -193,6 +219,10 @@ class TDescrShipYard : public Twilight, public PNPmagazin {
   std::vector<int32_t> servedFronts;
   std::vector<int32_t> workWagons;
   bool completionNotice = true;
+
+ private:
+  void CountWagons(const std::vector<int32_t>& wagons, int32_t kind);
+  void TraceTotals() const;
 };
 
 // The bounds of the number of exhibit tracks a complete yard has: 2 and 8
