@@ -33,16 +33,16 @@ std::mutex& ExtLinkAddressLock() {
 
 // ---- A client ----
 
-ExtIo_FlowSocket::ExtIo_FlowSocket(int fd, ExtIoTicks ticks) : fd_(fd), ticks_(std::move(ticks)) {}
+ExtFlowSocket::ExtFlowSocket(int fd, ExtIoTicks ticks) : fd_(fd), ticks_(std::move(ticks)) {}
 
-ExtIo_FlowSocket::~ExtIo_FlowSocket() {
+ExtFlowSocket::~ExtFlowSocket() {
   if (fd_ >= 0) {
     ::shutdown(fd_, SHUT_RDWR);
     ::close(fd_);
   }
 }
 
-bool ExtIo_FlowSocket::OnRead() {
+bool ExtFlowSocket::OnRead() {
   uint8_t chunk[4096];
   for (;;) {
     const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -56,10 +56,11 @@ bool ExtIo_FlowSocket::OnRead() {
   }
 }
 
-void ExtIo_FlowSocket::Receive(const uint8_t* data, size_t size) {
+void ExtFlowSocket::Receive(const uint8_t* data, size_t size) {
   input_.insert(input_.end(), data, data + size);
-  // The longest frame that may wait for its bytes is 65558 bytes: more
-  // unparsed bytes than the bound can only be noise.
+  // The longest message that may wait for its bytes (a TS/TK frame of 65558
+  // bytes, a Yug message of 32 779): more unparsed bytes than the bound can
+  // only be noise.
   if (input_.size() > kExtIoMaxInput) input_.erase(input_.begin(), input_.end() - kExtIoMaxInput);
   if (ParseInput()) {
     sendCount_ = 1;
@@ -103,9 +104,11 @@ bool ExtIo_FlowSocket::ParseInput() {
   return confirmed;
 }
 
-bool ExtIo_FlowSocket::MatchReceipt(uint32_t number) {
+uint32_t ExtIo_FlowSocket::ReceiptNumberOf(const std::vector<uint8_t>& frame) const { return Le32(&frame[2]); }
+
+bool ExtFlowSocket::MatchReceipt(uint32_t number) {
   for (size_t i = 0; i < pending_.size(); ++i) {
-    if (Le32(&pending_[i][2]) != number) continue;
+    if (ReceiptNumberOf(pending_[i]) != number) continue;
     lastConfirmed_ = number;
     pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i + 1));
     return true;
@@ -113,11 +116,11 @@ bool ExtIo_FlowSocket::MatchReceipt(uint32_t number) {
   return false;
 }
 
-void ExtIo_FlowSocket::PushFirstPending() {
+void ExtFlowSocket::PushFirstPending() {
   if (!pending_.empty()) output_.insert(output_.end(), pending_.front().begin(), pending_.front().end());
 }
 
-void ExtIo_FlowSocket::OnTimer() {
+void ExtFlowSocket::OnTimer() {
   deadline_ = kNoDeadline;
   const uint32_t now = ticks_();
   if (sendCount_ == 0) {
@@ -139,7 +142,7 @@ void ExtIo_FlowSocket::OnTimer() {
   deadline_ = UartDeadline(now, kExtIoResendMs);
 }
 
-void ExtIo_FlowSocket::OnWrite() {
+void ExtFlowSocket::OnWrite() {
   while (!output_.empty()) {
     const ssize_t sent = ::send(fd_, output_.data(), output_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (sent > 0) {
@@ -151,10 +154,10 @@ void ExtIo_FlowSocket::OnWrite() {
   }
 }
 
-void ExtIo_FlowSocket::AddPending(const std::vector<uint8_t>& frame) {
+void ExtFlowSocket::AddPending(const std::vector<uint8_t>& message) {
   if (pending_.size() >= kExtIoMaxPending) {
     // A client that confirms nothing holds at most the bound: its oldest
-    // frame goes, counted lost, and the next one starts its own sends.
+    // message goes, counted lost, and the next one starts its own sends.
     pending_.pop_front();
     ++lost_;
     if (sendCount_ != 0) {
@@ -162,7 +165,7 @@ void ExtIo_FlowSocket::AddPending(const std::vector<uint8_t>& frame) {
       deadline_ = ticks_() | 1u;
     }
   }
-  pending_.push_back(frame);
+  pending_.push_back(message);
   if (deadline_ == kNoDeadline) deadline_ = ticks_() | 1u;
 }
 

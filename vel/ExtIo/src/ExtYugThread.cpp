@@ -82,41 +82,6 @@ std::vector<uint8_t> ExtYugReceipt(uint8_t type, uint16_t number) {
 
 // ---- A client ----
 
-ExtYug_FlowSocket::ExtYug_FlowSocket(int fd, ExtIoTicks ticks, std::string address)
-    : fd_(fd), ticks_(std::move(ticks)), address_(std::move(address)) {}
-
-ExtYug_FlowSocket::~ExtYug_FlowSocket() {
-  if (fd_ >= 0) {
-    ::shutdown(fd_, SHUT_RDWR);
-    ::close(fd_);
-  }
-}
-
-bool ExtYug_FlowSocket::OnRead() {
-  uint8_t chunk[4096];
-  for (;;) {
-    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
-    if (got > 0) {
-      Receive(chunk, static_cast<size_t>(got));
-      continue;
-    }
-    if (got == 0) return false;
-    if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK;
-  }
-}
-
-void ExtYug_FlowSocket::Receive(const uint8_t* data, size_t size) {
-  input_.insert(input_.end(), data, data + size);
-  // The longest message that may wait for its bytes is 32 779 bytes: more
-  // unparsed bytes than the bound can only be noise.
-  if (input_.size() > kExtIoMaxInput) input_.erase(input_.begin(), input_.end() - kExtIoMaxInput);
-  if (ParseInput()) {
-    sendCount_ = 1;
-    deadline_ = UartDeadline(ticks_(), kExtIoResendMs);
-  }
-}
-
 bool ExtYug_FlowSocket::ParseInput() {
   bool confirmed = false;
   const auto drop = [&](size_t n) { input_.erase(input_.begin(), input_.begin() + static_cast<std::ptrdiff_t>(n)); };
@@ -151,66 +116,7 @@ bool ExtYug_FlowSocket::ParseInput() {
   return confirmed;
 }
 
-bool ExtYug_FlowSocket::MatchReceipt(uint16_t number) {
-  for (size_t i = 0; i < pending_.size(); ++i) {
-    if (Le16(&pending_[i][2]) != number) continue;
-    lastConfirmed_ = number;
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i + 1));
-    return true;
-  }
-  return false;
-}
-
-void ExtYug_FlowSocket::PushFirstPending() {
-  if (!pending_.empty()) output_.insert(output_.end(), pending_.front().begin(), pending_.front().end());
-}
-
-void ExtYug_FlowSocket::OnTimer() {
-  deadline_ = kNoDeadline;
-  const uint32_t now = ticks_();
-  if (sendCount_ == 0) {
-    sendCount_ = 1;
-    if (pending_.empty()) return;
-    PushFirstPending();
-  } else if (sendCount_ < kExtIoSends) {
-    ++sendCount_;
-    PushFirstPending();
-  } else {
-    sendCount_ = 0;
-    if (!pending_.empty()) {
-      pending_.pop_front();
-      ++lost_;
-    }
-    deadline_ = now | 1u;
-    return;
-  }
-  deadline_ = UartDeadline(now, kExtIoResendMs);
-}
-
-void ExtYug_FlowSocket::OnWrite() {
-  while (!output_.empty()) {
-    const ssize_t sent = ::send(fd_, output_.data(), output_.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    if (sent > 0) {
-      output_.erase(output_.begin(), output_.begin() + sent);
-      continue;
-    }
-    if (sent < 0 && errno == EINTR) continue;
-    return;
-  }
-}
-
-void ExtYug_FlowSocket::AddPending(const std::vector<uint8_t>& message) {
-  if (pending_.size() >= kExtIoMaxPending) {
-    pending_.pop_front();
-    ++lost_;
-    if (sendCount_ != 0) {
-      sendCount_ = 0;
-      deadline_ = ticks_() | 1u;
-    }
-  }
-  pending_.push_back(message);
-  if (deadline_ == kNoDeadline) deadline_ = ticks_() | 1u;
-}
+uint32_t ExtYug_FlowSocket::ReceiptNumberOf(const std::vector<uint8_t>& message) const { return Le16(&message[2]); }
 
 std::vector<ExtYugReceived> ExtYug_FlowSocket::TakeInbound() {
   std::vector<ExtYugReceived> out;

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Uart/UartClue.h"
@@ -69,48 +70,72 @@ std::vector<uint8_t> ExtIoReceipt(uint32_t number);
 // the last byte when none).
 size_t ExtIoScanFrame(const uint8_t* data, size_t size);
 
-// One client connection of the TS/TK thread (the thread alone touches it).
-class ExtIo_FlowSocket {
+// What the outside links' client connections share (each link's thread
+// alone touches its own): the socket, closed with the object; the received
+// bytes up to the input bound; the pending messages, each sent up to five
+// times a second apart until a receipt confirms it and everything before it,
+// else counted lost; and the bytes waiting to go out. A link's own class
+// parses what it received and says which number a pending message's
+// receipt carries.
+class ExtFlowSocket {
  public:
-  ExtIo_FlowSocket(int fd, ExtIoTicks ticks);
-  ~ExtIo_FlowSocket();
-  ExtIo_FlowSocket(const ExtIo_FlowSocket&) = delete;
-  ExtIo_FlowSocket& operator=(const ExtIo_FlowSocket&) = delete;
+  ExtFlowSocket(int fd, ExtIoTicks ticks);
+  virtual ~ExtFlowSocket();
+  ExtFlowSocket(const ExtFlowSocket&) = delete;
+  ExtFlowSocket& operator=(const ExtFlowSocket&) = delete;
 
   int Fd() const { return fd_; }
   // Reads what waits; false when the peer closed or the connection broke.
   bool OnRead();
   // Takes received bytes as OnRead does after reading them.
   void Receive(const uint8_t* data, size_t size);
-  // Parses the input buffer; true when a TK confirmed a pending frame.
-  bool ParseInput();
-  // Confirms a pending frame and everything before it; false on no match.
+  // Parses the input buffer; true when a receipt confirmed a pending message.
+  virtual bool ParseInput() = 0;
+  // Confirms a pending message and everything before it; false on no match.
   bool MatchReceipt(uint32_t number);
   void PushFirstPending();
   void OnTimer();
   void OnWrite();
-  // A frame for this client (the oldest is dropped as lost beyond the bound).
-  void AddPending(const std::vector<uint8_t>& frame);
+  // A message for this client (the oldest is dropped as lost beyond the bound).
+  void AddPending(const std::vector<uint8_t>& message);
 
   uint32_t Deadline() const { return deadline_; }
   bool WantsWrite() const { return !output_.empty(); }
   uint32_t LastConfirmed() const { return lastConfirmed_.load(); }
   uint32_t Lost() const { return lost_.load(); }
   size_t PendingCount() const { return pending_.size(); }
-  size_t InboundCount() const { return inbound_; }
+  size_t InputSize() const { return input_.size(); }
   const std::vector<uint8_t>& Output() const { return output_; }
   int SendCount() const { return sendCount_; }
 
- private:
+ protected:
+  // The number that the receipt of a pending message carries.
+  virtual uint32_t ReceiptNumberOf(const std::vector<uint8_t>& message) const = 0;
+
   int fd_;
   ExtIoTicks ticks_;
   std::vector<uint8_t> input_, output_;
   uint32_t deadline_ = 0;
   std::atomic<uint32_t> lastConfirmed_{0};
   std::atomic<uint32_t> lost_{0};
-  size_t inbound_ = 0;  // TS frames a client sent: confirmed, then dropped
   std::deque<std::vector<uint8_t>> pending_;
   int sendCount_ = 0;
+};
+
+// One client connection of the TS/TK thread.
+class ExtIo_FlowSocket : public ExtFlowSocket {
+ public:
+  ExtIo_FlowSocket(int fd, ExtIoTicks ticks) : ExtFlowSocket(fd, std::move(ticks)) {}
+
+  // Parses the input buffer; true when a TK confirmed a pending frame.
+  bool ParseInput() override;
+  size_t InboundCount() const { return inbound_; }
+
+ protected:
+  uint32_t ReceiptNumberOf(const std::vector<uint8_t>& frame) const override;
+
+ private:
+  size_t inbound_ = 0;  // TS frames a client sent: confirmed, then dropped
 };
 
 class ExtIo_Thread : public UartClue {

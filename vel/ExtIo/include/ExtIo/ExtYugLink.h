@@ -77,45 +77,22 @@ struct ExtYugReceived {
 };
 
 // One client connection of the Yug thread (the thread alone touches it).
-class ExtYug_FlowSocket {
+class ExtYug_FlowSocket : public ExtFlowSocket {
  public:
-  ExtYug_FlowSocket(int fd, ExtIoTicks ticks, std::string address = {});
-  ~ExtYug_FlowSocket();
-  ExtYug_FlowSocket(const ExtYug_FlowSocket&) = delete;
-  ExtYug_FlowSocket& operator=(const ExtYug_FlowSocket&) = delete;
+  ExtYug_FlowSocket(int fd, ExtIoTicks ticks, std::string address = {})
+      : ExtFlowSocket(fd, std::move(ticks)), address_(std::move(address)) {}
 
-  int Fd() const { return fd_; }
-  bool OnRead();
-  void Receive(const uint8_t* data, size_t size);
   // Parses the input buffer; true when a 'd' confirmed a pending message.
-  bool ParseInput();
-  bool MatchReceipt(uint16_t number);
-  void PushFirstPending();
-  void OnTimer();
-  void OnWrite();
-  void AddPending(const std::vector<uint8_t>& message);
+  bool ParseInput() override;
   // The messages received since the last call.
   std::vector<ExtYugReceived> TakeInbound();
 
-  uint32_t Deadline() const { return deadline_; }
-  bool WantsWrite() const { return !output_.empty(); }
-  uint32_t LastConfirmed() const { return lastConfirmed_.load(); }
-  uint32_t Lost() const { return lost_.load(); }
-  size_t PendingCount() const { return pending_.size(); }
-  size_t InputSize() const { return input_.size(); }
-  const std::vector<uint8_t>& Output() const { return output_; }
+ protected:
+  uint32_t ReceiptNumberOf(const std::vector<uint8_t>& message) const override;
 
  private:
-  int fd_;
-  ExtIoTicks ticks_;
   std::string address_;
-  std::vector<uint8_t> input_, output_;
-  uint32_t deadline_ = 0;
-  std::atomic<uint32_t> lastConfirmed_{0};
-  std::atomic<uint32_t> lost_{0};
-  std::deque<std::vector<uint8_t>> pending_;
   std::vector<ExtYugReceived> inbound_;
-  int sendCount_ = 0;
 };
 
 class ExtYug_Thread : public UartClue {

@@ -21,16 +21,17 @@
 
 namespace {
 
-// The game's saved form without the fault block's wall-clock stamp
-// ("Неисправности: time=dd.mm.yy  HH:MM:SS"), which changes with the clock
-// on the wall, not with the game.
-std::string GameImage() {
-  std::string image = ComposeCurrentGameState();
-  const std::string mark = "Неисправности: time=";
-  const size_t at = image.find(mark);
-  if (at != std::string::npos) image.replace(at + mark.size(), 18, 18, '.');
+// The game's saved form without the blocks' wall-clock stamps (the fault
+// block's and the yards' "<name>: time=dd.mm.yy  HH:MM:SS"), which change
+// with the clock on the wall, not with the game.
+std::string WithoutStamps(std::string image) {
+  for (const std::string mark : {"Неисправности: time=", "Грузовые дворы: time="}) {
+    const size_t at = image.find(mark);
+    if (at != std::string::npos && at + mark.size() + 18 <= image.size()) image.replace(at + mark.size(), 18, 18, '.');
+  }
   return image;
 }
+std::string GameImage() { return WithoutStamps(ComposeCurrentGameState()); }
 
 // Where two images part, for a failure's message ("same" when they do not).
 std::string FirstDifference(const std::string& a, const std::string& b) {
@@ -189,9 +190,7 @@ TEST_F(DamagedSaveTest, ADamagedSavedGameIsRefusedWholeWithItsBlockAndOffset) {
   bool restored = false;
   const std::string log = RestoreLog(file, restored);
   EXPECT_TRUE(restored) << log;
-  std::string saved = file;
-  const std::string mark = "Неисправности: time=";
-  saved.replace(saved.find(mark) + mark.size(), 18, 18, '.');
+  const std::string saved = WithoutStamps(file);
   // The faults' processes wake anew from the time of their restore: the
   // blocks around the fault block are the saved ones byte for byte.
   const std::string now = GameImage();

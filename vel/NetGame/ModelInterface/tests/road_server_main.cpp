@@ -58,13 +58,13 @@ std::string Hex(uint64_t h) {
 
 constexpr uint64_t kFnvStart = 1469598103934665603ull;
 
-// The fault block's first line stamps the wall time of its writing
-// ("Неисправности: time=dd.mm.yy  HH:MM:SS"): left out, so that a second
+// The fault block's and the yards' first lines stamp the wall time of their
+// writing ("<name>: time=dd.mm.yy  HH:MM:SS"): left out, so that a second
 // passing between two digests is no change of the game.
 std::string WithoutFaultStamp(std::string state) {
-  const std::string mark = "Неисправности: time=";
-  const size_t at = state.find(mark);
-  if (at != std::string::npos) {
+  for (const std::string mark : {"Неисправности: time=", "Грузовые дворы: time="}) {
+    const size_t at = state.find(mark);
+    if (at == std::string::npos) continue;
     const size_t from = at + mark.size();
     const size_t n = std::min<size_t>(18, state.size() - from);
     state.replace(from, n, n, ' ');
