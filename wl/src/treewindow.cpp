@@ -125,9 +125,11 @@ unsigned HitOf(QTreeWidget* t, QTreeWidgetItem* item, const QPoint& at) {
 class TreeInput : public QObject {
  public:
   TreeInput(QTreeWidget* tree, THandle parent, THandle self, unsigned id)
-      : QObject(tree), tree_(tree), parent_(parent), self_(self), id_(id) {}
+      : QObject(tree), tree_(tree), viewport_(tree->viewport()), parent_(parent), self_(self), id_(id) {}
+  // The viewport is known from the start: events still come while the tree
+  // is being destroyed, when it may no longer be asked for it.
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched == tree_->viewport() && e->type() == QEvent::MouseButtonRelease) {
+    if (watched == viewport_ && e->type() == QEvent::MouseButtonRelease) {
       auto* m = static_cast<QMouseEvent*>(e);
       if (m->button() != Qt::LeftButton) return false;
       QTreeWidgetItem* item = tree_->itemAt(m->position().toPoint());
@@ -157,6 +159,7 @@ class TreeInput : public QObject {
     }
   }
   QTreeWidget* tree_;
+  QObject* viewport_;
   THandle parent_, self_;
   unsigned id_;
 };

@@ -337,6 +337,7 @@ TEST_F(ExtYugTest, AfterAClientConnectsEveryStationGoesOutWithinThePeriodEvenlyS
   ASSERT_TRUE(testsupport::WaitUntil([&] { return client.Messages().size() == 1; }, "the first station",
                                      [&] { return client.Describe(); }));
   client.Send(Receipt('d', 1));
+  Settle();  // the receipt taken: the next station's message goes at once
   now_ += kYugPeriodMs / 2;
   link_.Poll();
   ASSERT_TRUE(testsupport::WaitUntil([&] { return client.Messages().size() == 2; }, "the second station",

@@ -23,6 +23,7 @@
 #include "wl/geometry.h"
 #include "vel/CommandIds.h"
 #include "sample_route_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -153,8 +154,8 @@ TEST_F(SetunPanelTest, AButtonOfTheListGroupSetsItsRouteOnTheRoadAndIsRefusedWhe
   auto* panel = Make<CPult_Trn_DC_Setun_Win>(1, road_);
   CRouteButton* entry = ButtonWithCaption(*panel, "Ч");
   ASSERT_NE(entry, nullptr);
-  ASSERT_NE(entry->first.route, 0u) << "the route of ^Ч, ^Ч2";
-  EXPECT_EQ(entry->names, (std::vector<std::string>{A("^Ч"), A("^Ч2")}));
+  ASSERT_NE(qz::Value(entry->first.route), 0u) << "the route of ^Ч, ^Ч2";
+  EXPECT_EQ(qz::Value(entry->names), (std::vector<std::string>{A("^Ч"), A("^Ч2")}));
   State(A("4")) = 2;
 
   // An occupied track: the road's trial refuses the route, the button is
@@ -224,8 +225,8 @@ TEST_F(SetunPanelTest, DescriptionsFromFilesAreBounded) {
   for (CRouteButton* b : panel->RouteButtons()) EXPECT_NE(b->GetCaption(), "deep");
   const CRouteButton* wide = ButtonWithCaption(*panel, "wide");
   ASSERT_NE(wide, nullptr);
-  EXPECT_LE(wide->Attr.X + wide->Attr.W, panel->Attr.W);
-  EXPECT_GE(wide->Attr.H, 0);
+  EXPECT_LE(qz::Value(wide->Attr.X + wide->Attr.W), panel->Attr.W);
+  EXPECT_GE(qz::Value(wide->Attr.H), 0);
   auto* menu = Make<CMenu_DC_Setun>(1, road_);
   EXPECT_TRUE(menu->HasDescription());
   EXPECT_TRUE(menu->RouteButtons().empty());
@@ -239,13 +240,13 @@ TEST_F(SetunPanelTest, TheTitleBarOfAPupilHasNoSpeedListAndTheSwitchKeepsItsButt
     SetExchangeMode(Exchange::Pupil);
     CTopMenu_DC_Setun pupil(host_.get(), 1, road_);
     SetExchangeMode(Exchange::Local);
-    EXPECT_EQ(pupil.speedList, nullptr);
-    EXPECT_EQ(pupil.stop, nullptr);
-    ASSERT_NE(pupil.graph, nullptr) << "the tool bar starts with the graph button";
-    EXPECT_EQ(pupil.graph->Attr.X, pupil.MenuToggle()->Attr.X + pupil.MenuToggle()->Attr.W + 3);
+    EXPECT_EQ(qz::Value(pupil.speedList), nullptr);
+    EXPECT_EQ(qz::Value(pupil.stop), nullptr);
+    ASSERT_NE(qz::Value(pupil.graph), nullptr) << "the tool bar starts with the graph button";
+    EXPECT_EQ(qz::Value(pupil.graph->Attr.X), pupil.MenuToggle()->Attr.X + pupil.MenuToggle()->Attr.W + 3);
   }
   auto* bar = Make<CTopMenu_DC_Setun>(1, road_);
-  ASSERT_NE(bar->speedList, nullptr);
+  ASSERT_NE(qz::Value(bar->speedList), nullptr);
   EXPECT_EQ(CTopMenu_DC_Setun::Current(), bar);
   EXPECT_FALSE(bar->stop->IsWindowVisible()) << "the tool bar starts hidden";
   GameClock& clock = GameClock::Instance();
@@ -307,8 +308,8 @@ TEST(SetunTitleRows, ControlsAreOrderedByRowsAndTheFirstRowFillsTheWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const TitleRowLayout layout = LayoutTitleRows(c.ordered, c.client, c.toggleBottom);
-    EXPECT_EQ(layout.controls, c.expected);
-    EXPECT_EQ(layout.requiredHeight, c.height);
+    EXPECT_EQ(qz::Value(layout.controls), c.expected);
+    EXPECT_EQ(qz::Value(layout.requiredHeight), c.height);
   }
 }
 
@@ -358,8 +359,8 @@ TEST_F(SetunArrangeTest, TheWindowsOfTheSlotsOpenOnceTheMainWindowIsThere) {
   SetSetunMainWindow(&main);
   const auto graph = static_cast<int32_t>(kCmTrainGraphWindow);
   EXPECT_EQ(ArrangeSetunWindows(), (std::vector<int32_t>{graph, graph + 1, graph + 2}));
-  EXPECT_EQ(SetunMonitorSlots()[2].stationCode, 12340);
-  EXPECT_EQ(SetunMonitorSlots()[3].stationCode, 12350);
+  EXPECT_EQ(qz::Value(SetunMonitorSlots()[2].stationCode), 12340);
+  EXPECT_EQ(qz::Value(SetunMonitorSlots()[3].stationCode), 12350);
   EXPECT_TRUE(DcSetunButtonIsOn(12340));
   EXPECT_EQ(SetunStationCode(0), -1) << "the sample has no dispatch post";
 }

@@ -140,22 +140,22 @@ TEST_F(SampleBells, TwoBurstSwitchesSoundOnceAndFallSilentWhenBothRecover) {
   EXPECT_TRUE(sink_->Played().empty()) << "no sound before the switch alarm";
   LetAlarmsFall();
   ASSERT_NE(BurstBell(), nullptr);
-  EXPECT_EQ(BurstBell()->reasons, 2);
-  EXPECT_EQ(BurstBell()->sounding, 1);
+  EXPECT_EQ(qz::Value(BurstBell()->reasons), 2);
+  EXPECT_EQ(qz::Value(BurstBell()->sounding), 1);
   EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kBurstSound})) << "one sound for two switches";
   EXPECT_TRUE(TVelSoundHiddenWindow::Instance()->Repeating()) << "rings until stopped";
   EXPECT_EQ(Live(A("ooc_bell")), 1);
   const size_t stops = sink_->Stops();
 
   Recover(A("1"));
-  EXPECT_EQ(BurstBell()->reasons, 1);
-  EXPECT_EQ(BurstBell()->sounding, 1);
+  EXPECT_EQ(qz::Value(BurstBell()->reasons), 1);
+  EXPECT_EQ(qz::Value(BurstBell()->sounding), 1);
   EXPECT_EQ(sink_->Stops(), stops);
   EXPECT_EQ(Live(A("ooc_bell")), 1);
 
   Recover(A("2"));
-  EXPECT_EQ(BurstBell()->reasons, 0);
-  EXPECT_EQ(BurstBell()->sounding, 0);
+  EXPECT_EQ(qz::Value(BurstBell()->reasons), 0);
+  EXPECT_EQ(qz::Value(BurstBell()->sounding), 0);
   EXPECT_GT(sink_->Stops(), stops);
   EXPECT_FALSE(TVelSoundHiddenWindow::Instance()->Repeating());
   EXPECT_EQ(Live(A("ooc_bell")), 0);
@@ -173,21 +173,21 @@ TEST_F(SampleBells, TheBellOffLampKeepsABurstSilentUntilItGoesOut) {
   Burst(A("1"));
   LetAlarmsFall();
   ASSERT_NE(BurstBell(), nullptr);
-  EXPECT_EQ(BurstBell()->reasons, 1);
-  EXPECT_EQ(BurstBell()->sounding, 0);
+  EXPECT_EQ(qz::Value(BurstBell()->reasons), 1);
+  EXPECT_EQ(qz::Value(BurstBell()->sounding), 0);
   EXPECT_EQ(Live(A("ooc_bell")), 1);
   EXPECT_TRUE(sink_->Played().empty());
 
   Press(A("ooc_bell_bn"), 0);
   DrawObjectsPass();
   EXPECT_EQ(Live(A("ooc_bell_bn")), 0);
-  EXPECT_EQ(BurstBell()->sounding, 1);
+  EXPECT_EQ(qz::Value(BurstBell()->sounding), 1);
   EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kBurstSound}));
 
   const size_t stops = sink_->Stops();
   Press(A("ooc_bell"), 1);
-  EXPECT_EQ(BurstBell()->sounding, 0);
-  EXPECT_EQ(BurstBell()->reasons, 1);
+  EXPECT_EQ(qz::Value(BurstBell()->sounding), 0);
+  EXPECT_EQ(qz::Value(BurstBell()->reasons), 1);
   EXPECT_GT(sink_->Stops(), stops);
 }
 
@@ -201,7 +201,7 @@ TEST_F(SampleBells, AStationWithoutBellButtonsNeverSounds) {
   LetAlarmsFall();
   auto it = COocBellList::Instance().Bells().find(12350);
   ASSERT_NE(it, COocBellList::Instance().Bells().end());
-  EXPECT_EQ(it->second.reasons, 1);
+  EXPECT_EQ(qz::Value(it->second.reasons), 1);
   EXPECT_TRUE(sink_->Played().empty());
 }
 
@@ -250,8 +250,8 @@ TEST_F(SampleBells, TheSavedStateKeepsNineBytesABell) {
   sink_->Clear();
   list.Load(std::string_view(reinterpret_cast<const char*>(saved.data()), saved.size()));
   ASSERT_NE(BurstBell(), nullptr);
-  EXPECT_EQ(BurstBell()->reasons, 2);
-  EXPECT_EQ(BurstBell()->sounding, 1);
+  EXPECT_EQ(qz::Value(BurstBell()->reasons), 2);
+  EXPECT_EQ(qz::Value(BurstBell()->sounding), 1);
   EXPECT_EQ(sink_->Played(), (std::vector<std::string>{kBurstSound})) << "announced on load";
 
   struct Case {
@@ -270,8 +270,8 @@ TEST_F(SampleBells, TheSavedStateKeepsNineBytesABell) {
     list.Load(c.bytes);
     EXPECT_EQ(list.Bells().size(), c.bells) << c.bytes.size();
     if (c.bells == 0) continue;
-    EXPECT_EQ(list.Bells().begin()->second.sounding, c.sounding) << c.bytes.size();
-    EXPECT_EQ(list.Bells().begin()->second.reasons, c.reasons) << c.bytes.size();
+    EXPECT_EQ(qz::Value(list.Bells().begin()->second.sounding), c.sounding) << c.bytes.size();
+    EXPECT_EQ(qz::Value(list.Bells().begin()->second.reasons), c.reasons) << c.bytes.size();
   }
   std::vector<uint8_t> again;
   list.Save(again);
@@ -298,13 +298,13 @@ TEST(ApproachZoneInsert, TheFirstZoneKeepsItsSidesAndTheLaterAddsItsFlags) {
   registry.Insert(6, 1, first);
   registry.Insert(6, 2, onFirst);
   const ApproachZone& five = registry.Zones().at(5).second;
-  EXPECT_EQ(registry.Zones().at(5).first, 1);
-  EXPECT_EQ(five.twoSided, 1);
-  EXPECT_EQ(five.first.flags, kZoneRings);
-  EXPECT_EQ(five.second.flags, kZoneRings | kZoneStopCheck);
-  EXPECT_EQ(five.second.signal, 0u) << "the later zone's signal is not taken";
-  EXPECT_EQ(five.nearStation, 100);
-  EXPECT_EQ(registry.Zones().at(6).second.first.flags, kZoneRings | kZoneStopCheck);
+  EXPECT_EQ(qz::Value(registry.Zones().at(5).first), 1);
+  EXPECT_EQ(qz::Value(five.twoSided), 1);
+  EXPECT_EQ(qz::Value(five.first.flags), kZoneRings);
+  EXPECT_EQ(qz::Value(five.second.flags), kZoneRings | kZoneStopCheck);
+  EXPECT_EQ(qz::Value(five.second.signal), 0u) << "the later zone's signal is not taken";
+  EXPECT_EQ(qz::Value(five.nearStation), 100);
+  EXPECT_EQ(qz::Value(registry.Zones().at(6).second.first.flags), kZoneRings | kZoneStopCheck);
   registry.Reset();
 }
 
@@ -339,29 +339,29 @@ TEST_F(SampleApproach, TheBorderSectionsOfTheHaulGetTheirZones) {
   EXPECT_EQ(ApproachRegistry::Instance().Zones().size(), 5u);
   const ApproachZone* west = ZoneOf(A("Ч4П'3"));
   ASSERT_NE(west, nullptr);
-  EXPECT_EQ(west->first.element, Element(A("2СП")));
-  EXPECT_EQ(west->second.element, 0u);
+  EXPECT_EQ(qz::Value(west->first.element), Element(A("2СП")));
+  EXPECT_EQ(qz::Value(west->second.element), 0u);
   for (const auto& [border, inner, beyond, station] :
        {std::tuple{"Н1П", "Н2П", "Н3П'2", "3СП"}, std::tuple{"Ч3П", "Ч2П", "Ч1П'2", "4СП"}}) {
     const ApproachZone* b = ZoneOf(A(border));
     ASSERT_NE(b, nullptr) << border;
-    EXPECT_EQ(b->first.element, Element(A(inner))) << border;
-    EXPECT_EQ(b->first.flags, kZoneStopCheck);
-    EXPECT_EQ(b->second.element, Element(A(station)));
-    EXPECT_EQ(b->second.flags, 0u);
-    EXPECT_EQ(b->nearStation, kBerezino);
+    EXPECT_EQ(qz::Value(b->first.element), Element(A(inner))) << border;
+    EXPECT_EQ(qz::Value(b->first.flags), kZoneStopCheck);
+    EXPECT_EQ(qz::Value(b->second.element), Element(A(station)));
+    EXPECT_EQ(qz::Value(b->second.flags), 0u);
+    EXPECT_EQ(qz::Value(b->nearStation), kBerezino);
     const ApproachZone* i = ZoneOf(A(inner));
     ASSERT_NE(i, nullptr) << inner;
-    EXPECT_EQ(i->first.element, Element(A(beyond)));
-    EXPECT_EQ(i->second.element, Element(A(border)));
+    EXPECT_EQ(qz::Value(i->first.element), Element(A(beyond)));
+    EXPECT_EQ(qz::Value(i->second.element), Element(A(border)));
     EXPECT_EQ(i->first.flags & kZoneRings, kZoneRings);
-    EXPECT_EQ(i->nearStation, kBerezino);
-    EXPECT_EQ(i->twoSided, 0);
-    EXPECT_GE(i->blockCell, 0);
+    EXPECT_EQ(qz::Value(i->nearStation), kBerezino);
+    EXPECT_EQ(qz::Value(i->twoSided), 0);
+    EXPECT_GE(qz::Value(i->blockCell), 0);
     EXPECT_EQ(ZoneOf(A(beyond)), nullptr) << beyond;
   }
   // The home signal of the even track stands at the joint towards 4СП.
-  EXPECT_EQ(ZoneOf(A("Ч3П"))->first.signal, Element(A("Ч")));
+  EXPECT_EQ(qz::Value(ZoneOf(A("Ч3П"))->first.signal), Element(A("Ч")));
   EXPECT_EQ(ApproachRegistry::Instance().Pending(), 1);
 }
 
@@ -616,9 +616,9 @@ TEST_F(SampleBells, ABellEventIsHeldExactlyAndGoesToTheListOfItsKind) {
     std::memcpy(&bytes[5], &c.kind, 4);
     BellEventHolder holder;
     ASSERT_TRUE(holder.Read(bytes));
-    EXPECT_EQ(holder.Record().station, c.station);
-    EXPECT_EQ(holder.Record().flag, c.flag);
-    EXPECT_EQ(holder.Record().kind, c.kind);
+    EXPECT_EQ(qz::Value(holder.Record().station), c.station);
+    EXPECT_EQ(qz::Value(holder.Record().flag), c.flag);
+    EXPECT_EQ(qz::Value(holder.Record().kind), c.kind);
     EXPECT_EQ(holder.Write(), bytes);
     EXPECT_EQ(holder.List(), c.list);
     EXPECT_FALSE(BellEventHolder().Read(bytes.substr(0, 8)));

@@ -11,6 +11,7 @@
 #include "interlocking/RouteRequestSetup.h"
 #include "interlocking/SetunRouteButtons.h"
 #include "sample_route_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -63,21 +64,21 @@ TEST_F(SetunRouteButtonTest, TheRouteOfAListOfButtonsIsTheOneWithThoseButtonsInT
 
 TEST_F(SetunRouteButtonTest, TheRequestImageOfAButtonKeepsItsDescribedFields) {
   const RouteRequestImage none = EmptySetunRequest();
-  EXPECT_EQ(none.route, 0u);
-  EXPECT_EQ(none.stage, 1);
-  EXPECT_EQ(none.routeType, 7);
-  EXPECT_EQ(none.noLock, 1);
-  EXPECT_EQ(none.buttons, 0);
+  EXPECT_EQ(qz::Value(none.route), 0u);
+  EXPECT_EQ(qz::Value(none.stage), 1);
+  EXPECT_EQ(qz::Value(none.routeType), 7);
+  EXPECT_EQ(qz::Value(none.noLock), 1);
+  EXPECT_EQ(qz::Value(none.buttons), 0);
   const RouteRequestImage r = SetunRouteRequest(EntryRoute(), 1);
-  EXPECT_EQ(r.route, EntryRoute());
-  EXPECT_EQ(r.stage, 3);
-  EXPECT_EQ(r.routeType, 7) << "a train route";
-  EXPECT_EQ(r.noLock, 1);
-  EXPECT_EQ(r.station, 1);
-  EXPECT_EQ(r.stationCode, 0);
-  EXPECT_EQ(r.sectionList, 0u);
-  EXPECT_EQ(r.switchList, 0u);
-  EXPECT_EQ(r.buttons, 1);
+  EXPECT_EQ(qz::Value(r.route), EntryRoute());
+  EXPECT_EQ(qz::Value(r.stage), 3);
+  EXPECT_EQ(qz::Value(r.routeType), 7) << "a train route";
+  EXPECT_EQ(qz::Value(r.noLock), 1);
+  EXPECT_EQ(qz::Value(r.station), 1);
+  EXPECT_EQ(qz::Value(r.stationCode), 0);
+  EXPECT_EQ(qz::Value(r.sectionList), 0u);
+  EXPECT_EQ(qz::Value(r.switchList), 0u);
+  EXPECT_EQ(qz::Value(r.buttons), 1);
   uint8_t bytes[47];
   std::memcpy(bytes, &r, sizeof bytes);
   EXPECT_EQ(bytes[14], 3);
