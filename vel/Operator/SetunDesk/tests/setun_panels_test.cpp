@@ -206,7 +206,7 @@ TEST_F(SetunPanelTest, StationOpenersAndTokensFromTheDescription) {
   LoadPanels({d});
   auto* panel = Make<CPult_Trn_DC_Setun_Win>(1, recording_);
   EXPECT_TRUE(ButtonWithCaption(*panel, "long")->names.empty());
-  EXPECT_EQ(ButtonWithCaption(*panel, "long")->first.route, 0u);
+  EXPECT_EQ(qz::Value(ButtonWithCaption(*panel, "long")->first.route), 0u);
   Press(ButtonWithCaption(*panel, "long"));
   EXPECT_TRUE(Sent().empty());
   EXPECT_EQ(ButtonWithCaption(*panel, "Оз")->State(), CRouteButton::Decision::Enabled);
