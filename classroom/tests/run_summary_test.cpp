@@ -266,20 +266,27 @@ TEST(RunSummary, TheMainJobsVerboseOutputIsItsRunLogAndItsLayoutRunIsInsideItsFo
   testsupport::TempFolder out("vel-run-summary");
   const plat::CapturedRun run = RunScript(out, {"--verbose"});
   // What this test looks at is where the runs' summaries go. The layout
-  // run's own check (train 2 waits for the layout's reports, its script in
-  // game seconds against clicks in real seconds) can miss on a machine
-  // loaded by the whole suite: that failure, and no other, is tolerated
-  // here; the layout's tests check it.
+  // runs' own checks (train 2 waits for the layout's reports, its script in
+  // game seconds against clicks in real seconds; the Modbus run's eight wall
+  // seconds for the rail current its peer plays at its fourth) can miss on
+  // a machine loaded by the whole suite: those failures, and no other, are
+  // tolerated here; the layouts' own tests check them. The short summary
+  // shows the first failures; the run's log holds them all.
+  const fs::path folder = RunFolder(out);
   if (run.end.exitCode != 0) {
     ASSERT_EQ(run.end.exitCode, 1) << run.out << run.err;
+    auto layoutOnly = [](const std::string& line) {
+      for (const char* part : {"layout", "train 2", "Modbus", "modbus"})
+        if (line.find(part) != std::string::npos) return true;
+      return false;
+    };
     std::istringstream lines(run.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.starts_with("FAILED: ")) {
-        EXPECT_TRUE(line.find("layout") != std::string::npos || line.find("train 2") != std::string::npos) << line;
-      }
-    }
+    for (std::string line; std::getline(lines, line);)
+      if (line.starts_with("FAILED: ") && !line.starts_with("FAILED: and ")) EXPECT_TRUE(layoutOnly(line)) << line;
+    std::istringstream logLines(testsupport::ReadFile(folder / "run.log"));
+    for (std::string line; std::getline(logLines, line);)
+      if (line.starts_with("scripts/run: ")) EXPECT_TRUE(layoutOnly(line)) << line;
   }
-  const fs::path folder = RunFolder(out);
   ASSERT_FALSE(folder.empty());
   const std::string log = testsupport::ReadFile(folder / "run.log");
   ASSERT_FALSE(log.empty());
@@ -287,8 +294,9 @@ TEST(RunSummary, TheMainJobsVerboseOutputIsItsRunLogAndItsLayoutRunIsInsideItsFo
   const std::string shown = run.out.substr(std::min(log.size(), run.out.size()));
   ExpectOneScreen(shown, folder);
   ExpectSampleStationTitles(shown);
+  // A failed run may have failed in its Modbus run alone.
   EXPECT_NE(shown.find(run.end.exitCode == 0 ? "\n  layout             exit status 0 (45 s, in layout/)\n"
-                                              : "\n  layout             failed"),
+                                              : "\n  layout             "),
             std::string::npos)
       << shown;
   // Both runs' full summaries, the layout run's in its own folder.

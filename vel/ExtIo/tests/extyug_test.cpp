@@ -346,6 +346,7 @@ TEST_F(ExtYugTest, AfterAClientConnectsEveryStationGoesOutWithinThePeriodEvenlyS
   EXPECT_EQ(client.Messages()[1][11], 0x01) << "Вторая's object in state 0x02 is 1, 0";
   // A change goes at once, before its deadline.
   client.Send(Receipt('d', 2));
+  Settle();  // the receipt taken, as above
   link_.StationChanged(5678);
   link_.Poll();
   // The client's timer, running from its receipt, takes it.
