@@ -73,10 +73,10 @@ void TDockParamWindow::ShowBar(int cmd) {
 void TDockParamWindow::SetFontAgain() {
   TFont font("DejaVu Sans", -12);
   const int item = HemColorFontTable::FindItem("Показатели ГИД");
-  if (const HemFontSpec* spec = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr) {
-    if (spec->size > 0 && spec->size < 100) font.height = -spec->size;
-    font.weight = spec->bold ? FW_BOLD : FW_NORMAL;
-    font.italic = spec->italic;
+  if (const HemFontSpec* style = item >= 0 ? HemColors().Font(item, HemColorFontTable::Screen) : nullptr) {
+    if (style->size > 0 && style->size < 100) font.height = -style->size;
+    font.weight = style->bold ? FW_BOLD : FW_NORMAL;
+    font.italic = style->italic;
   }
   gadgetFont_ = font;
   for (unsigned id : GadgetIds())

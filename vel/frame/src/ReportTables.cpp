@@ -186,12 +186,12 @@ wl::TFont ReportFont(const char* item, int32_t fallback, int weight) {
   wl::TFont f("DejaVu Sans", -fallback, weight);
   const int index = HemColorFontTable::FindItem(item);
   if (index < 0) return f;
-  const HemFontSpec* spec = HemColors().Font(index, HemColorFontTable::Printer);
-  if (!spec) spec = HemColors().Font(index, HemColorFontTable::Screen);
-  if (spec && spec->size > 0 && spec->size < 1000) f.height = -spec->size;
-  if (spec) {
-    f.weight = spec->bold ? wl::FW_BOLD : wl::FW_NORMAL;
-    f.italic = spec->italic;
+  const HemFontSpec* style = HemColors().Font(index, HemColorFontTable::Printer);
+  if (!style) style = HemColors().Font(index, HemColorFontTable::Screen);
+  if (style && style->size > 0 && style->size < 1000) f.height = -style->size;
+  if (style) {
+    f.weight = style->bold ? wl::FW_BOLD : wl::FW_NORMAL;
+    f.italic = style->italic;
   }
   return f;
 }

@@ -25,7 +25,7 @@ class THemGlobal;
 // of the graph's colour and font settings.
 void InstallReportTables();
 
-// The parts of the builder, each on its own table (its rows replaced; a
+// The pieces of the builder, each on its own table (its rows replaced; a
 // table without data rows stays empty). `start` begins the period, which
 // ends 43200 s later (both included where a time must lie within it).
 void FillEventsTable(wl::TReportTable& table, THemGlobal& graph, time_t start);
