@@ -94,6 +94,10 @@ TEST_F(FakeLocoNetRun, ThePowerGoesOnFirstAndTheEntrySensorReleasesTheTrain) {
   EXPECT_TRUE(Has(station_out_, "received: 81 7E\nreceived: BB 7B 00 3F\n")) << station_out_;
   // Signal Ч closed at the start: address 40 closed, on then off.
   EXPECT_TRUE(Has(station_out_, "received: B0 27 30 58\nreceived: B0 27 20 48\n")) << station_out_;
+  // The layout train of the sample's description (locomotive 1001 of
+  // train 2) asks for its slot, which the station gives it.
+  EXPECT_TRUE(Has(station_out_, "received: BF 07 69 2E\n")) << station_out_;
+  EXPECT_TRUE(Has(station_out_, "(slot 1 of locomotive 1001)")) << station_out_;
   EXPECT_TRUE(Has(station_out_, "at 30 sent: B2 01 70 3C (sensor 1:4 occupied)")) << station_out_;
   EXPECT_TRUE(Has(station_out_, "received: 82 7D")) << "power off at the end: " << station_out_;
   const std::vector<long> frozen = Seconds(AnsiToUtf8("ждёт занятия")), released = Seconds(AnsiToUtf8("дождалась"));
