@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <string>
 #include <thread>
@@ -87,10 +88,14 @@ class VelCallRun : public ::testing::Test {
                            options));
   }
   void TearDown() override { AwaitEnd(); }
-  // Waits for the end of the program's run, which has to exit with 0.
+  // Ends the program's run once the test is done with it (SIGTERM closes it
+  // as its run time would, without a question), and waits for its end,
+  // which has to be an exit with 0. The run time is only an upper bound: a
+  // loaded or sanitized machine takes long over the calls.
   void AwaitEnd() {
     if (!started_) return;
     started_ = false;
+    if (vel_.Running()) vel_.Signal(SIGTERM);
     const plat::CapturedRun run = vel_.Finish(120000);
     EXPECT_EQ(run.end.state, plat::ProcessEnd::State::Exited);
     EXPECT_EQ(run.end.exitCode, 0) << run.out << run.err;
@@ -115,7 +120,7 @@ class VelCallRun : public ::testing::Test {
   fs::path sample_ = dir_ / "sample";
   plat::CapturedProcess vel_;
   bool started_ = false;
-  int runSeconds_ = 20;  // how long the program runs
+  int runSeconds_ = 300;  // the longest the program runs
   std::string extraSettings_;  // more lines of [настройка]
 };
 
@@ -132,12 +137,14 @@ TEST_F(VelCallRun, APupilsCallsGetTheUnitsRecordsAndSnapshots) {
   EXPECT_EQ(none.out, "result: 0\np2: 0\np3: 0 bytes\n");
   // Procedure 128 at Березино: size 0 asks for the count alone; room for
   // one snapshot gets the first by number and nothing past it.
+  // Five units from the start; the group 52 of three wagons enters at
+  // 08:00:30 of the game, which a slow machine may reach meanwhile.
   const Called count = VelCall({"128", "12340", "0", "1", ""});
-  EXPECT_EQ(count.out, "result: 5\np3: 0 bytes\n");
+  EXPECT_TRUE(count.out == "result: 5\np3: 0 bytes\n" || count.out == "result: 6\np3: 0 bytes\n") << count.out;
   const Called one = VelCall({"--snapshots", Settings(), "128", "12340", "944", "1", ""});
-  EXPECT_TRUE(Has(one.out, "result: 5\np3: 944 bytes\n    unit 2 (kind 0): ")) << one.out;
+  EXPECT_TRUE(Has(one.out, "\np3: 944 bytes\n    unit 2 (kind 0): ")) << one.out;
   EXPECT_FALSE(Has(one.out, "unit 51")) << one.out;
-  const Called all = VelCall({"--snapshots", Settings(), "128", "12340", "4720", "1", ""});
+  const Called all = VelCall({"--snapshots", Settings(), "128", "12340", std::to_string(944 * 8), "1", ""});
   EXPECT_TRUE(Has(all.out, "unit 2 (kind 0)") && Has(all.out, "unit 51 (kind 1)") && Has(all.out, "unit 53 (kind 1)") &&
               Has(all.out, "unit 54 (kind 1)") && Has(all.out, "unit 2001 (kind 0)"))
       << all.out;
@@ -301,7 +308,6 @@ TEST_F(VelCallRun, TheUnitProceduresAnswerAtTheirEdges) {
 
 class VelCallHumpRun : public VelCallRun {
  protected:
-  VelCallHumpRun() { runSeconds_ = 45; }
   // The wagons on each sorting track of the hump at Березино, in the yard's
   // order (1С to 4С), from procedure 16's reports (wagons at byte 58); the
   // tracks' objects (byte 42) into `objects` and their destination
