@@ -651,8 +651,11 @@ bool Ap70DiskRequest(const std::string& source, const char* queryName) {
   }
   // A copy for every target but the last, which receives the source itself.
   bool delivered = true;
-  for (size_t i = 0; i < targets.size(); ++i)
-    delivered = CopyOrMoveExchangeFile(source, targets[i], i + 1 == targets.size()) && delivered;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const bool done = CopyOrMoveExchangeFile(source, targets[i], i + 1 == targets.size());
+    if (done) DebugTrace().Print("AP70: answer written " + FileNameOf(targets[i]));
+    delivered = done && delivered;
+  }
   return delivered;
 }
 
@@ -677,7 +680,9 @@ std::optional<std::string> TakeFrom(int catalogue, const char* mask, std::string
     if (!TakeOldestLocked(g_state, catalogue, mask, path)) return std::nullopt;
   }
   if (name) *name = FileNameOf(path);
-  return TakeContents(path);
+  std::optional<std::string> text = TakeContents(path);
+  if (text) DebugTrace().Print("AP70: taken " + FileNameOf(path) + " (catalogue " + std::to_string(catalogue) + ")");
+  return text;
 }
 
 }  // namespace
@@ -693,7 +698,10 @@ std::optional<std::string> Ap70TakeWarningsXml() {
   std::string name;
   std::optional<std::string> text = TakeFrom(kAp70Warnings, "*.xml", &name);
   // A name beginning with "DEL_" is consumed and dropped unread.
-  if (text && name.rfind("DEL_", 0) == 0) return std::nullopt;
+  if (text && name.rfind("DEL_", 0) == 0) {
+    DebugTrace().Print("AP70: " + name + " dropped unparsed");
+    return std::nullopt;
+  }
   return text;
 }
 

@@ -15,6 +15,7 @@
 #include "qzlib/GameSlots.h"
 #include "Se/StationIdentity.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 
 namespace {
 
@@ -85,19 +86,18 @@ bool SpanCheck(const WarningRecord& r, int32_t span[2]) {
 // Applies the converted record: a change of the warning the Id made
 // before, else a new warning remembered by its Id. A refusal releases the
 // record's text.
-void ApplyImported(WarningRecord& r, int64_t id, std::map<int64_t, uint16_t>& table) {
+void ApplyImported(WarningRecord& r, int64_t id, std::map<int64_t, uint16_t>& table, const char* kind) {
   const auto known = id != 0 ? table.find(id) : table.end();
-  if (known != table.end()) {
-    r.Id = known->second;
-    if (!ApplyWarning(r, kWarningChangeOrCancel)) FreeHeapBuffer(r);
-    return;
-  }
-  r.Id = 0;
-  if (!ApplyWarning(r, kWarningNew)) {
+  const bool change = known != table.end();
+  r.Id = change ? known->second : 0;
+  if (!ApplyWarning(r, change ? kWarningChangeOrCancel : kWarningNew)) {
     FreeHeapBuffer(r);
     return;
   }
-  if (id != 0) table[id] = r.Id;
+  if (!change && id != 0) table[id] = r.Id;
+  DebugTrace().PrintFmt("AP70: %1% %2% Id=%3% %4%-%5% track %6% %7%-%8% m, %9% km/h", kind,
+                        change ? "changed" : "imported", id, int32_t{r.EsrOne}, int32_t{r.EsrTwo}, int32_t{r.Way},
+                        int32_t{r.DistanceFrom}, int32_t{r.DistanceTo}, int32_t{r.Vpas});
 }
 
 void ConvertCommon(WarningRecord& r, int32_t startKm, int32_t startPicket, int32_t endKm, int32_t endPicket) {
@@ -235,7 +235,7 @@ void ImportWarningRecord(const NSIXmlRecords& set, const NSIXmlWarning& xml) {
              span[1]);
     return FreeHeapBuffer(r);
   }
-  ApplyImported(r, idValue, kImportedIds->warnings);
+  ApplyImported(r, idValue, kImportedIds->warnings, "warning");
 }
 
 void ImportPossessionRecord(const NSIXmlRecords& set, const NSIXmlPossession& xml) {
@@ -267,7 +267,7 @@ void ImportPossessionRecord(const NSIXmlRecords& set, const NSIXmlPossession& xm
              int32_t{xml.StartPicket}, int32_t{xml.EndKm}, int32_t{xml.EndPicket}, span[0], span[1]);
     return FreeHeapBuffer(r);
   }
-  ApplyImported(r, idValue, kImportedIds->possessions);
+  ApplyImported(r, idValue, kImportedIds->possessions, "window");
 }
 
 uint16_t ImportedWarningNumber(int64_t id, bool possession) {
