@@ -12,6 +12,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/Painted.h"
+#include "Se/SimulationServices.h"
 #include "Se/Tracks.h"
 #include "Se/composition/StationLoading.h"
 #include "qzlib/EventPro.h"
@@ -260,6 +261,56 @@ TEST_F(PaintedTest, BuildingThePictureRemovesThePiecesAndCutsTheLines) {
   EXPECT_EQ(back, bytes);
   c.Next();
   EXPECT_FALSE(c.AtPiece());
+}
+
+}  // namespace
+
+namespace {
+
+// The cells at an element's ends: the picture's offset added to the
+// element's own cell; an unknown end code names the element's cell.
+class ObjectEndCellTest : public PaintedTest {};
+
+TEST_F(ObjectEndCellTest, GivesTheAbsoluteCellAtAnEndAndTheElementsOwnForAnUnknownCode) {
+  o_spaint section = Element("3СП", 1);
+  ASSERT_EQ(section.OBJ_X, 26);
+  ASSERT_EQ(section.OBJ_Y, 4);
+  const struct {
+    int32_t code;
+    int16_t x, y;
+    int dx, dy;
+    int32_t recorded;
+  } cases[] = {{0, 23, 4, -1, 0, 0}, {1, 28, 4, 1, 0, 1}, {2, 22, 3, -1, -1, 2}, {7, 26, 4, 0, 0, 0},
+               {-1, 26, 4, 0, 0, 0}};
+  for (const auto& c : cases) {
+    ObjectEndRecord record;
+    record.code = 99;
+    ObjectEndRecord& back = ObjectEndCell(record, section, c.code);
+    EXPECT_EQ(&back, &record);
+    EXPECT_EQ(record.x, c.x) << c.code;
+    EXPECT_EQ(record.y, c.y) << c.code;
+    EXPECT_EQ(record.dx, c.dx) << c.code;
+    EXPECT_EQ(record.dy, c.dy) << c.code;
+    EXPECT_EQ(record.code, c.recorded) << c.code;
+    EXPECT_EQ(record.elementX, 26);
+    EXPECT_EQ(record.elementY, 4);
+    EXPECT_EQ(record.station, &section.Station());
+  }
+}
+
+TEST_F(ObjectEndCellTest, StationPairOfObjectFollowsThePictureTheSwitchPositionSelects) {
+  const uint32_t section = o_base(Named("1СП", 1), true).Address();
+  const struct {
+    uint8_t state;
+    int32_t first, second;
+  } cases[] = {{2, 0, 1}, {1, 0, 2}, {3, 0, 0} /* no picture: logged, no codes */};
+  for (const auto& c : cases) {
+    SetLive("1", 1, c.state);
+    int32_t first = -1, second = -1;
+    StationPairOfObject(section, first, second);
+    EXPECT_EQ(first, c.first) << int{c.state};
+    EXPECT_EQ(second, c.second) << int{c.state};
+  }
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include "recstore/schema.h"
 
+struct StationRecord;
+class o_spaint;
+
 // The record address of the first OBJ_REC that bears exactly the name, no
 // redirection; 0 and the image (when given) cleared when there is none.
 recstore::DbAddr FindObjectRecordByName(const std::string& name, recstore::ObjRec* image = nullptr);
@@ -49,6 +52,19 @@ uint32_t FindRouteByButtons(const std::vector<uint32_t>& buttons, bool reverse);
 // The two end codes of the picture that the object's painted element shows
 // now (both 0 when none matches).
 void StationPairOfObject(uint32_t object, int32_t& first, int32_t& second);
+// One end of an element's picture: its direction, the absolute cell at it
+// (station cells), its code, the element's station and own cell.
+struct ObjectEndRecord {
+  int dx = 0, dy = 0;
+  int16_t x = 0, y = 0;
+  int32_t code = 0;
+  const StationRecord* station = nullptr;
+  int16_t elementX = 0, elementY = 0;
+};
+// Fills `record` with the cell at end `code` of the element's picture; an
+// end code that no picture of the element has names the element's own cell
+// (direction and code 0). Returns the record.
+ObjectEndRecord& ObjectEndCell(ObjectEndRecord& record, o_spaint& element, int32_t code);
 // The track section (resolved) drawn next to the end `direction` (an end
 // code) of the object's picture; 0 when that is no track section.
 uint32_t AdjacentTrackSection(uint32_t object, int32_t direction);

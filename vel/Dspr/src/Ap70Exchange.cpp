@@ -36,6 +36,8 @@ constexpr const char* kDefaultReception = "*.DNC";
 constexpr size_t kRememberedFiles = 32;
 constexpr int kTakesInARow = 10;
 constexpr int32_t kRestAfterEmptyListing = 3;
+constexpr const char* kDiskAnswerPrefix = "anASDK";
+constexpr size_t kRequesterLetters = 9;
 
 // The incoming side of one catalogue: the files of the last listing not yet
 // handed out (oldest first) and when the catalogue may be looked at again.
@@ -49,7 +51,10 @@ struct Ap70Scan {
 // saved; the model's thread sends while the GUI thread may start it.
 struct Ap70State {
   Ap70Variant variant = Ap70Variant::None;
-  std::string catalogue;  // with its trailing '/', empty when disabled
+  // Catalogue 0 (the exchange) with its trailing '/', empty when disabled;
+  // the others are kept in `catalogues`.
+  std::string catalogue;
+  std::string catalogues[kAp70Catalogues];
   std::string transferPattern = kDefaultTransfer;
   std::string requestPattern = kDefaultRequest;
   std::string receptionMask = kDefaultReception;
@@ -57,12 +62,22 @@ struct Ap70State {
   std::string moveFailedText;
   std::string openFailedText;
   int counter = 0;
+  int noticeCounter = 0;  // 0..99, of the disk notices
+  std::string requesterLetters;
   int errorKind = 0;  // of the last failed catalogue check
-  Ap70Scan scan;
+  Ap70Scan scans[kAp70Catalogues];
 };
 
 std::mutex g_lock;
 Ap70State g_state;
+Ap70AsoupConverter g_converter;
+
+const std::string& CatalogueOf(const Ap70State& s, int index) {
+  static const std::string none;
+  if (index == kAp70Exchange) return s.catalogue;
+  if (index > 0 && index < kAp70Catalogues) return s.catalogues[index];
+  return none;
+}
 
 // A name pattern is used as a format: it may hold exactly one integer
 // conversion and nothing else a format could do.
@@ -101,6 +116,12 @@ std::string ReadCatalogue(const char* key) {
   std::error_code ec;
   std::string folder = fs::absolute(path, ec).lexically_normal().string();
   if (ec || folder.size() > 260) return {};
+  // A value ending in ':' (a bare drive on the other side) gets no
+  // separator, whatever the path reader made of it.
+  const size_t rawLength = std::strlen(raw);
+  if (rawLength > 0 && raw[rawLength - 1] == ':' && folder.size() > 1 && folder.back() == '/' &&
+      folder[folder.size() - 2] == ':')
+    folder.pop_back();
   if (folder.back() != '/' && folder.back() != ':') folder += '/';
   return folder;
 }
@@ -237,9 +258,11 @@ std::vector<std::string> ListOldest(const std::string& folder, const std::string
   return names;
 }
 
-bool TakeOldestLocked(Ap70State& s, const std::string& mask, std::string& path) {
-  if (s.catalogue.empty()) return false;
-  Ap70Scan& scan = s.scan;
+bool TakeOldestLocked(Ap70State& s, int index, const std::string& mask, std::string& path) {
+  if (index < 0 || index >= kAp70Catalogues) return false;
+  const std::string& catalogue = CatalogueOf(s, index);
+  if (catalogue.empty()) return false;
+  Ap70Scan& scan = s.scans[index];
   const int32_t now = GameClock::Instance().Now();
   if (now < scan.nextScan) return false;
   if (++scan.takes > kTakesInARow) {
@@ -248,18 +271,18 @@ bool TakeOldestLocked(Ap70State& s, const std::string& mask, std::string& path) 
   }
   scan.nextScan = now;
   const auto [folder, pattern] = SplitMask(mask);
-  if (scan.remembered.empty()) scan.remembered = ListOldest(s.catalogue + folder, pattern);
+  if (scan.remembered.empty()) scan.remembered = ListOldest(catalogue + folder, pattern);
   if (scan.remembered.empty()) {
     scan.takes = 0;
     scan.nextScan = now + kRestAfterEmptyListing;
     return false;
   }
-  path = s.catalogue + folder + scan.remembered.front();
+  path = catalogue + folder + scan.remembered.front();
   scan.remembered.erase(scan.remembered.begin());
   return true;
 }
 
-enum class ReadResult { Read, NotOpened, Short };
+enum class ReadResult { Read, NotOpened, Short, TooLarge };
 
 // Reads `path` whole; the file is left in place.
 ReadResult ReadWhole(const std::string& path, std::string& text) {
@@ -268,6 +291,7 @@ ReadResult ReadWhole(const std::string& path, std::string& text) {
   std::error_code ec;
   const uintmax_t size = fs::file_size(path, ec);
   if (ec) return ReadResult::NotOpened;
+  if (size > kAp70LargestFile) return ReadResult::TooLarge;
   try {
     text.assign(static_cast<size_t>(size), '\0');
   } catch (const std::bad_alloc&) {
@@ -287,6 +311,52 @@ void RemoveFile(const std::string& path) {
   fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ec);
   fs::remove(path, ec);
 }
+
+// A file over the bound is renamed to "." + its name + ".oversize" beside
+// itself: listings leave out names beginning with '.', so it is never taken
+// again, and whoever looks after the catalogue finds it there.
+void MoveAside(const std::string& path) {
+  const fs::path from(path);
+  const fs::path to = from.parent_path() / ("." + from.filename().string() + ".oversize");
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  LogError("Файл обмена %s больше %ju байт: не прочитан, отложен как %s%s", path.c_str(),
+           static_cast<uintmax_t>(kAp70LargestFile), to.string().c_str(), ec ? " (не переименован)" : "");
+  if (ec) RemoveFile(path);
+}
+
+// Reads a taken file of catalogues 1..3: its contents and the file deleted;
+// nothing when it cannot be opened, is over the bound (moved aside) or
+// cannot be read whole (left for a later call).
+std::optional<std::string> TakeContents(const std::string& path) {
+  std::string text;
+  switch (ReadWhole(path, text)) {
+    case ReadResult::NotOpened:
+      return std::nullopt;
+    case ReadResult::TooLarge:
+      MoveAside(path);
+      return std::nullopt;
+    case ReadResult::Short:
+      LogError("Файл обмена %s прочитан не полностью", path.c_str());
+      return std::nullopt;
+    case ReadResult::Read:
+      break;
+  }
+  RemoveFile(path);
+  return text;
+}
+
+std::string FileNameOf(const std::string& path) { return fs::path(path).filename().string(); }
+
+// A requester letter ends the name of every notice: only a plain file-name
+// character is learned.
+bool IsRequesterLetter(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
+}
+
+// A query's name is answered under the name with its first six characters
+// replaced: it must be a plain name of more than those six.
+bool IsQueryName(const std::string& name) { return name.size() > 6 && IsPlainName(name); }
 
 int CheckKind(int error) {
   switch (error) {
@@ -318,6 +388,9 @@ void Ap70Init() {
   s.transferPattern = ReadPattern("передача_АП70", kDefaultTransfer);
   s.requestPattern = ReadPattern("запрос_АП70", kDefaultRequest);
   s.catalogue = ReadCatalogue("каталог_АП70");
+  s.catalogues[kAp70Disk] = ReadCatalogue("каталог_ДИСК");
+  s.catalogues[kAp70Warnings] = ReadCatalogue("каталог_предупреждений");
+  s.catalogues[kAp70Windows] = ReadCatalogue("каталог_окон");
   {
     char mask[41] = {};
     ProfileReadString(kSection, "прием_АП70", kDefaultReception, mask, sizeof mask);
@@ -327,8 +400,27 @@ void Ap70Init() {
   s.variant = ReadVariant();
   if (const char* text = ResourceText(kTextAp70MoveFailed).narrow) s.moveFailedText = text;
   if (const char* text = ResourceText(kTextAp70OpenFailed).narrow) s.openFailedText = text;
+  Ap70AsoupConverter converter;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_state = std::move(s);
+    converter = g_converter;
+  }
+  // The ASOUP variant's conversion table is read once, at this moment.
+  if (Ap70CurrentVariant() == Ap70Variant::Asoup) {
+    if (converter.load) converter.load();
+    else LogError("Обмен АП70 (АСОУП): конвертор сообщений не подключён, файлы каталога не принимаются");
+  }
+}
+
+void SetAp70AsoupConverter(const Ap70AsoupConverter& converter) {
   std::lock_guard<std::mutex> guard(g_lock);
-  g_state = std::move(s);
+  g_converter = converter;
+}
+
+std::string Ap70CatalogueOf(int index) {
+  std::lock_guard<std::mutex> guard(g_lock);
+  return CatalogueOf(g_state, index);
 }
 
 Ap70Variant Ap70CurrentVariant() {
@@ -394,8 +486,12 @@ std::string Ap70ReplyMarker() {
 }
 
 bool Ap70TakeOldestFile(const std::string& mask, std::string& path) {
+  return Ap70TakeOldestFile(kAp70Exchange, mask, path);
+}
+
+bool Ap70TakeOldestFile(int catalogue, const std::string& mask, std::string& path) {
   std::lock_guard<std::mutex> guard(g_lock);
-  return TakeOldestLocked(g_state, mask, path);
+  return TakeOldestLocked(g_state, catalogue, mask, path);
 }
 
 std::optional<std::string> Ap70ReadAndRemove(const std::string& path) {
@@ -413,6 +509,9 @@ std::optional<std::string> Ap70ReadAndRemove(const std::string& path) {
     case ReadResult::Short:
       // What was read is handed on; the file is taken again by a later call.
       return text;
+    case ReadResult::TooLarge:
+      MoveAside(path);
+      return std::nullopt;
     case ReadResult::Read:
       break;
   }
@@ -422,18 +521,27 @@ std::optional<std::string> Ap70ReadAndRemove(const std::string& path) {
 
 std::optional<std::string> Ap70Exchange(std::string* name) {
   std::string path, marker;
+  Ap70Variant variant;
+  Ap70AsoupConverter converter;
   {
     std::lock_guard<std::mutex> guard(g_lock);
-    // The ASOUP variant's files pass through a converter that this
-    // workstation does not have: they are left in the catalogue.
-    if (g_state.variant != Ap70Variant::Files) return std::nullopt;
-    if (!TakeOldestLocked(g_state, g_state.receptionMask, path)) return std::nullopt;
+    variant = g_state.variant;
+    converter = g_converter;
+    if (variant == Ap70Variant::None) return std::nullopt;
+    // Without its converter the ASOUP variant's files stay in the catalogue.
+    if (variant == Ap70Variant::Asoup && !converter.apply) return std::nullopt;
+    // The ASOUP variant takes every file of the catalogue.
+    const std::string mask = variant == Ap70Variant::Asoup ? std::string("*") : g_state.receptionMask;
+    if (!TakeOldestLocked(g_state, kAp70Exchange, mask, path)) return std::nullopt;
     marker = g_state.replyMarker;
   }
   std::string text;
   switch (ReadWhole(path, text)) {
     case ReadResult::NotOpened:
       // Vanished since the listing, or not ours to read: nothing.
+      return std::nullopt;
+    case ReadResult::TooLarge:
+      MoveAside(path);
       return std::nullopt;
     case ReadResult::Short:
       // Written or cut while being read: left for a later call.
@@ -443,10 +551,12 @@ std::optional<std::string> Ap70Exchange(std::string* name) {
       break;
   }
   if (name) {
-    std::string file = fs::path(path).filename().string();
-    *name = file.find(marker) != std::string::npos ? std::move(file) : std::string();
+    std::string file = FileNameOf(path);
+    const bool named = variant == Ap70Variant::Asoup || file.find(marker) != std::string::npos;
+    *name = named ? std::move(file) : std::string();
   }
   RemoveFile(path);
+  if (variant == Ap70Variant::Asoup && !converter.apply(text)) return std::nullopt;
   return text;
 }
 
@@ -508,3 +618,91 @@ void ShowAP70_PathError() {
   wl::MessageBox(wl::kNoHandle, format.c_str(), caption ? caption : "",
                  wl::MB_OK | wl::MB_ICONERROR | wl::MB_TOPMOST | wl::MB_TASKMODAL);
 }
+
+bool Ap70DiskRequest(const std::string& source, const char* queryName) {
+  std::vector<std::string> targets;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    const std::string& catalogue = g_state.catalogues[kAp70Disk];
+    if (catalogue.empty()) return false;
+    std::string& letters = g_state.requesterLetters;
+    if (queryName) {
+      const std::string name = queryName;
+      if (!IsQueryName(name)) {
+        LogError("Запрос программы ДИСК \"%s\": имя не годится, ответ не записан", name.c_str());
+        return false;
+      }
+      const char letter = name.back();
+      if (!IsRequesterLetter(letter))
+        LogError("Запрос программы ДИСК \"%s\": последний знак имени не запомнен", name.c_str());
+      else if (letters.find(letter) == std::string::npos && letters.size() < kRequesterLetters)
+        letters += letter;
+      targets.push_back(catalogue + kDiskAnswerPrefix + name.substr(6));
+    } else {
+      if (letters.empty()) return false;
+      g_state.noticeCounter = (g_state.noticeCounter + 1) % 100;
+      for (const char letter : letters) {
+        char notice[32];
+        std::snprintf(notice, sizeof notice, "anASDK%02u.qr%c", static_cast<unsigned>(g_state.noticeCounter),
+                      letter);
+        targets.push_back(catalogue + notice);
+      }
+    }
+  }
+  // A copy for every target but the last, which receives the source itself.
+  bool delivered = true;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const bool done = CopyOrMoveExchangeFile(source, targets[i], i + 1 == targets.size());
+    if (done) DebugTrace().Print("AP70: answer written " + FileNameOf(targets[i]));
+    delivered = done && delivered;
+  }
+  return delivered;
+}
+
+bool Ap70SendDiskReply(const std::string& text, const char* queryName) {
+  if (Ap70CatalogueOf(kAp70Disk).empty()) return false;
+  const std::string temporary = WriteTemporary(text);
+  if (temporary.empty()) return false;
+  const bool delivered = Ap70DiskRequest(temporary, queryName);
+  std::error_code ec;
+  if (fs::exists(temporary, ec)) RemoveFile(temporary);
+  return delivered;
+}
+
+namespace {
+
+// Takes one file of catalogue 1..3 by `mask` (files variant only).
+std::optional<std::string> TakeFrom(int catalogue, const char* mask, std::string* name) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> guard(g_lock);
+    if (g_state.variant != Ap70Variant::Files) return std::nullopt;
+    if (!TakeOldestLocked(g_state, catalogue, mask, path)) return std::nullopt;
+  }
+  if (name) *name = FileNameOf(path);
+  std::optional<std::string> text = TakeContents(path);
+  if (text) DebugTrace().Print("AP70: taken " + FileNameOf(path) + " (catalogue " + std::to_string(catalogue) + ")");
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> Ap70TakeDiskQuery(std::string& name) {
+  name.clear();
+  std::optional<std::string> text = TakeFrom(kAp70Disk, "qrDISK*.da*", &name);
+  if (!text) name.clear();
+  return text;
+}
+
+std::optional<std::string> Ap70TakeWarningsXml() {
+  std::string name;
+  std::optional<std::string> text = TakeFrom(kAp70Warnings, "*.xml", &name);
+  // A name beginning with "DEL_" is consumed and dropped unread.
+  if (text && name.rfind("DEL_", 0) == 0) {
+    DebugTrace().Print("AP70: " + name + " dropped unparsed");
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::optional<std::string> Ap70TakePossessionXml() { return TakeFrom(kAp70Windows, "*.xml", nullptr); }

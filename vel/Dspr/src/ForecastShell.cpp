@@ -18,7 +18,12 @@ void StartForecast() {
     ShowNotAvailableYet("StartForecast");
 }
 void RunNormForecastDlg(wl::TWindow*) { ShowNotAvailableYet("TNormForecastDlg"); }
-void RunRegimMainWayDlg(wl::TWindow*) { ShowNotAvailableYet("TRegimMainWayDlg"); }
+void RunRegimMainWayDlg(wl::TWindow* parent) {
+  if (g_forecast.regimMainWay)
+    g_forecast.regimMainWay(parent);
+  else
+    ShowNotAvailableYet("TRegimMainWayDlg");
+}
 void RunSpecWayDlg(wl::TWindow*) { ShowNotAvailableYet("TSpecWayDlg"); }
 void ForecastCheckStationLists() {}
 void ForecastInputsFree() {

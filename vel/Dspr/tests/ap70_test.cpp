@@ -298,4 +298,186 @@ TEST_F(Ap70Send, TheCatalogueCheckNamesWhatFailedAndItsBoxShowsOnce) {
   wl::testing::SetMessageBoxHook(nullptr);
 }
 
+
+// The disk program's catalogue, the two XML feeds and the ASOUP variant.
+class Ap70Catalogues : public Ap70Receive {
+ protected:
+  void SetUp() override {
+    Ap70Receive::SetUp();
+    for (const fs::path& folder : {disk_, warnings_, windows_}) fs::create_directories(folder);
+  }
+  void TearDown() override { SetAp70AsoupConverter({}); }
+  std::string AllCatalogues() const {
+    return FilesVariant() + CatalogueLine() + "каталог_ДИСК=" + disk_.string() + "\r\nкаталог_предупреждений=" +
+           warnings_.string() + "\r\nкаталог_окон=" + windows_.string() + "\r\n";
+  }
+  static void DropIn(const fs::path& folder, const std::string& name, const std::string& text, int age = 10) {
+    testsupport::WriteFile((folder / name).string(), text);
+    fs::last_write_time(folder / name, fs::file_time_type::clock::now() - std::chrono::seconds(age));
+  }
+  fs::path disk_ = folder_.path() / "disk";
+  fs::path warnings_ = folder_.path() / "warnings";
+  fs::path windows_ = folder_.path() / "windows";
+};
+
+TEST_F(Ap70Catalogues, EachCatalogueIsReadByItsOwnKeyAndOnlyTheFilesVariantTakesFromThem) {
+  Start(AllCatalogues());
+  EXPECT_EQ(Ap70CatalogueOf(kAp70Disk), disk_.string() + "/");
+  EXPECT_EQ(Ap70CatalogueOf(kAp70Warnings), warnings_.string() + "/");
+  EXPECT_EQ(Ap70CatalogueOf(kAp70Windows), windows_.string() + "/");
+  EXPECT_EQ(Ap70CatalogueOf(4), "");
+  std::string path;
+  EXPECT_FALSE(Ap70TakeOldestFile(4, "*", path));
+  EXPECT_FALSE(Ap70TakeOldestFile(-1, "*", path));
+
+  // A bare drive-like value ending in ':' gets no separator.
+  Start(FilesVariant() + "каталог_ДИСК=" + (folder_.path() / "d:").string() + "\r\n");
+  EXPECT_EQ(Ap70CatalogueOf(kAp70Disk), (folder_.path() / "d:").string());
+
+  // The default variant "сеть" takes nothing from any catalogue.
+  DropIn(disk_, "qrDISK01.daA", "q");
+  DropIn(warnings_, "w.xml", "w");
+  DropIn(windows_, "o.xml", "o");
+  std::string settings = AllCatalogues();
+  settings.replace(0, FilesVariant().size(), "вариант_АП70=сеть\r\n");
+  Start(settings);
+  std::string name = "x";
+  EXPECT_FALSE(Ap70TakeDiskQuery(name));
+  EXPECT_EQ(name, "");
+  EXPECT_FALSE(Ap70TakeWarningsXml());
+  EXPECT_FALSE(Ap70TakePossessionXml());
+  EXPECT_FALSE(Ap70DeliverFile("text", 0, 0, nullptr));
+  EXPECT_EQ(Names(disk_).size() + Names(warnings_).size() + Names(windows_).size(), 3u);
+
+  Start(AllCatalogues());
+  EXPECT_EQ(Ap70TakeDiskQuery(name), std::optional<std::string>("q"));
+  EXPECT_EQ(name, "qrDISK01.daA");
+  EXPECT_EQ(Ap70TakeWarningsXml(), std::optional<std::string>("w"));
+  EXPECT_EQ(Ap70TakePossessionXml(), std::optional<std::string>("o"));
+  EXPECT_TRUE(Names(disk_).empty() && Names(warnings_).empty() && Names(windows_).empty());
+}
+
+TEST_F(Ap70Catalogues, EachCatalogueKeepsItsOwnTakesAndADelFileIsConsumedUnread) {
+  Start(AllCatalogues());
+  for (int i = 0; i < 12; ++i) DropIn(warnings_, "w" + std::to_string(10 + i) + ".xml", std::to_string(i), 100 - i);
+  DropIn(windows_, "o.xml", "window");
+  // Ten takes of the warnings catalogue leave the windows catalogue's count
+  // as it was.
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(Ap70TakeWarningsXml(), std::optional<std::string>(std::to_string(i)));
+  EXPECT_EQ(Ap70TakePossessionXml(), std::optional<std::string>("window"));
+  EXPECT_FALSE(Ap70TakeWarningsXml()) << "the eleventh call in a row rests";
+  EXPECT_EQ(Ap70TakeWarningsXml(), std::optional<std::string>("10"));
+
+  DropIn(warnings_, "DEL_1.xml", "<Warnings/>", 1000);
+  DropIn(warnings_, "note.txt", "not a feed", 1000);
+  GameClock::Instance().Set(kNow + 10, 0);
+  EXPECT_EQ(Ap70TakeWarningsXml(), std::optional<std::string>("11"));
+  GameClock::Instance().Set(kNow + 20, 0);
+  EXPECT_FALSE(Ap70TakeWarningsXml()) << "the DEL_ file gives nothing";
+  EXPECT_EQ(Names(warnings_), std::vector<std::string>{"note.txt"});
+}
+
+TEST_F(Ap70Catalogues, AFileOverTheBoundIsMovedAsideUnreadAndNeverTakenAgain) {
+  Start(AllCatalogues());
+  DropIn(warnings_, "big.xml", std::string(kAp70LargestFile + 1, 'x'));
+  EXPECT_FALSE(Ap70TakeWarningsXml());
+  EXPECT_EQ(Names(warnings_), std::vector<std::string>{".big.xml.oversize"});
+  GameClock::Instance().Set(kNow + 10, 0);
+  EXPECT_FALSE(Ap70TakeWarningsXml());
+  EXPECT_NE(testsupport::ReadFile(fs::path(ErrorFolder()) / "serious.err").find("big.xml"), std::string::npos);
+}
+
+TEST_F(Ap70Catalogues, AQueryIsAnsweredUnderItsNameAndNoticesGoToEveryLearnedLetter) {
+  Start(AllCatalogues());
+  EXPECT_FALSE(Ap70SendDiskReply("notice", nullptr)) << "no requester known yet";
+  EXPECT_TRUE(Names(disk_).empty());
+
+  EXPECT_TRUE(Ap70SendDiskReply("answer", "qrDISK07.daB"));
+  EXPECT_EQ(Names(disk_), std::vector<std::string>{"anASDK07.daB"});
+  EXPECT_EQ(testsupport::ReadFile((disk_ / "anASDK07.daB").string()), "answer");
+  fs::remove(disk_ / "anASDK07.daB");
+
+  // Notices for B run 01..99, then 00.
+  for (int i = 1; i <= 100; ++i) {
+    ASSERT_TRUE(Ap70SendDiskReply("n" + std::to_string(i), nullptr));
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "anASDK%02d.qrB", i % 100);
+    ASSERT_TRUE(fs::exists(disk_ / expected)) << expected;
+    fs::remove(disk_ / expected);
+  }
+  EXPECT_TRUE(Names(disk_).empty());
+  EXPECT_TRUE(Names(temporary_).empty());
+
+  // A second requester: each notice goes to both, the same text.
+  EXPECT_TRUE(Ap70SendDiskReply("answer", "qrDISK01.daC"));
+  fs::remove(disk_ / "anASDK01.daC");
+  EXPECT_TRUE(Ap70SendDiskReply("both", nullptr));
+  EXPECT_EQ(Names(disk_), (std::vector<std::string>{"anASDK01.qrB", "anASDK01.qrC"}));
+  EXPECT_EQ(testsupport::ReadFile((disk_ / "anASDK01.qrB").string()), "both");
+  EXPECT_EQ(testsupport::ReadFile((disk_ / "anASDK01.qrC").string()), "both");
+}
+
+TEST_F(Ap70Catalogues, OutsideQueryNamesThatCouldLeaveTheCatalogueOrMakeNoNoticeAreRefused) {
+  struct Case {
+    const char* name;
+    bool answered;
+    std::string answer;  // the file written
+  };
+  const Case cases[] = {
+      {"qrDIS", false, ""},
+      {"qrDISK", false, ""},
+      {"qrDISK/../../x", false, ""},
+      {"qrDISK\\x.daB", false, ""},
+      {"qrDISK1.da*", true, "anASDK1.da*"},  // answered, '*' not learned
+      {"qrDISK2.da ", true, "anASDK2.da "},  // answered, ' ' not learned
+  };
+  Start(AllCatalogues());
+  for (const Case& c : cases) {
+    fs::remove_all(disk_);
+    fs::create_directories(disk_);
+    EXPECT_EQ(Ap70SendDiskReply("a", c.name), c.answered) << c.name;
+    const std::vector<std::string> expected = c.answer.empty() ? std::vector<std::string>{}
+                                                               : std::vector<std::string>{c.answer};
+    EXPECT_EQ(Names(disk_), expected) << c.name;
+  }
+  EXPECT_FALSE(Ap70SendDiskReply("notice", nullptr)) << "no plain letter was learned";
+  EXPECT_FALSE(fs::exists(folder_.path() / "x"));
+}
+
+bool TestConverterLoaded = false;
+void LoadTestConverter() { TestConverterLoaded = true; }
+// Keeps messages that begin with "(:" and marks them; refuses the rest.
+bool ApplyTestConverter(std::string& message) {
+  if (message.rfind("(:", 0) != 0) return false;
+  message = "converted " + message;
+  return true;
+}
+
+TEST_F(Ap70Catalogues, TheAsoupVariantTakesEveryFileThroughTheConverterWithItsName) {
+  TestConverterLoaded = false;
+  SetAp70AsoupConverter({&LoadTestConverter, &ApplyTestConverter});
+  Start(std::string("вариант_АП70=") + ResourceText(kTextAp70VariantAsoup).narrow + "\r\n" + CatalogueLine());
+  EXPECT_TRUE(TestConverterLoaded) << "the table is read when the variant starts";
+  Drop("a.txt", "(:1 one:)", 30);
+  Drop("noext", "refused", 20);
+  Drop("c.DNC", "(:3 three:)", 10);
+  std::string name;
+  EXPECT_EQ(Ap70Exchange(&name), std::optional<std::string>("converted (:1 one:)"));
+  EXPECT_EQ(name, "a.txt");
+  EXPECT_FALSE(Ap70Exchange(&name)) << "the converter refuses it";
+  EXPECT_EQ(Ap70Exchange(&name), std::optional<std::string>("converted (:3 three:)"));
+  EXPECT_EQ(name, "c.DNC");
+  EXPECT_TRUE(Names(catalogue_).empty());
+  EXPECT_TRUE(Ap70DeliverFile("text", 0, 0, nullptr));
+  EXPECT_TRUE(Names(catalogue_).empty()) << "the ASOUP variant deposits nothing";
+}
+
+TEST_F(Ap70Catalogues, DefaultPatternsNumberTheFirstTransferOneAndAfter999Zero) {
+  Start(AllCatalogues());
+  for (int i = 1; i <= 1000; ++i) ASSERT_TRUE(Ap70DeliverFile("t", 0, 0, nullptr));
+  EXPECT_TRUE(fs::exists(catalogue_ / "1.DK"));
+  EXPECT_TRUE(fs::exists(catalogue_ / "999.DK"));
+  EXPECT_TRUE(fs::exists(catalogue_ / "0.DK"));
+}
+
 }  // namespace

@@ -291,8 +291,6 @@ void PFunc_ProtUart() {
 }
 
 // Tasks whose owners come later.
-void XmlWarn_Opros() {}
-void XmlWind_Opros() {}
 void PFunc_ArchiveGame() {}
 void PFunc_NxSearchEqualThreads() {}
 void PFunc_SeriousErrorShow() {}

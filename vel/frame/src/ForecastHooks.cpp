@@ -2,6 +2,7 @@
 // shell's forecast entries, the post of its completion to the MDI client and
 // the train-graph exchange's leader.
 #include "frame/ModelHooks.h"
+#include "Prd/RegimMainWayDlg.h"
 
 #include "Dspr/ForecastShell.h"
 #include "Net/PeerExchange.h"
@@ -56,5 +57,6 @@ void InstallForecastHooks() {
   entries.done = ItemsDone;
   entries.inputsReset = [] { ForecastStationListReset(); };
   entries.inputsFree = ForecastStationListFree;
+  entries.regimMainWay = [](wl::TWindow* parent) { RunRegimMainWayDialog(parent); };
   SetForecastShellEntries(entries);
 }

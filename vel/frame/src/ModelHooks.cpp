@@ -1,6 +1,12 @@
 #include "frame/ModelHooks.h"
 
+#include <cstring>
+#include <optional>
+
 #include "Dspr/Ap70Exchange.h"
+#include "Hem/HemIdentQueue.h"
+#include "qzlib/QZ_TrustMem.h"
+#include "qzlib/TextFileReader.h"
 #include "Prd/ForecastInputs.h"
 #include "Hem/HemIntake.h"
 #include "Hem/HemReport.h"
@@ -77,7 +83,24 @@ void InstallModelHooks() {
     std::string done = name;
     Ap70RemoveDoneFile(done);
   };
+  // A meter's answer goes to the disk program: under the name of the query
+  // it answers (the record's leading part), else as a notice to every
+  // requester known.
+  hem.meterAnswer = [](const std::string& text, const HemMeterRecord& meter) {
+    const std::string query(meter.lead, strnlen(meter.lead, sizeof meter.lead));
+    Ap70SendDiskReply(text, query.empty() ? nullptr : query.c_str());
+  };
   SetHemIntakeServices(hem);
+  // The disk program's queries come from its catalogue of the exchange.
+  DiskExchangeHooks disk;
+  disk.takeDiskMessage = [](std::string& fileName) -> HeapBlock {
+    const std::optional<std::string> text = Ap70TakeDiskQuery(fileName);
+    if (!text) return nullptr;
+    HeapBlock block = HeapAllocBlock(static_cast<uint32_t>(text->size()));
+    if (block && !text->empty()) std::memcpy(HeapBlockData(block), text->data(), text->size());
+    return block;
+  };
+  SetDiskExchangeHooks(disk);
   // The running-time file's closures and dwell norms and the stations' ways
   // are the forecast's.
   SetForecastFileReaders(LoadForecastFileInputs);

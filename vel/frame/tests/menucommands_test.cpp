@@ -143,7 +143,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   std::set<unsigned> standIns = {
       kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmExportPermanentWarnings,
       kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
-      kCmClearTemporaryWarnings, kCmForecastNorms, kCmMainWayMode, kCmWaySpecialisation,
+      kCmClearTemporaryWarnings, kCmForecastNorms, kCmWaySpecialisation,
       kCmAllWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
       kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmBlackBoxReplay,

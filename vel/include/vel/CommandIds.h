@@ -328,6 +328,10 @@ inline constexpr uint32_t kTextAp70PathDenied = 13313;
 inline constexpr uint32_t kTextAp70PathWriteFailed = 13314;
 inline constexpr uint32_t kTextAp70PathAdvice = 13315;
 inline constexpr uint32_t kTextAp70PathCaption = 13316;
+// The main-way regime dialog: the station column's heading and the
+// captions of the regime columns 2, 1, 0.
+inline constexpr uint32_t kTextRegimStationColumn = 12012;
+inline constexpr uint32_t kTextRegimCaptionFirst = 14159;
 
 // The dispatcher's order templates: the box of a file that cannot be opened
 // ("%s": the path) and its caption, the progress dialog's caption, the two

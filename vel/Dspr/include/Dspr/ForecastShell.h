@@ -31,6 +31,8 @@ struct ForecastShellEntries {
   int32_t (*done)() = nullptr;
   void (*inputsReset)() = nullptr;
   void (*inputsFree)() = nullptr;
+  // The main-way regime dialog.
+  void (*regimMainWay)(wl::TWindow* parent) = nullptr;
 };
 void SetForecastShellEntries(const ForecastShellEntries& entries);
 bool WarningsTableEmpty();

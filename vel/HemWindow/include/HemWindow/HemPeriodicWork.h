@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Dspr/XmlFeeds.h"  // XmlWarn_Opros, XmlWind_Opros
 #include "Hem/HemPeriodic.h"
 
 // One call of the main tick (GUI thread).
@@ -44,8 +45,6 @@ void PFunc_ProtUart();
 
 // Tasks of subsystems not built yet: each does nothing until its owner
 // comes (a periodic task shows no box).
-void XmlWarn_Opros();
-void XmlWind_Opros();
 void HemContinueThreads();
 void HEM_identify();
 void PFunc_ArchiveGame();
