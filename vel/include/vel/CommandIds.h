@@ -491,6 +491,13 @@ inline constexpr uint32_t kTextNoHelpFile = 14004;
 inline constexpr uint32_t kTextComponentNotCreated = 14005;  // "%s": the component
 inline constexpr uint32_t kTextLanguageNotSwitched = 14006;  // "%s": why
 inline constexpr uint32_t kTextListNotPrinted = 12953;  // a list could not be printed
+// The train-category settings: the schemes' caption, the question before a
+// new category file, the box after one that did not load, the question
+// before a scheme is replaced.
+inline constexpr uint32_t kTextPrioritySchemesCaption = 12955;
+inline constexpr uint32_t kTextCategoryPathConfirm = 12956;
+inline constexpr uint32_t kTextCategoryPathNotLoaded = 12957;
+inline constexpr uint32_t kTextSchemeNameTaken = 12958;
 inline constexpr uint32_t kCloseConfirmText = 12968;
 inline constexpr uint32_t kCloseConfirmCaption = 12148;
 
