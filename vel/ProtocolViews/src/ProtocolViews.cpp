@@ -25,6 +25,12 @@
 
 namespace {
 
+// The templates: the query with stations, the system protocol's query, the
+// view.
+constexpr unsigned kProtQueryTemplate = 31;
+constexpr unsigned kProtSysTemplate = 34;
+constexpr unsigned kProtViewTemplate = 37;
+
 constexpr int kIdOk = 1;
 constexpr int kIdDate = 102;
 constexpr int kIdDays = 103;
@@ -39,8 +45,8 @@ constexpr unsigned kQueryTextLimit = 20;
 constexpr time_t kDay = 86400;
 constexpr time_t kDayShiftStart = 8 * 3600;
 constexpr time_t kDayShiftEnd = 20 * 3600;
-constexpr time_t kEveningBefore = 14400;  // from: 20:00 of the day before
-constexpr time_t kEveningOf = 72000;      // to: 20:00 of the last day
+constexpr time_t kEveningBefore = 4 * 3600;  // from: 20:00 of the day before
+constexpr time_t kEveningOf = 20 * 3600;     // to: 20:00 of the last day
 
 constexpr const char* kPrintCaption = "ДАТА                  ПОДПИСЬ \n\r";
 

@@ -171,7 +171,7 @@ TEST(NamedDatagramMapTest, NamedDatagramAddressesThatDoNotParseAreRefused) {
   EXPECT_TRUE(m.Add("A", "127.0.0.1:5000"));
   ASSERT_NE(m.Find("A"), nullptr);
   EXPECT_EQ(m.NameOf(Loopback(5000)), "A");
-  EXPECT_EQ(m.NameOf(Loopback(5001)), "");
+  EXPECT_EQ(m.NameOf(Loopback(5000 + 1)), "") << "another port";
 }
 
 }  // namespace

@@ -499,11 +499,7 @@ inline constexpr uint32_t kTextCategoryPathConfirm = 12956;
 inline constexpr uint32_t kTextCategoryPathNotLoaded = 12957;
 inline constexpr uint32_t kTextSchemeNameTaken = 12958;
 
-// The protocol viewers: their templates (query with stations, the system
-// protocol's query, the view) and texts.
-inline constexpr unsigned kProtQueryTemplate = 31;
-inline constexpr unsigned kProtSysTemplate = 34;
-inline constexpr unsigned kProtViewTemplate = 37;
+// The protocol viewers' texts.
 inline constexpr uint32_t kTextProtocolQueryError = 13910;  // "%d": the error
 inline constexpr uint32_t kTextProtocolQueryErrorCaption = 12580;
 inline constexpr uint32_t kTextObjectProtocolQueryCaption = 13911;

@@ -29,10 +29,10 @@ std::string CategoryPathSetting();
 bool CategoryFileUsable(const std::string& path);
 
 // The OK of the category dialog. When `changed` and the operator confirms
-// box 12956 (Yes/No, top-most, over `owner`), `newPath` is written to the
-// registry and `graph` reloads its categories; a path the graph cannot load
-// is rolled back (the old value written back, the categories reloaded) and
-// box 12957 shows. True when the new path was kept; the dialog closes as
+// the question kTextCategoryPathConfirm (Yes/No, top-most, over `owner`),
+// `newPath` is written to the registry and `graph` reloads its categories;
+// a path the graph cannot load is rolled back (the old value written back,
+// the categories reloaded) and the box kTextCategoryPathNotLoaded shows. True when the new path was kept; the dialog closes as
 // cancelled in every case, which is its caller's part.
 bool AcceptCategoryPath(wl::THandle owner, bool changed, const std::string& newPath, THemGlobal& graph);
 
@@ -44,8 +44,9 @@ bool SchemeNameUsable(const std::string& name, std::string* cut = nullptr);
 
 // Saves a priority-train scheme under `name` with the category file `path`
 // (the dialog's path field). A name that is not usable saves nothing
-// (false). A scheme of that name already listed asks box 12958 (caption
-// 12955, Yes/No, top-most): any answer but Yes ends with false. A path that
+// (false). A scheme of that name already listed asks kTextSchemeNameTaken
+// (caption kTextPrioritySchemesCaption, Yes/No, top-most): any answer but
+// Yes ends with false. A path that
 // fails CategoryFileUsable ends with false. Otherwise the scheme's sub-key
 // is opened and its value set: true. A scheme whose sub-key the
 // installation did not create is not made: nothing is written and the

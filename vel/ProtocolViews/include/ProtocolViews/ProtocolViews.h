@@ -85,21 +85,22 @@ class ZProtocolDlg : public TRpcDialog {
 };
 
 // The system protocol's query (template 34): the view of kind-2 events of
-// all stations, captioned by text 13913.
+// all stations, captioned by kTextSystemProtocolCaption.
 class ZProtSys : public ZProtocolDlg {
  public:
   explicit ZProtSys(wl::TWindow* parent, wl::TModule* module = nullptr);
   void Show(time_t from, time_t to, int32_t shifts, int32_t station) override;
 };
-// The object events' query (template 31, caption 13911): the view of
-// kind-1 events of the chosen station, captioned by 13912.
+// The object events' query (template 31, kTextObjectProtocolQueryCaption):
+// the view of kind-1 events of the chosen station, captioned by
+// kTextObjectProtocolCaption.
 class ZProtEc : public ZProtocolDlg {
  public:
   explicit ZProtEc(wl::TWindow* parent, wl::TModule* module = nullptr);
   void SetupWindow() override;
   void Show(time_t from, time_t to, int32_t shifts, int32_t station) override;
 };
-// The telecontrol protocol's query (template 31, caption 13914).
+// The telecontrol protocol's query (template 31, kTextTuProtocolCaption).
 class ZProtTu : public ZProtocolDlg {
  public:
   explicit ZProtTu(wl::TWindow* parent, wl::TModule* module = nullptr);
