@@ -10,6 +10,7 @@
 #include "Info/ShiftReport.h"
 #include "Info/TextHelpers.h"
 #include "ProtocolViews/ProtocolViews.h"
+#include "Tu/TuProtocol.h"
 #include "platform/codepage.h"
 #include "platform/timezone.h"
 #include "qzlib/EventPro.h"
@@ -254,6 +255,40 @@ TEST_F(ProtocolViewerTest, ProtocolViewerShowsTheSampleShiftReport) {
   });
   ZViewProtocol(&owner, 7, "Пусто", morning, morning + 86400, 3, 0).Execute();
   EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(ProtocolViewerTest, ProtocolListTelecontrolViewShowsTheProtocolsLines) {
+  ASSERT_TRUE(ProfileSetFile(
+      dir_.Write("ambrin.ini", "[пути]\r\nПротоколы=" + dir_.path().string() + "/\r\n").c_str()));
+  const uint8_t code[8] = {1, 2, 10};
+  for (int32_t t : {int32_t(kNow - 600), int32_t(kNow - 300)})
+    ASSERT_EQ(TuProtocolWrite(TuProtocolPath(), t, 1, 10, code), 1);
+  const std::vector<TuProtocolRow> want =
+      SplitTuProtocol(LoadTuProtocol(int32_t(kNow - 3600), int32_t(kNow), 1).value_or(""));
+  ASSERT_EQ(want.size(), 2u);
+  wl::TWindow owner(nullptr, "Главное окно");
+  ASSERT_TRUE(owner.Create());
+  std::vector<std::vector<std::string>> rows;
+  int columns = 0;
+  bool comment = true;
+  wt::SetModalHook([&](wl::TWindow& w) {
+    auto& view = dynamic_cast<ZViewProtocol_TU&>(w);
+    columns = view.List()->GetColumnCount();
+    comment = view.HasComment();
+    for (int i = 0; i < view.List()->GetItemCount(); ++i) {
+      std::vector<std::string> row;
+      for (int c = 0; c < columns; ++c) row.push_back(view.List()->GetItemText(i, c));
+      rows.push_back(row);
+    }
+    ASSERT_TRUE(wt::Click(w, 902));
+  });
+  ZViewProtocol_TU(&owner, kNow - 3600, kNow, 3, 1).Execute();
+  const bool anyComment = want[0].comment || want[1].comment;
+  EXPECT_EQ(comment, anyComment);
+  EXPECT_EQ(columns, anyComment ? 8 : 7) << "the comment column only when a line has one";
+  ASSERT_EQ(rows.size(), 2u);
+  for (size_t i = 0; i < rows.size(); ++i)
+    for (int c = 0; c < columns; ++c) EXPECT_EQ(rows[i][size_t(c)], plat::ToUtf8(want[i].columns[c])) << i << "/" << c;
 }
 
 }  // namespace
