@@ -109,14 +109,14 @@ HemWaysPicture HemWaysLayout(const std::vector<HemStationRow>& rows, const std::
       const std::string number = std::to_string(qz::Value(g.park));
       const int32_t tracks = TrackLines(g, lines);
       if (!GroupOpen(kind)) {
-        out.texts.push_back({number + closedSuffix, 1, y, HemWaysText::Number, gi});
+        out.texts.push_back({number + closedSuffix, 1, y, HemWaysText::Number, gi, -1});
         parity ^= tracks & 1;
         y += h;
         continue;
       }
       const int32_t start = m.mmWidth + 4;
       if (row.groupCount > 1) {
-        out.texts.push_back({number, 1, y + (tracks - 1) * h / 2, HemWaysText::Number, gi});
+        out.texts.push_back({number, 1, y + (tracks - 1) * h / 2, HemWaysText::Number, gi, -1});
         out.brackets.push_back({m.mmWidth + 1, y - h / 2 + 2, y + tracks * h - h / 2 - 2});
       }
       const int32_t first = qz::Value(g.firstLine), count = qz::Value(g.lineCount);
@@ -125,7 +125,7 @@ HemWaysPicture HemWaysLayout(const std::vector<HemStationRow>& rows, const std::
         if (qz::Value(line.one) != 1) continue;
         const bool marked = qz::Value(line.flags) == 1;
         out.texts.push_back({TrackText(qz::Value(line.way), marked, m.printing), start + parity * m.charWidth, y,
-                             marked ? HemWaysText::Marked : HemWaysText::Track, -1});
+                             marked ? HemWaysText::Marked : HemWaysText::Track, -1, li});
         y += h;
         parity ^= 1;
       }
@@ -156,6 +156,30 @@ bool HemWayAtPosition(const THemGlobal& graph, int32_t rowIndex, int32_t y, int3
                    track = li >= 0 ? qz::Value(graph.rowLines[size_t(li)].way) : 0;
                  });
   return true;
+}
+
+std::vector<size_t> HemWaysHighlighted(const HemWaysPicture& picture, const std::vector<HemStationRow>& rows,
+                                       const std::vector<HemRowGroup>& groups, const std::vector<HemRowLine>& lines,
+                                       int32_t rowKey, int32_t park, int32_t track) {
+  std::vector<size_t> out;
+  for (const HemStationRow& row : rows) {
+    if (row.Data != rowKey || !HemRowShowsTracks(row)) continue;
+    for (int32_t gi = row.firstGroup; gi < row.firstGroup + row.groupCount && gi < int32_t(groups.size()); ++gi) {
+      const HemRowGroup& g = groups[size_t(gi)];
+      if (qz::Value(g.park) != park) continue;
+      const int32_t kind = qz::Value(g.a3);
+      const bool open = GroupOpen(kind);
+      for (size_t i = 0; i < picture.texts.size(); ++i) {
+        const HemWaysText& t = picture.texts[i];
+        if (t.group == gi && (!open || row.groupCount > 1)) out.push_back(i);
+        if (!open || t.line < 0) continue;
+        const int32_t first = qz::Value(g.firstLine);
+        if (t.line < first || t.line >= first + qz::Value(g.lineCount)) continue;
+        if (qz::Value(lines[size_t(t.line)].way) == track) out.push_back(i);
+      }
+    }
+  }
+  return out;
 }
 
 bool HemSheetShowsTracks(const THemGlobal& graph) {
@@ -210,6 +234,7 @@ void WaysNumbers::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
     mmWidth_ = m.mmWidth;
     // A font of another width asks the layout for another column width.
     if (!first) {
+      ++relayouts_;
       if (auto* layout = dynamic_cast<THemLayoutGraph*>(GetParent())) layout->ShowTrackColumn(HemSheetShowsTracks(graph_));
     }
   }
@@ -221,9 +246,19 @@ void WaysNumbers::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   dc.SetBkMode(wl::TRANSPARENT);
   drawn_.clear();
   boxes_.clear();
-  for (const HemWaysText& t : picture.texts) {
+  // The highlighted lines are written in white.
+  std::vector<bool> white(picture.texts.size(), false);
+  highlighted_.clear();
+  if (!m.printing)
+    for (const Highlight& h : highlights_)
+      for (size_t i : HemWaysHighlighted(picture, graph_.stationRows, graph_.rowGroups, graph_.rowLines, h.rowKey,
+                                         h.park, h.track))
+        white[i] = true;
+  for (size_t i = 0; i < picture.texts.size(); ++i) {
+    const HemWaysText& t = picture.texts[i];
     const wl::TSize size = dc.GetTextExtent(t.text);
-    dc.SetTextColor(colours[t.colour]);
+    dc.SetTextColor(white[i] ? wl::Rgb(255, 255, 255) : colours[t.colour]);
+    if (white[i]) highlighted_.push_back(t.text);
     dc.TextOut(t.x, t.y - size.cy / 2, t.text);
     if (t.group >= 0) {
       drawn_.push_back(t);
@@ -258,6 +293,12 @@ void WaysNumbers::EvCommandEnable(wl::TCommandEnabler& ce) {
   wl::TWindow::EvCommandEnable(ce);
 }
 
+void WaysNumbers::HighlightWay(int32_t rowKey, int32_t park, int32_t track, bool inverse) {
+  std::erase_if(highlights_, [&](const Highlight& h) { return h.rowKey == rowKey && h.park == park && h.track == track; });
+  if (inverse) highlights_.push_back({rowKey, park, track});
+  Invalidate(false);
+}
+
 void WaysNumbers::ToggleGroupAt(int32_t x, int32_t y) {
   const int32_t row = graph_.StationRowAt(y);
   if (row < 0 || row >= int32_t(graph_.stationRows.size())) return;
@@ -290,7 +331,8 @@ wl::LRESULT WaysNumbers::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM 
       return 0;
     }
     case kHemMsgColorsChanged:
-      mmWidth_ = -1;  // measured again at the next paint
+      // The font is measured again at the next paint, which asks the layout
+      // for another column only when "MM" has another width.
       Invalidate(true);
       return 1;
     default:

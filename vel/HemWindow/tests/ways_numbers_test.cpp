@@ -117,6 +117,30 @@ TEST(HemWaysLayout, RowsThatShowNoTracksAreLeftOut) {
     EXPECT_TRUE(HemWaysLayout({r}, groups, lines, {kH, kMM, kChar, false}, "").texts.empty()) << r.y << " " << r.Data;
 }
 
+TEST(HemWaysLayout, WaysNumbersHighlightTakesTheParkLineOrTheTrackLine) {
+  // Park 1 closed, park 2 open with tracks 3, 4 and 5, in a row of key 1; a
+  // second row of another key with the same parks.
+  const std::vector<HemRowGroup> groups = {Group(1, 1, 0, 2), Group(2, 3, 2, 3), Group(1, 1, 5, 1), Group(2, 3, 6, 1)};
+  const std::vector<HemRowLine> lines = {Line(1), Line(2), Line(3), Line(4, 1), Line(5), Line(8), Line(3)};
+  HemStationRow other = StationRow(200, 2, 2);
+  other.Data = 9;
+  const std::vector<HemStationRow> rows = {StationRow(50, 0, 2), other};
+  const HemWaysPicture p = HemWaysLayout(rows, groups, lines, {kH, kMM, kChar, false}, " парк");
+  auto texts = [&](int32_t key, int32_t park, int32_t track) {
+    std::vector<std::pair<std::string, int32_t>> out;
+    for (size_t i : HemWaysHighlighted(p, rows, groups, lines, key, park, track))
+      out.emplace_back(p.texts[i].text, p.texts[i].y);
+    return out;
+  };
+  using T = std::vector<std::pair<std::string, int32_t>>;
+  EXPECT_EQ(texts(1, 1, 0), (T{{"1 парк", 56}})) << "a closed park: its one line";
+  EXPECT_EQ(texts(1, 2, 4), (T{{"2", 68 + kH}, {"4", 80}})) << "an open park of several: its number and the track";
+  EXPECT_EQ(texts(1, 2, 7), (T{{"2", 68 + kH}})) << "no such track";
+  EXPECT_EQ(texts(9, 2, 3), (T{{"2", 218}, {"3", 218}})) << "the other row's key";
+  EXPECT_TRUE(texts(1, 4, 3).empty()) << "no such park";
+  EXPECT_TRUE(texts(5, 2, 3).empty()) << "no row of that key";
+}
+
 class HemWaysColumn : public HemGraphColumnTest {
  protected:
   void SetUp() override {
@@ -353,4 +377,52 @@ TEST_F(HemWaysColumn, TheParksMenuPrintsTheParksOfTheClickedStationAsTheScreenSh
   HeapFreeBlock(UserList());
   UserList() = nullptr;
   SetCurrentUserId(0);
+}
+
+TEST_F(HemWaysColumn, WaysNumbersHighlightWayPaintsTheTrackWhiteUntilTurnedBack) {
+  Open("12340-12350*");
+  WaysNumbers* ways = layout_->Ways();
+  ASSERT_NE(ways, nullptr);
+  const HemStationRow& r = HEM_global().stationRows[size_t(ExpandedRow())];
+  ways->HighlightWay(r.Data, 2, 4, true);
+  PaintColumn();
+  EXPECT_EQ(ways->HighlightedTexts(), (std::vector<std::string>{"2", "4"}));
+  ways->HighlightWay(r.Data, 2, 4, false);
+  PaintColumn();
+  EXPECT_TRUE(ways->HighlightedTexts().empty());
+  ways->HighlightWay(r.Data + 1, 2, 4, true);
+  PaintColumn();
+  EXPECT_TRUE(ways->HighlightedTexts().empty()) << "another row's key";
+}
+
+TEST_F(HemWaysColumn, WaysNumbersSettingsMessageRelaysOnlyWhenTheWidthChanged) {
+  Open("12340-12350*");
+  WaysNumbers* ways = layout_->Ways();
+  ASSERT_NE(ways, nullptr);
+  PaintColumn();
+  const int32_t before = ways->Relayouts();
+  // The same font: measured again, no new layout.
+  EXPECT_EQ(ways->SendMessage(kHemMsgColorsChanged), 1);
+  PaintColumn();
+  EXPECT_EQ(ways->Relayouts(), before);
+  // A larger font makes "MM" wider: the layout is asked once.
+  const int item = HemColorFontTable::FindItem("Номер приемоотправочного пути");
+  ASSERT_GE(item, 0);
+  HemFontSpec* font = HemColors().EditFont(item, HemColorFontTable::Screen);
+  ASSERT_NE(font, nullptr);
+  const int32_t mm = ways->Measure().mmWidth;
+  const auto oldSize = font->size;
+  // The table is the process's: the size goes back at the end.
+  struct Restore {
+    HemFontSpec* f;
+    decltype(oldSize) size;
+    ~Restore() { f->size = size; }
+  } restore{font, oldSize};
+  font->size = (font->size > 0 ? font->size : 12) * 3;
+  ASSERT_GT(ways->Measure().mmWidth, mm);
+  EXPECT_EQ(ways->SendMessage(kHemMsgColorsChanged), 1);
+  PaintColumn();
+  EXPECT_EQ(ways->Relayouts(), before + 1);
+  PaintColumn();
+  EXPECT_EQ(ways->Relayouts(), before + 1);
 }

@@ -67,9 +67,10 @@ bool Taken(const ShiftFilter& f, std::string_view entry, time_t start, std::tm& 
 
 }  // namespace
 
-std::string ShiftReportText(std::string_view file, const ShiftFilter& filter) {
+std::string ShiftReportText(std::string_view file, const ShiftFilter& filter, size_t* taken) {
   std::string out;
   bool any = false;
+  size_t count = 0;
   qz::ByteReader in(file);
   for (size_t record = 1; in.Left() > 0; ++record) {
     if (!in.Has(kShiftHeaderSize)) {
@@ -97,7 +98,9 @@ std::string ShiftReportText(std::string_view file, const ShiftFilter& filter) {
     out += "\n\n";
     AppendLines(out, body);
     any = true;
+    ++count;
   }
+  if (taken) *taken = count;
   if (!any) {
     AppendLines(out, Text(kTextNoShifts));
     out += '\n';
@@ -119,8 +122,9 @@ std::optional<fs::path> FirstShiftFile(const fs::path& folder) {
   return std::nullopt;
 }
 
-void ShowShiftReport(const fs::path& folder, const ShiftFilter& filter, int32_t kind, wl::TWindow* control) {
+size_t ShowShiftReport(const fs::path& folder, const ShiftFilter& filter, int32_t kind, wl::TWindow* control) {
   std::string text;
+  size_t taken = 0;
   if (const auto path = FirstShiftFile(folder)) {
     // Opened for reading only: the report never creates or changes the file.
     std::ifstream in(*path, std::ios::in | std::ios::binary);
@@ -128,7 +132,7 @@ void ShowShiftReport(const fs::path& folder, const ShiftFilter& filter, int32_t 
       LogError("Файл смен \"%s\" не открыть: %s", plat::FromUtf8(path->string()).c_str(), std::strerror(errno));
     } else {
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      text = ShiftReportText(bytes, filter);
+      text = ShiftReportText(bytes, filter, &taken);
     }
   }
   // The block's text ends with its end mark.
@@ -136,14 +140,15 @@ void ShowShiftReport(const fs::path& folder, const ShiftFilter& filter, int32_t 
   HeapBlock block = HeapAllocBlock(static_cast<uint32_t>(text.size()));
   if (block == nullptr) {
     LogError("Файл смен: нет памяти на отчёт в %zu байт", text.size());
-    return;
+    return 0;
   }
   std::memcpy(HeapBlockData(block), text.data(), text.size());
   ShowTextBlock(block, kind, control);
+  return taken;
 }
 
-void ShiftFileScan(wl::TWindow* control, int32_t kind, time_t from, time_t to, int32_t shiftKind,
-                   int32_t /*patternLength*/, const char* pattern) {
+size_t ShiftFileScan(wl::TWindow* control, int32_t kind, time_t from, time_t to, int32_t shiftKind,
+                     int32_t /*patternLength*/, const char* pattern) {
   char folder[1024] = {};
   ProfileReadPath("пути", "Протоколы", "", folder, sizeof folder, true);
   ShiftFilter filter;
@@ -152,5 +157,5 @@ void ShiftFileScan(wl::TWindow* control, int32_t kind, time_t from, time_t to, i
   filter.shiftKind = shiftKind;
   if (pattern != nullptr) filter.pattern = pattern;
   const std::string place = plat::ToUtf8(folder);
-  ShowShiftReport(place.empty() ? fs::path(".") : fs::path(place), filter, kind, control);
+  return ShowShiftReport(place.empty() ? fs::path(".") : fs::path(place), filter, kind, control);
 }

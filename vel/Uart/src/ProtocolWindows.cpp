@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "wl/notavailable.h"
 
 namespace {
 ZProtUart* g_openList = nullptr;
@@ -17,8 +16,6 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 }  // namespace
-
-void RunProtocolViewer(wl::TWindow*, const char* viewerClass) { ShowNotAvailableYet(viewerClass); }
 
 wl::TWindow* NewChannelProtocolList(const char*) {
   // The frame's command activates the open one instead of making another.

@@ -1,19 +1,9 @@
-// The main menu's commands of the channels and the protocol viewers.
+// The main menu's commands of the channels.
 #include "Uart/UartCommands.h"
 
 #include "Uart/ChannelDialogs.h"
-#include "Uart/ProtocolWindows.h"
 #include "vel/CommandIds.h"
-
-namespace {
-bool NotDisplayOnly(const CommandCall& c) { return !c.facts.displayOnly; }
-}  // namespace
 
 void AddChannelCommands(CommandRows& t) {
   t.push_back(Row(kCmChannelList, [](const CommandCall& c) { RunChanDlg(&c.client); }));
-  t.push_back(Row(kCmProtocolTu, [](const CommandCall& c) { RunProtocolViewer(&c.client, "ZProtTu"); }, NotDisplayOnly));
-  t.push_back(Row(kCmProtocolEc, [](const CommandCall& c) { RunProtocolViewer(&c.client, "ZProtEc"); }, NotDisplayOnly));
-  t.push_back(Row(kCmProtocolSys, [](const CommandCall& c) { RunProtocolViewer(&c.client, "ZProtSys"); }, NotDisplayOnly));
-  t.push_back(Row(kCmProtocolPe, [](const CommandCall& c) { RunProtocolViewer(&c.client, "ZProtPE"); },
-                  [](const CommandCall& c) { return !c.facts.displayOnly && !c.facts.latvian && !c.facts.shnDc; }));
 }

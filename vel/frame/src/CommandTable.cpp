@@ -18,6 +18,7 @@
 #include "Operator/OperatorCommands.h"
 #include "Trn_window/TrnCommands.h"
 #include "Tu/TuCommands.h"
+#include "ProtocolViews/ProtocolViewCommands.h"
 #include "Uart/UartCommands.h"
 #include "frame/MainFrame.h"
 #include "qzlib/trace.h"
@@ -42,6 +43,7 @@ const CommandRows& Table() {
     AddFaultCommands(t);
     AddTuCommands(t);
     AddChannelCommands(t);
+    AddProtocolViewCommands(t);
     AddNetCommands(t);
     AddLayoutCommands(t);
     AddOperatorCommands(t);

@@ -20,6 +20,7 @@
 #include "frame/DockParamWindow.h"
 #include "frame/ToolBar.h"
 #include "frame/MenuTexts.h"
+#include "frame/ReferenceMenu.h"
 #include "BlackBox/BlackBoxMenu.h"
 #include "Net/StationLabels.h"
 #include "platform/display_keys.h"
@@ -338,6 +339,7 @@ void BuildMainMenus() {
   // graph's item went with the station items when the graph is off).
   PruneMainMenuByMode(*menu, mode);
   BlackBoxAdjustMenu(*menu);
+  InstallReferenceMenu(*menu);
   if (frame->IsWindow()) frame->DrawMenuBar();
   if (bar) {
     // Field equipment has no train radio.

@@ -21,6 +21,7 @@
 #include "Uart/ProtocolWindows.h"
 #include "frame/CommandTable.h"
 #include "frame/EventSounds.h"
+#include "frame/ReferenceMenu.h"
 #include "frame/MainFrame.h"
 #include "frame/Placement.h"
 #include "frame/ToolBar.h"
@@ -205,8 +206,10 @@ void AddWindowCommands(CommandRows& t) {
   t.back().checked = [](const CommandCall& c) {
     return StationWindowOf(c.client, static_cast<int32_t>(c.id - kCmTrainGraphWindow)) != nullptr;
   };
-  // The outside programs' report items.
-  t.push_back(RowRange(kCmOutsideReportFirst, kCmOutsideReportLast, [](const CommandCall&) {},
+  // The outside programs' report items, which the reference-data menu's
+  // items share: an id of an installed reference item opens its target.
+  t.push_back(RowRange(kCmOutsideReportFirst, kCmOutsideReportLast,
+                       [](const CommandCall& c) { ReferenceMenuCommand(c.id, c.client.GetHandle()); },
                        [](const CommandCall&) { return true; }));
 
   // Protocol and station tools.

@@ -144,7 +144,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmGraphSheets, kCmIndividualAccount, kCmUndo, kCmExportPermanentWarnings,
       kCmExportTemporaryWarnings, kCmImportPermanentWarnings, kCmImportTemporaryWarnings, kCmClearPermanentWarnings,
       kCmClearTemporaryWarnings, kCmForecastNorms, kCmWaySpecialisation,
-      kCmAllWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
+      kCmAllWarnings, kCmProtocolPe,
       kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmBlackBoxReplay,
       kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,

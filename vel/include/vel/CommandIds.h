@@ -495,6 +495,31 @@ inline constexpr uint32_t kTextNoHelpFile = 14004;
 inline constexpr uint32_t kTextComponentNotCreated = 14005;  // "%s": the component
 inline constexpr uint32_t kTextLanguageNotSwitched = 14006;  // "%s": why
 inline constexpr uint32_t kTextListNotPrinted = 12953;  // a list could not be printed
+// The train-category settings: the schemes' caption, the question before a
+// new category file, the box after one that did not load, the question
+// before a scheme is replaced.
+inline constexpr uint32_t kTextPrioritySchemesCaption = 12955;
+inline constexpr uint32_t kTextCategoryPathConfirm = 12956;
+inline constexpr uint32_t kTextCategoryPathNotLoaded = 12957;
+inline constexpr uint32_t kTextSchemeNameTaken = 12958;
+
+// The protocol viewers' texts.
+inline constexpr uint32_t kTextProtocolQueryError = 13910;  // "%d": the error
+inline constexpr uint32_t kTextProtocolQueryErrorCaption = 12580;
+inline constexpr uint32_t kTextObjectProtocolQueryCaption = 13911;
+inline constexpr uint32_t kTextObjectProtocolCaption = 13912;
+inline constexpr uint32_t kTextSystemProtocolCaption = 13913;
+inline constexpr uint32_t kTextTuProtocolCaption = 13914;
+inline constexpr uint32_t kTextTuProtocolColumn1 = 13915;  // to 13921, the columns 1 to 7
+// The reference-data menu's boxes ("%s": the target) and their caption.
+inline constexpr uint32_t kTextReferenceFileNotFound = 12885;
+inline constexpr uint32_t kTextReferencePathNotFound = 12886;
+inline constexpr uint32_t kTextReferenceAccessDenied = 12887;
+inline constexpr uint32_t kTextReferenceNoApplication = 12888;
+inline constexpr uint32_t kTextReferenceNoMemory = 12889;
+inline constexpr uint32_t kTextReferenceSharing = 12890;
+inline constexpr uint32_t kTextReferenceOpenFailed = 12891;
+inline constexpr uint32_t kTextReferenceOpenCaption = 12892;
 inline constexpr uint32_t kCloseConfirmText = 12968;
 inline constexpr uint32_t kCloseConfirmCaption = 12148;
 

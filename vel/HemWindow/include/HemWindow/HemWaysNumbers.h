@@ -28,6 +28,7 @@ struct HemWaysText {
   int32_t y = 0;  // the text's vertical centre
   Colour colour = Number;
   int32_t group = -1;  // the group of a group number
+  int32_t line = -1;   // the track line of a track number
 };
 struct HemWaysBracket {
   int32_t x = 0, top = 0, bottom = 0;
@@ -51,6 +52,13 @@ HemWaysPicture HemWaysLayout(const std::vector<HemStationRow>& rows, const std::
 bool HemWayAtPosition(const THemGlobal& graph, int32_t row, int32_t y, int32_t& group, int32_t& track);
 // Whether some row of the current sheet shows its tracks.
 bool HemSheetShowsTracks(const THemGlobal& graph);
+// The texts of `picture` that show park `park` of the station rows whose
+// key (Data) is `rowKey`: a closed park's number line; in an open park the
+// track line with number `track`, and the park's number when the row has
+// several parks. Indexes into picture.texts.
+std::vector<size_t> HemWaysHighlighted(const HemWaysPicture& picture, const std::vector<HemStationRow>& rows,
+                                       const std::vector<HemRowGroup>& groups, const std::vector<HemRowLine>& lines,
+                                       int32_t rowKey, int32_t park, int32_t track);
 // The column's width for a font's "MM" width and average character width.
 int32_t HemWaysPreferredWidth(int32_t mmWidth, int32_t charWidth);
 
@@ -69,6 +77,15 @@ class WaysNumbers : public wl::TWindow {
   wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
   void EvCommandEnable(wl::TCommandEnabler& ce) override;
   int32_t MenuRow() const { return menuRow_; }
+  // Shows one park line or track line of the station rows with `rowKey`
+  // in white (`inverse`), or back in its own colour; the graph calls it as
+  // the pointer moves over its tracks.
+  void HighlightWay(int32_t rowKey, int32_t park, int32_t track, bool inverse);
+  // How often a paint found "MM" of another width and had the layout lay
+  // out its panes again.
+  int32_t Relayouts() const { return relayouts_; }
+  // The texts drawn white at the last paint.
+  const std::vector<std::string>& HighlightedTexts() const { return highlighted_; }
 
  private:
   // A double click at `y`: the first group of a many-group row whose number
@@ -80,4 +97,10 @@ class WaysNumbers : public wl::TWindow {
   int32_t menuRow_ = -1;  // the row of the last parks' menu
   std::vector<HemWaysText> drawn_;  // the group numbers as last drawn, with their boxes below
   std::vector<wl::TRect> boxes_;
+  struct Highlight {
+    int32_t rowKey, park, track;
+  };
+  std::vector<Highlight> highlights_;
+  int32_t relayouts_ = 0;
+  std::vector<std::string> highlighted_;
 };

@@ -39,20 +39,22 @@ struct ShiftFilter {
 // start at hour 8, else 13106), its end (format 13107), text 13108, the
 // entry text, two line feeds and the body with its carriage returns made
 // line feeds; text 13109 and a line feed when no record was taken. A
-// record whose start is 0 is never taken. Hours are local time.
-std::string ShiftReportText(std::string_view file, const ShiftFilter& filter);
+// record whose start is 0 is never taken. Hours are local time. `taken`
+// receives the number of records taken.
+std::string ShiftReportText(std::string_view file, const ShiftFilter& filter, size_t* taken = nullptr);
 
 // The first file of the folder whose name matches "p*.s_m" (letters in
 // either case), in the order the folder lists them.
 std::optional<std::filesystem::path> FirstShiftFile(const std::filesystem::path& folder);
 
 // Shows the report of the folder's first shift file in the control (a
-// TextControlKind); no such file shows an empty text.
-void ShowShiftReport(const std::filesystem::path& folder, const ShiftFilter& filter, int32_t kind,
+// TextControlKind); no such file shows an empty text. Returns the number of
+// records taken.
+size_t ShowShiftReport(const std::filesystem::path& folder, const ShiftFilter& filter, int32_t kind,
                      wl::TWindow* control);
 
 // The same over the folder of [пути] "Протоколы" of the settings. The
 // pattern's length is not used: the pattern is a zero-terminated text
-// (null: all entries).
-void ShiftFileScan(wl::TWindow* control, int32_t kind, time_t from, time_t to, int32_t shiftKind,
-                   int32_t patternLength, const char* pattern);
+// (null: all entries). Returns the number of records taken.
+size_t ShiftFileScan(wl::TWindow* control, int32_t kind, time_t from, time_t to, int32_t shiftKind,
+                     int32_t patternLength, const char* pattern);

@@ -1,8 +1,7 @@
 #pragma once
-// The protocol viewers of the telecontrol, interlocking, system and rolling
-// unit protocols, and the list window of the channel protocol (`ZProtUart`),
-// whose text the periodic task hands it every second. The viewers come with
-// their own work; until then each says it is not available.
+// The list window of the channel protocol (`ZProtUart`), whose text the
+// periodic task hands it every second. The protocol viewers are
+// ProtocolViews/ProtocolViews.h.
 #include <string>
 
 #include "vel/WindowStateIdentity.h"
@@ -10,7 +9,6 @@
 
 namespace wl { class TWindow; }
 
-void RunProtocolViewer(wl::TWindow* parent, const char* viewerClass);
 // The channel protocol's list window with its title, or none.
 wl::TWindow* NewChannelProtocolList(const char* title);
 

@@ -1,5 +1,5 @@
 #pragma once
-// The channels' and the protocols' rows of the main menu's command table.
+// The channels' rows of the main menu's command table.
 #include "vel/CommandRows.h"
 
 void AddChannelCommands(CommandRows& rows);
