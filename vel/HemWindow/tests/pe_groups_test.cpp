@@ -1,0 +1,164 @@
+// The train categories dialog's rules: the tree's rows, the order of the
+// forecast rows, the line width, the line sample, the indicators written,
+// the category file written whole, and the scheme name.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HemWindow/PEGroups.h"
+#include "hem_support.h"
+#include "wl/lang.h"
+
+namespace {
+
+TrainCategoryRow Row(int16_t low, int16_t high, uint32_t parent, const char* name, int32_t flags, uint16_t value = 0) {
+  TrainCategoryRow r;
+  r.low = low;
+  r.high = high;
+  r.parentKey = parent;
+  r.name = name;
+  r.flags = flags;
+  r.value = value;
+  return r;
+}
+uint32_t Key(int16_t low, int16_t high) { return (uint32_t(uint16_t(low)) << 16) | uint16_t(high); }
+
+class PEGroupsTest : public HemGameTest {
+ protected:
+  void SetUp() override {
+    HemGameTest::SetUp();
+    LoadLanguage(25);
+  }
+};
+
+TEST_F(PEGroupsTest, PEGroupsTreeNestsRowsUnderTheirParentAndLeavesOrphansOut) {
+  TrainCategoryTable t;
+  t.rows = {Row(0, 0, 0, "Пассажирские", kCategoryHasSubs | kCategoryDisplayRow),
+            Row(1, 999, 0, "дальние", kCategoryHasSubs | kCategoryDisplayRow),
+            Row(1, 150, Key(1, 999), "скорые", kCategoryDisplayRow),
+            Row(2001, 2999, Key(5000, 5001), "без родителя", kCategoryDisplayRow)};
+  const std::vector<PEGroupsNode> nodes = PEGroupsTreeRows(t, false);
+  ASSERT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(nodes[0].text, "Пассажирские");
+  EXPECT_EQ(nodes[1].text, "1-999 дальние");
+  EXPECT_EQ(nodes[2].text, "1-150 скорые");
+  EXPECT_EQ(nodes[2].depth, 1);
+  EXPECT_EQ(nodes[2].index, 2);
+}
+
+TEST_F(PEGroupsTest, PEGroupsForecastRowsOfEqualPriorityOrderByFirstThenLastNumber) {
+  TrainCategoryTable t;
+  t.rows = {Row(2001, 2999, 0, "b", kCategoryForecastRow, 20), Row(1001, 1999, 0, "a", kCategoryForecastRow, 20),
+            Row(1001, 1500, 0, "c", kCategoryForecastRow, 20), Row(3001, 3999, 0, "d", kCategoryForecastRow, 50),
+            Row(0, 0, 0, "", kCategoryForecastRow, 10)};
+  t.Sort();
+  const std::vector<PEGroupsNode> nodes = PEGroupsTreeRows(t, true);
+  std::vector<std::string> texts;
+  for (const PEGroupsNode& n : nodes) texts.push_back(n.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"50: 3001-3999 d", "20: 1001-1500 c", "20: 1001-1999 a", "20: 2001-2999 b", "10"}));
+  EXPECT_LT(TwPrdComparator(t, Key(7, 7), Key(1001, 1999)), 0) << "a row not found goes first";
+  EXPECT_GT(TwPrdComparator(t, Key(1001, 1999), Key(7, 7)), 0);
+}
+
+TEST_F(PEGroupsTest, PEGroupsWidthOutsideOneToFourIsRefusedAndCorrected) {
+  const struct {
+    const char* typed;
+    bool ok;
+    int width;
+    uint32_t box;
+    std::string corrected;
+  } cases[] = {{"1", true, 1, 0, ""},  {"4", true, 4, 0, ""},      {"0", false, 0, 12943, "1"},
+               {"", false, 0, 12943, "1"}, {"x", false, 0, 12943, "1"}, {"5", false, 0, 12945, "4"},
+               {"-3", false, 0, 12943, "1"}, {"99", false, 0, 12945, "4"}};
+  for (const auto& c : cases) {
+    const PEGroupsWidth w = PEGroupsCheckWidth(c.typed);
+    EXPECT_EQ(w.ok, c.ok) << c.typed;
+    EXPECT_EQ(w.width, c.width) << c.typed;
+    EXPECT_EQ(w.boxText, c.box) << c.typed;
+    EXPECT_EQ(w.corrected ? std::string(w.corrected) : std::string(), c.corrected) << c.typed;
+  }
+}
+
+TEST_F(PEGroupsTest, PEGroupsLineSampleDrawsNothingSolidOrDots) {
+  bool none[16] = {}, all[16], alternate[16];
+  for (int i = 0; i < 16; ++i) {
+    all[i] = true;
+    alternate[i] = i % 2 == 0;
+  }
+  EXPECT_TRUE(PEGroupsLineSample(0, 40, 1, PEGroupsPattern(none)).empty());
+  const std::vector<PEGroupsDash> solid = PEGroupsLineSample(0, 40, 2, PEGroupsPattern(all));
+  ASSERT_EQ(solid.size(), 1u);
+  EXPECT_FALSE(solid[0].dot);
+  EXPECT_EQ(solid[0].x1, 0);
+  EXPECT_EQ(solid[0].x2, 38);  // the last acting pixel
+  EXPECT_EQ(PEGroupsPattern(alternate), 0x55555555u);
+  const std::vector<PEGroupsDash> dots = PEGroupsLineSample(0, 10, 1, PEGroupsPattern(alternate));
+  ASSERT_EQ(dots.size(), 5u);
+  for (size_t i = 0; i < dots.size(); ++i) {
+    EXPECT_TRUE(dots[i].dot) << i;
+    EXPECT_EQ(dots[i].x1, int32_t(2 * i)) << i;
+    EXPECT_EQ(dots[i].x2, int32_t(2 * i)) << i;
+  }
+  // Width 3: every third pixel acts; a pattern 1100... gives dashes of two
+  // acting pixels.
+  const std::vector<PEGroupsDash> wide = PEGroupsLineSample(0, 24, 3, 0x33333333u);
+  ASSERT_EQ(wide.size(), 2u);
+  EXPECT_EQ(wide[0].x1, 0);
+  EXPECT_EQ(wide[0].x2, 3);
+  EXPECT_EQ(wide[1].x1, 12);
+  EXPECT_EQ(wide[1].x2, 15);
+}
+
+TEST_F(PEGroupsTest, PEGroupsAnIndicatorShownWithAnEmptyTextIsSavedUnmarked) {
+  TrainCategoryTable t;
+  t.rows = {Row(1, 2, 0, "a", kCategoryIndicatorRow | kCategoryCounted), Row(3, 4, 0, "b", kCategoryIndicatorRow | kCategoryCounted)};
+  t.rows[1].shortName = "ПАСС";
+  PEGroupsPrepareIndicators(t);
+  EXPECT_FALSE(t.rows[0].flags & kCategoryCounted);
+  EXPECT_TRUE(t.rows[1].flags & kCategoryCounted);
+}
+
+TEST_F(PEGroupsTest, PEGroupsCategoryFileIsWrittenWholeOrNotAtAll) {
+  TrainCategoryTables tables;
+  TrainCategoryFile reader;
+  ASSERT_TRUE(reader.ReadAll(VEL_SAMPLE_CATEGORIES, tables));
+  const std::string path = (folder_.path() / "cat.txt").string();
+  ASSERT_TRUE(SaveCategoriesTo(tables, path));
+  TrainCategoryTables back;
+  TrainCategoryFile again;
+  ASSERT_TRUE(again.ReadAll(path, back));
+  EXPECT_EQ(back.display.rows.size(), tables.display.rows.size());
+  EXPECT_EQ(back.forecast.rows.size(), tables.forecast.rows.size());
+  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  // A temporary file that cannot be made: the old file stays as it was.
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream before;
+  before << in.rdbuf();
+  std::filesystem::create_directories(path + ".tmp/in-the-way");
+  tables.display.rows.resize(1);
+  EXPECT_FALSE(SaveCategoriesTo(tables, path));
+  std::ifstream after(path, std::ios::binary);
+  std::stringstream now;
+  now << after.rdbuf();
+  EXPECT_EQ(now.str(), before.str());
+  EXPECT_FALSE(SaveCategoriesTo(tables, (folder_.path() / "no" / "cat.txt").string()));
+  EXPECT_FALSE(SaveCategoriesTo(tables, ""));
+}
+
+TEST_F(PEGroupsTest, SaveNameShemaRefusesAnEmptyNameAndOneWithABackslash) {
+  const struct {
+    std::string typed;
+    bool usable;
+    std::string name;
+  } cases[] = {{"Зима", true, "Зима"},      {"Зима  \t", true, "Зима"}, {"   ", false, ""},
+               {"", false, ""},           {"a\\b", false, "a\\b"},   {std::string(300, 'x'), true, std::string(250, 'x')}};
+  for (const auto& c : cases) {
+    std::string name = c.typed;
+    EXPECT_EQ(SchemeNameUsable(name), c.usable) << c.typed;
+    EXPECT_EQ(name, c.name) << c.typed;
+  }
+}
+
+}  // namespace
