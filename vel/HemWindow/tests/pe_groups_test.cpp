@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "HemWindow/PEGroups.h"
+#include "HemWindow/SaveNameShema.h"
+#include "platform/registry.h"
+#include "wl/dialog.h"
+#include "wl/testing.h"
 #include "hem_support.h"
 #include "wl/lang.h"
 
@@ -159,6 +163,90 @@ TEST_F(PEGroupsTest, SaveNameShemaRefusesAnEmptyNameAndOneWithABackslash) {
     EXPECT_EQ(SchemeNameUsable(name), c.usable) << c.typed;
     EXPECT_EQ(name, c.name) << c.typed;
   }
+}
+
+}  // namespace
+
+namespace {
+
+namespace wt = wl::testing;
+
+// The scheme-name dialog over the test's own registry hives.
+class SaveNameShemaTest : public HemRegistryGameTest {
+ protected:
+  void SetUp() override {
+    HemRegistryGameTest::SetUp();
+    LoadLanguage(25);
+    TrainCategoryFile reader;
+    ASSERT_TRUE(reader.ReadAll(VEL_SAMPLE_CATEGORIES, tables_));
+  }
+  void TearDown() override {
+    wt::SetModalHook(nullptr);
+    wt::SetMessageBoxHook(nullptr);
+    HemRegistryGameTest::TearDown();
+  }
+  // Types name and file and presses OK once; whether the dialog closed.
+  int Save(const std::string& name, const std::string& file) {
+    TSaveNameShema dialog(nullptr, tables_);
+    bool done = false;
+    wt::SetModalHook([&](wl::TWindow& w) {
+      if (done || !w.IsWindow() || !wt::FindControl(w, 104)) return;
+      done = true;
+      dynamic_cast<wl::TEdit*>(wt::FindControl(w, 102))->SetText(name.c_str());
+      dynamic_cast<wl::TEdit*>(wt::FindControl(w, 101))->SetText(file.c_str());
+      wt::Click(w, wl::IDOK);
+      if (w.IsWindow()) wt::Click(w, wl::IDCANCEL);
+    });
+    return dialog.Execute();
+  }
+  static std::string SchemeFile(const std::string& name) {
+    plat::RegKey key;
+    std::string path;
+    if (plat::RegKey::Open(plat::RegHive::LocalMachine, "SoftWare\\Ambrin\\Vel\\Profiles\\PriorityTrains\\" + name, key) !=
+        plat::RegOk)
+      return "(none)";
+    key.GetString("КатегорииПоездов", path);
+    return path;
+  }
+  TrainCategoryTables tables_;
+};
+
+TEST_F(SaveNameShemaTest, SaveNameShemaAsksBeforeReplacingAndNoChangesNothing) {
+  std::vector<std::string> asked;
+  int answer = wl::IDNO;
+  wt::SetMessageBoxHook([&](const wt::BoxRecord& box) {
+    asked.push_back(box.text);
+    return answer;
+  });
+  const std::string first = (folder_.path() / "winter.txt").string();
+  const std::string second = (folder_.path() / "spring.txt").string();
+  EXPECT_EQ(Save("Зима", first), wl::IDOK);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(SchemeFile("Зима"), first);
+  EXPECT_TRUE(std::filesystem::exists(first));
+  // The same name again: asked; No leaves the scheme and writes no file.
+  EXPECT_EQ(Save("Зима ", second), wl::IDCANCEL);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(SchemeFile("Зима"), first);
+  EXPECT_FALSE(std::filesystem::exists(second));
+  answer = wl::IDYES;
+  EXPECT_EQ(Save("Зима", second), wl::IDOK);
+  EXPECT_EQ(SchemeFile("Зима"), second);
+}
+
+TEST_F(SaveNameShemaTest, SaveNameShemaRefusesANameThatWouldNameAnotherKey) {
+  std::vector<std::string> shown;
+  wt::SetMessageBoxHook([&](const wt::BoxRecord& box) {
+    shown.push_back(box.text);
+    return wl::IDOK;
+  });
+  const std::string file = (folder_.path() / "x.txt").string();
+  for (const char* name : {"", "  ", "a\\b", "..\\Paths"}) {
+    EXPECT_EQ(Save(name, file), wl::IDCANCEL) << name;
+    EXPECT_FALSE(std::filesystem::exists(file)) << name;
+  }
+  EXPECT_EQ(shown.size(), 4u);
+  EXPECT_EQ(SchemeFile("a"), "(none)");
 }
 
 }  // namespace
