@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "HemWindow/PEGroups.h"
+#include "HemWindow/PEGroupsDlg.h"
 #include "HemWindow/SaveNameShema.h"
+#include "platform/codepage.h"
+#include "wl/treewindow.h"
+#include <functional>
 #include "platform/registry.h"
 #include "wl/dialog.h"
 #include "wl/testing.h"
@@ -247,6 +251,83 @@ TEST_F(SaveNameShemaTest, SaveNameShemaRefusesANameThatWouldNameAnotherKey) {
   }
   EXPECT_EQ(shown.size(), 4u);
   EXPECT_EQ(SchemeFile("a"), "(none)");
+}
+
+}  // namespace
+
+namespace {
+
+// The categories dialog on the sample's categories, run modally.
+class PEGroupsDlgTest : public SaveNameShemaTest {
+ protected:
+  // Selects the first row under group `group` (0-based) of the tree.
+  static void SelectFirstRow(wl::TWindow& w, int group) {
+    auto* tree = dynamic_cast<wl::TTreeWindow*>(wt::FindControl(w, 101));
+    ASSERT_NE(tree, nullptr);
+    wl::HTREEITEM node = tree->GetRoot();
+    for (int i = 0; i < group; ++i) node = tree->GetNextSibling(node);
+    ASSERT_NE(tree->GetChild(node), 0u);
+    tree->SelectItem(tree->GetChild(node));
+  }
+  int Run(TPEGroupsDlg& dialog, std::function<void(wl::TWindow&)> act) {
+    bool done = false;
+    wt::SetModalHook([&](wl::TWindow& w) {
+      if (done || !w.IsWindow() || !wt::FindControl(w, 926)) return;
+      done = true;
+      act(w);
+    });
+    return dialog.Execute();
+  }
+};
+
+TEST_F(PEGroupsDlgTest, PEGroupsWidthZeroOrFiveIsRefusedWithItsBoxAndCorrected) {
+  wt::SetMessageBoxHook([](const wt::BoxRecord&) { return wl::IDOK; });
+  TPEGroupsDlg dialog(nullptr, tables_, 1);
+  std::vector<std::pair<std::string, std::string>> seen;  // box text, edit after
+  uint8_t widthKept = 0;
+  Run(dialog, [&](wl::TWindow& w) {
+    SelectFirstRow(w, 0);
+    auto* edit = dynamic_cast<wl::TEdit*>(wt::FindControl(w, 111));
+    ASSERT_NE(edit, nullptr);
+    for (const char* typed : {"0", "5", "3"}) {
+      wt::BoxLog().clear();
+      edit->SetText(typed);
+      w.SendMessage(wl::WM_COMMAND, wl::MakeWParam(111, wl::EN_CHANGE), static_cast<wl::LPARAM>(edit->GetHandle()));
+      seen.emplace_back(wt::BoxLog().empty() ? "" : wt::BoxLog().back().text, edit->GetText());
+    }
+    widthKept = dialog.Edited().display.rows[0].width;
+    wt::Click(w, 902);
+  });
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(seen[0].first, plat::ToUtf8(ResourceText(12943).narrow));
+  EXPECT_EQ(seen[0].second, "1");
+  EXPECT_EQ(seen[1].first, plat::ToUtf8(ResourceText(12945).narrow));
+  EXPECT_EQ(seen[1].second, "4");
+  EXPECT_EQ(seen[2].first, "");
+  EXPECT_EQ(widthKept, 3);
+  EXPECT_EQ(tables_.display.rows[0].width, 2) << "a cancel hands nothing back";
+}
+
+TEST_F(PEGroupsDlgTest, PEGroupsConfirmHandsTheTablesBackAndWritesTheCategoryFile) {
+  const std::string path = (folder_.path() / "current.txt").string();
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "Software\\Ambrin\\Vel\\Paths", key), plat::RegOk);
+  ASSERT_EQ(key.SetString("КатегорииПоездов", path), plat::RegOk);
+  tables_.indicators.rows[0].shortName.clear();
+  tables_.indicators.rows[0].flags |= kCategoryCounted;
+  TPEGroupsDlg dialog(nullptr, tables_, 3);
+  const int result = Run(dialog, [&](wl::TWindow& w) {
+    SelectFirstRow(w, 0);
+    wt::Click(w, 201);  // the pattern's bit 1 cleared
+    wt::Click(w, 901);
+  });
+  EXPECT_EQ(result, 901);
+  EXPECT_FALSE(tables_.indicators.rows[0].flags & kCategoryCounted);
+  EXPECT_EQ(tables_.display.rows[0].pattern, 0xFFFDFFFDu);
+  TrainCategoryTables back;
+  TrainCategoryFile reader;
+  ASSERT_TRUE(reader.ReadAll(path, back));
+  EXPECT_EQ(back.display.rows[0].pattern, 0xFFFDFFFDu);
 }
 
 }  // namespace
