@@ -6,6 +6,7 @@
 
 #include "HemWindow/PEGroups.h"
 #include "platform/registry.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 
@@ -14,7 +15,7 @@ namespace {
 constexpr uint32_t kTextSchemeCaption = 12955;
 constexpr uint32_t kTextSchemeExists = 12958;
 constexpr uint32_t kTextFileNotWritten = 12946;
-constexpr uint32_t kTextWarningCaption = 12004;
+constexpr uint32_t kTextWarningCaption = kTextPrinterWarningCaption;
 constexpr size_t kPathLimit = 260;
 constexpr const char* kSchemesKey = "SoftWare\\Ambrin\\Vel\\Profiles\\PriorityTrains";
 constexpr const char* kCategoryPathValue = "КатегорииПоездов";

@@ -46,7 +46,7 @@ TEST_F(PEGroupsTest, PEGroupsTreeNestsRowsUnderTheirParentAndLeavesOrphansOut) {
   t.rows = {Row(0, 0, 0, "Пассажирские", kCategoryHasSubs | kCategoryDisplayRow),
             Row(1, 999, 0, "дальние", kCategoryHasSubs | kCategoryDisplayRow),
             Row(1, 150, Key(1, 999), "скорые", kCategoryDisplayRow),
-            Row(2001, 2999, Key(5000, 5001), "без родителя", kCategoryDisplayRow)};
+            Row(2001, 2999, Key(4000, 4100), "без родителя", kCategoryDisplayRow)};
   const std::vector<PEGroupsNode> nodes = PEGroupsTreeRows(t, false);
   ASSERT_EQ(nodes.size(), 3u);
   EXPECT_EQ(nodes[0].text, "Пассажирские");
