@@ -744,6 +744,9 @@ void OpenSpecialInfo(const SpecInfoGraphView& view, int type) {
   const SpecialInfoItem f = SpecialInfoFields(item);
   if (result == kSpecInfoCancel || result == wl::IDCANCEL || result == kSpecInfoGone) return;
   if (f.valueA == 0 && f.valueB == 0) return;
+  // A report the dialog could place on no stop names no station: it is
+  // not stored.
+  if (f.station == 0) return;
   RunChange(g, SpecialInfoCommand::Kind::Store, view.thId, -1, item);
 }
 

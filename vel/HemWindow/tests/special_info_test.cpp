@@ -405,6 +405,15 @@ TEST_F(SpecialInfoTest, SpecialInfoOpenStoresAConfirmedDelayOnTheThreadAndNothin
   HEM_global().specInfo.clear();
   OpenSpecialInfo(View(id, 0), kSpecInfoDelay);
   EXPECT_TRUE(HEM_global().specInfo.empty());
+  // A train without a long stop: a report typed and confirmed has no place.
+  const uint16_t brief = Train({Ev(ha_STOP, kTen, kBerezino), Ev(ha_START, kTen + 30, kBerezino)}, 2002);
+  wt::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow() || !wt::FindControl(w, 109)) return;
+    wt::TypeText(w, 109, "5");
+    wt::Click(w, kSpecInfoOk);
+  });
+  OpenSpecialInfo(View(brief, 0), kSpecInfoDelay);
+  EXPECT_EQ(HEM_global().specInfo.count(brief), 0u);
 }
 
 // ---- The text dialog ----
