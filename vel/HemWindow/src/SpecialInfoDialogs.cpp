@@ -84,7 +84,7 @@ std::string Utf8(const std::string& cp) { return plat::ToUtf8(cp); }
 std::string Text(uint32_t id) { return ResourceText(id).narrow; }
 
 // printf with one argument into a 1251 text (the pack's texts carry the
-// one conversion the Part names).
+// one conversion the dialog fills in).
 template <class T>
 std::string Format(uint32_t id, T value) {
   char buffer[512];
