@@ -1,7 +1,10 @@
 // The start-up progress window and the scoped loading step.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "platform/codepage.h"
 #include "test_support.h"
@@ -147,6 +150,65 @@ TEST_F(PreLoadTest, GaugeSitsOnThePlaceholder) {
   ASSERT_NE(placeholder, nullptr);
   EXPECT_EQ(wt::PlaceOf(*gauge), wt::PlaceOf(*placeholder));
   EXPECT_EQ(gauge->GetColor(), Rgb(0, 0, 0x80));
+}
+
+TEST_F(PreLoadTest, PreLoadRightAfterSetUpShowsZeroAndTheStartTimeSelected) {
+  EXPECT_EQ(gauge->GetValue(), 0);
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(std::regex_match(lines[0], kTime)) << lines[0];
+  EXPECT_EQ(list->GetSelIndex(), 0);
+}
+
+// The packs beside the program with the placeholder of template 100 at
+// another place and size.
+class PreLoadTemplateTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    delete window_;
+    wltest::UsePacks(wltest::RealPacks());
+    std::filesystem::remove_all(folder_);
+  }
+  void UsePlaceholder(const std::string& rect) {
+    folder_ = std::filesystem::temp_directory_path() / ("preload-packs-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    for (const char* name : {"Russian.xml", "Latvian.xml"}) {
+      std::ifstream in(std::filesystem::path(wltest::RealPacks()) / name, std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string pack = text.str();
+      const std::regex placeholder(R"((<dialog id="100"[^]*?<control id="102" class="static") x="\d+" y="\d+" width="\d+" height="\d+")");
+      pack = std::regex_replace(pack, placeholder, "$1 " + rect, std::regex_constants::format_first_only);
+      std::ofstream(folder_ / name, std::ios::binary) << pack;
+    }
+    wltest::UsePacks(folder_.string());
+  }
+  std::filesystem::path folder_;
+  CPreLoadWindow* window_ = nullptr;
+};
+
+TEST_F(PreLoadTemplateTest, PreLoadGaugeTakesExactlyThePlaceholdersRectangle) {
+  std::vector<TRect> places;
+  for (const char* rect : {R"(x="20" y="100" width="60" height="40")", R"(x="2" y="170" width="246" height="6")"}) {
+    UsePlaceholder(rect);
+    delete window_;
+    window_ = new CPreLoadWindow(nullptr, 100, nullptr);
+    ASSERT_TRUE(window_->Create());
+    TWindow* placeholder = nullptr;
+    TGauge* gauge = nullptr;
+    for (TWindow* c : window_->Children()) {
+      if (auto* g = dynamic_cast<TGauge*>(c))
+        gauge = g;
+      else if (c->GetId() == 102)
+        placeholder = c;
+    }
+    ASSERT_TRUE(placeholder && gauge) << rect;
+    EXPECT_EQ(wt::PlaceOf(*gauge), wt::PlaceOf(*placeholder)) << rect;
+    places.push_back(wt::PlaceOf(*placeholder));
+  }
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_NE(places[0].Width(), places[1].Width()) << "the templates were not changed";
+  EXPECT_NE(places[0].Height(), places[1].Height());
 }
 
 }  // namespace

@@ -71,9 +71,15 @@ HemEventRecord ConvertEvent24(const uint8_t* old) {
   return e;
 }
 
+// The longest text block read back: far more than any dialog writes, so
+// that a damaged length is refused before anything is allocated for it.
+constexpr int32_t kMaxTextBlock = 1 << 20;
+
 bool ReadTextBlock(qz::ByteReader& in, std::string& out) {
   const int32_t n = in.I32();
-  if (!in.ok() || n < 0 || !in.Has(static_cast<size_t>(n))) {
+  if (!in.ok()) return false;
+  if (n < 0 || n > kMaxTextBlock || !in.Has(static_cast<size_t>(n))) {
+    LogError("ГИД: блок текста длиной %ld отвергнут: осталось %zu байт", long(n), in.Left());
     in.Fail();
     return false;
   }

@@ -370,6 +370,38 @@ TEST_F(HemFile, MarksWithoutAUnitAndTheirItemsAreReadPast) {
   EXPECT_TRUE(HEM_global().specInfo.empty());
 }
 
+// A thread's special-information text whose length is more than the file
+// holds, or more than any text may be, is refused before anything is
+// allocated: the file counts as damaged and the log names the length.
+TEST_F(HemFile, ASpecialInformationTextLengthBeyondTheBytesOrTheBoundIsRefused) {
+  const struct {
+    int32_t length;
+    const char* logged;
+  } cases[] = {{100, "длиной 100 "}, {-1, "длиной -1 "}, {(1 << 20) + 1, "длиной 1048577 "}, {0x7FFFFFFF, "длиной 2147483647 "}};
+  for (const auto& c : cases) {
+    HemThread t;
+    t.ThId = 6;
+    t.PeDBA = 5;
+    HemThreadRecord r = t.ToRecord();
+    r.fact = 1;
+    r.specInfo = 1;
+    qz::ByteWriter w;
+    w.Record(r);
+    WriteEventRecords(w, std::vector<HemEvent>{Station(ha_STOP, 10, 12340, 1)});
+    w.I32(1);
+    uint8_t item[37] = {};
+    item[21] = 1;
+    w.Bytes(item, sizeof item);
+    w.I32(c.length);
+    w.Bytes(std::string_view("abc"));
+    const std::string bytes = Header(kHemBuildText) + Body(std::string(w.Out()), 1);
+    const HemRestoreResult result = RestoreInNewGame(bytes);
+    EXPECT_EQ(result.status, HemRestoreStatus::Damaged) << c.length;
+    EXPECT_TRUE(HEM_global().specInfo.empty()) << c.length;
+    EXPECT_NE(SeriousErr().find(c.logged), std::string::npos) << c.length;
+  }
+}
+
 TEST_F(HemFile, ShiftFileNames) {
   struct Case {
     const char* moment;  // UTC, as the game clock keeps it

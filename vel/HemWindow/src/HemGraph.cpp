@@ -15,6 +15,8 @@
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/IdentifyDialog.h"
 #include "HemWindow/HemWaysNumbers.h"
+#include "HemWindow/SpecialInfoDialogs.h"
+#include "HemWindow/HemWindows.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/ModelLock.h"
 #include "qzlib/GameClock.h"
@@ -914,6 +916,15 @@ std::vector<wl::TMenuItem> THemGraph::ContextMenu() const {
   return {};
 }
 
+SpecInfoGraphView THemGraph::SpecInfoView() {
+  SpecInfoGraphView view;
+  view.parent = GetParent() ? GetParent() : this;
+  view.graph = &graph_;
+  view.thId = graph_.markedThreadId;
+  view.cursorEvent = EventAt(view.thId, down_);
+  return view;
+}
+
 void THemGraph::RightButtonDown(wl::TPoint p, unsigned keys) {
   if (keys & wl::MK_LBUTTON) return;
   constexpr int32_t kProgramLocked = 0x8;
@@ -966,6 +977,15 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
     case kCmObjectIdentify:
       ce.Enable(t != nullptr);
       break;
+    case kCmSpecInfoDelay:
+    case kCmSpecInfoCoupling:
+      ce.Enable(t && HemEditClosed() && SpecialInfoMayAdd(graph_, t->ThId));
+      break;
+    case kCmSpecInfoList:
+    case kCmSpecInfoEditDelay:
+    case kCmSpecInfoEditCoupling:
+      ce.Enable(t && SpecialInfoStations(graph_, t->ThId));
+      break;
     case kCmGraphNormForecast: {
       const HemThread* norm = MarkedForecastNorm();
       ce.Enable(norm != nullptr);
@@ -1008,6 +1028,17 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
       }
       return 0;
     }
+    case kCmSpecInfoDelay:
+    case kCmSpecInfoCoupling:
+    case kCmSpecInfoList:
+      if (!t) return 0;
+      OpenSpecialInfo(SpecInfoView(), id == kCmSpecInfoDelay ? kSpecInfoDelay : id == kCmSpecInfoCoupling ? kSpecInfoCoupling : 1);
+      return 0;
+    case kCmSpecInfoEditDelay:
+    case kCmSpecInfoEditCoupling:
+      if (!t) return 0;
+      EditSpecialInfoAt(SpecInfoView(), id == kCmSpecInfoEditDelay ? kSpecInfoDelay : kSpecInfoCoupling);
+      return 0;
     case kCmGraphShowSchedule:
       if (!t || t->TrainNumber() == 0) return 0;
       {

@@ -6,6 +6,7 @@
 #include "HemWindow/HemColorFontDlg.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
+#include "HemWindow/PEGroupsDlg.h"
 #include "Net/HemNetState.h"
 #include "Net/PeerExchange.h"
 #include "Net/UserList.h"
@@ -125,9 +126,9 @@ void RunHemColorFontDlg(wl::TWindow* parent, bool printer) {
 void RunRecalcSpeedList(wl::TWindow*) { ShowNotAvailableYet("TRecalcSpeedList"); }
 void RunHemTabsEditorDlg(wl::TWindow*) { ShowNotAvailableYet("CHemTabsEditorDlg"); }
 void RunIndividualAccountList(wl::TWindow*) { ShowNotAvailableYet("TIndividualAccountList"); }
-int RunPEGroupsDlg(wl::TWindow*) {
-  ShowNotAvailableYet("TPEGroupsDlg");
-  return 902;
+int RunPEGroupsDlg(wl::TWindow* parent) {
+  TPEGroupsDlg dialog(parent, HEM_global().categories, 2);
+  return dialog.Execute();
 }
 void RunPriorCategories(wl::TWindow*) { ShowNotAvailableYet("TPriorCategories"); }
 void HemUndoLast() { ShowNotAvailableYet("HemUndoLast"); }

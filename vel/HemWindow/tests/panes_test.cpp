@@ -17,6 +17,7 @@
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemWindows.h"
+#include "HemWindow/SpecialInfoDialogs.h"
 #include "graph_frame.h"
 #include "hem_support.h"
 #include "Se/SeGlobal.h"
@@ -878,6 +879,40 @@ TEST_F(HemGraphMenuTest, ANormativeThreadsForecastTogglesAndClearingItRemovesThe
     EXPECT_TRUE(Item(*shown, kCmGraphNormForecast)->grayed) << number;
     EXPECT_FALSE(g.vNorm.At(ni)->flags_data & TF_PREDICT) << number;
   }
+}
+
+// The thread's menu offers a delay report on a numbered train; chosen, the
+// delay dialog opens on the stop under the click and its report is stored
+// on the thread, which then offers its list and the text of the report.
+TEST_F(HemGraphMenuTest, AThreadsMenuPlacesADelayReportOnTheStopUnderTheClick) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  const auto before = RightClick(p, p, 0);
+  ASSERT_TRUE(before);
+  ASSERT_NE(Item(*before, kCmSpecInfoDelay), nullptr);
+  EXPECT_FALSE(Item(*before, kCmSpecInfoDelay)->grayed);
+  ASSERT_NE(Item(*before, kCmSpecInfoList), nullptr);
+  EXPECT_TRUE(Item(*before, kCmSpecInfoList)->grayed);
+  bool opened = false;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (opened || !w.IsWindow() || !wl::testing::FindControl(w, 109)) return;
+    opened = true;
+    EXPECT_TRUE(wl::testing::TypeText(w, 109, "5"));
+    EXPECT_TRUE(wl::testing::Click(w, kSpecInfoOk));
+  });
+  RightClick(p, p, kCmSpecInfoDelay);
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_TRUE(opened);
+  ASSERT_EQ(g.specInfo[id].size(), 1u);
+  const SpecialInfoItem f = SpecialInfoFields(g.specInfo[id][0]);
+  EXPECT_EQ(f.kind, kSpecInfoDelay);
+  EXPECT_EQ(f.station, 12340);
+  EXPECT_EQ(f.valueB, 5);
+  const auto after = RightClick(p, p, 0);
+  ASSERT_TRUE(after);
+  EXPECT_FALSE(Item(*after, kCmSpecInfoList)->grayed);
+  EXPECT_FALSE(Item(*after, kCmSpecInfoEditDelay)->grayed);
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "Trn_window/TrnWindows.h"
 
+#include "Trn_window/VagenTable.h"
 #include "wl/notavailable.h"
 
 void RunNetConnectionsDlg(wl::TWindow*) { ShowNotAvailableYet("CNetConnectionsDlg"); }
 void RunScaleSpeedDlg(wl::TWindow*) { ShowNotAvailableYet("CScaleSpeedDlg"); }
-void RunVagenTable(wl::TWindow*) { ShowNotAvailableYet("VagenTable"); }
+void RunVagenTable(wl::TWindow* parent) {
+  VagenTable table(parent, VagenTableStations());
+  table.Execute();
+}
 bool TrainSpottingDlgOpen() { return false; }
 void OpenTrainSpottingDlg(wl::TWindow*, int) { ShowNotAvailableYet("CTrainSpottingDlg"); }

@@ -1197,3 +1197,11 @@ inline constexpr uint32_t kTextHemAskDelete = 33401;
 inline constexpr uint32_t kTextHemAskDeleteOwnPart = 33402;
 inline constexpr uint32_t kTextHemAskKeepNumber = 33403;
 inline constexpr uint32_t kTextHemAskCutNumber = 33404;
+
+// Special information on the graph's threads: the thread menu's delay and
+// coupling reports, the list, and the text of the report at the click.
+inline constexpr unsigned kCmSpecInfoDelay = 11777;
+inline constexpr unsigned kCmSpecInfoCoupling = 11751;
+inline constexpr unsigned kCmSpecInfoList = 11841;
+inline constexpr unsigned kCmSpecInfoEditDelay = 11778;
+inline constexpr unsigned kCmSpecInfoEditCoupling = 11752;

@@ -170,6 +170,9 @@ class THemGraph : public wl::TWindow {
   // The image point of event `index` of thread `thId` (an end of one of
   // its segments); none when the image has no such point.
   std::optional<wl::TPoint> EventPoint(uint16_t thId, int32_t index) const;
+  // The marked thread and its event under the last right press, for the
+  // special-information operations of the thread menu.
+  struct SpecInfoGraphView SpecInfoView();
   // The event cursors: (thread, event index), in the order they were placed.
   const std::vector<std::pair<uint16_t, int32_t>>& EventCursors() const { return cursors_; }
   // While the event-time column is shown: the edit pane's thread's first
