@@ -1,8 +1,7 @@
 #pragma once
 // `TSaveNameShema`: saves the categories being edited under a scheme name,
 // into the file of edit 101 (button 104 chooses it), the scheme's name
-// typed into edit 102. The saving itself is the shell's scheme operation
-// `SaveCategorySchemeAs`.
+// typed into edit 102. The saving itself is `SaveCategorySchemeAs`.
 #include <string>
 
 #include "Hem/TrainCategories.h"

@@ -1,5 +1,6 @@
-// The shell's saving of a category scheme under a name, as the scheme-name
-// dialog needs it until the shell's own scheme operations take its place.
+// Saving the categories being edited as a scheme under a name: the file
+// written first, then the scheme's key recording it. The name is checked
+// as the shell's scheme operations check it (`SchemeNameUsable`).
 #include "HemWindow/SaveNameShema.h"
 
 #include <cstdio>
