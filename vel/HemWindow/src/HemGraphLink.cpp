@@ -2,6 +2,7 @@
 // block, what may go to which peer, the full load, and the handlers of
 // received threads, links, deletions and dispatcher edits.
 #include "HemWindow/HemGraphLink.h"
+#include "HemWindow/HemUndo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -489,6 +490,8 @@ void HemNetInstallGraphLink() {
                     NX_EDITTHREAD_TEAR})
     HemNetSetKindRow(k, {ReceiveEdit, nullptr});
   HemNetSetKindRow(NX_WARNING, {ReceiveWarning, nullptr});
+  HemNetSetKindRow(NX_THREAD_EDIT_OK, {HemEditConfirmed, nullptr});
+  HemNetSetKindRow(NX_THREAD_EDIT_NO, {HemEditRejected, nullptr});
   HemNetSetKindRow(NX_WARNING_DELETE, {ReceiveWarning, nullptr});
   HemNetGraphLoad load;
   load.graphReady = LinkGraphReady;

@@ -130,9 +130,6 @@ int RunPEGroupsDlg(wl::TWindow*) {
   return 902;
 }
 void RunPriorCategories(wl::TWindow*) { ShowNotAvailableYet("TPriorCategories"); }
-void HemUndoLast() { ShowNotAvailableYet("HemUndoLast"); }
-bool HemEditClosed() { return true; }
-bool HemUndoStorePresent() { return false; }
 void HemLayoutShowEditPane(bool show) {
   if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowEditColumn(show);
 }
