@@ -137,5 +137,3 @@ void HemLayoutShowAccountPane(bool) {}
 void HemLayoutShowIndicatorPanel(bool) {}
 void HemGraphDropSpecialView() {}
 void HemGraphCloseAuxWindow() {}
-void HemGraphExportWarnings(int) { ShowNotAvailableYet("THemGraph::ExportWarnings"); }
-void HemGraphImportWarnings(int) { ShowNotAvailableYet("THemGraph::ImportWarnings"); }

@@ -1150,6 +1150,8 @@ inline constexpr uint32_t kTextHemUndoMissingBefore = 12625;
 inline constexpr uint32_t kTextHemUndoMissingAfter = 12626;
 inline constexpr uint32_t kTextHemUndoNotFoundBefore = 12627;
 inline constexpr uint32_t kTextHemUndoNotFoundAfter = 12628;
+// The name filter of the graph window's warnings file dialogs.
+inline constexpr uint32_t kTextHemWarningsFileFilter = 12648;
 
 // The depot dialog: its caption and the numbers after its three texts,
 // the headers of its seven columns, the three maintenance states, and a
