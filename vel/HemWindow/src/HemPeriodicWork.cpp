@@ -294,7 +294,6 @@ void PFunc_ProtUart() {
 void XmlWarn_Opros() {}
 void XmlWind_Opros() {}
 void PFunc_ArchiveGame() {}
-void PFunc_NxSearchEqualThreads() {}
 void PFunc_SeriousErrorShow() {}
 void PFunc_AutoRestartHbx() {}
 void PFunc_Spy_Ext_Process_Ask() {}
