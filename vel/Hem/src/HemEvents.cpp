@@ -347,6 +347,19 @@ class Normalizer {
 
 bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t now) {
   Normalizer n(t, now);
+  // The station events the thread had, so that the ones the normalisation
+  // makes from the new event (a stop, start or pass out of an entry or a
+  // departure) are reported as new too.
+  struct Seen {
+    uint32_t cat;
+    time_t moment;
+    int32_t esr;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> before;
+  const uint32_t graphOptions = HEM_global().options;
+  if (added && !(graphOptions & kHemExportOff))
+    for (int32_t k = 0; k < t.fact; ++k) before.push_back({t.ArrayBody[k].Cat, t.ArrayBody[k].Moment, t.ArrayBody[k].ESR});
   if (added) {
     HemEvent e = *added;
     // A new mark event is reported to the dispatch centre's export unless
@@ -386,6 +399,13 @@ bool HemNormalize(HemThread& t, const HemEvent* added, int32_t& spanStop, time_t
   // clears the mark of the first event, which only a fold can bring back,
   // and a fold takes an event away.
   for (int32_t round = 0; round <= t.fact && firstPass(); ++round) n.Walk();
+  if (added && !(graphOptions & kHemExportOff))
+    for (int32_t k = 0; k < t.fact; ++k) {
+      HemEvent& e = t.ArrayBody[k];
+      if (e.Cat != ha_STOP && e.Cat != ha_START && e.Cat != ha_THROUGH) continue;
+      if (std::find(before.begin(), before.end(), Seen{e.Cat, e.Moment, e.ESR}) == before.end())
+        HemMarkNew(e, 0x40, graphOptions);
+    }
   if (!(t.flags_data & TF_CALCED)) {
     HemComputeSumsOfShift(t, now, HEM_global());
     HemNotifySumsRecomputed(HEM_global());

@@ -678,16 +678,40 @@ int THemGlobal::NetHemRefresh() {
                           static_cast<uint64_t>(st.st_size)};
   if (!eventsLeftOut && sharedEntry == entry) return 0;
   sharedEntry = entry;
+  std::string bytes;
+  if (!plat::ReadWholeFile(FsPath(shared), bytes)) {
+    // Nothing read, nothing lost: the graph stays until the file changes.
+    LogError("ГИД: общий файл %s не прочитан, график остаётся прежним", shared.c_str());
+    return 0;
+  }
+  // The graph as it stands comes back when the shared file does not read
+  // through, so a damaged file never leaves this workstation without one.
+  Vect_thread keptReal(ids), keptAsoup(ids);
+  keptReal.CopyFrom(vReal);
+  keptAsoup.CopyFrom(vASOUP);
+  const auto keptSpecInfo = specInfo;
+  const auto keptWarnings = restoredWarnings;
+  const bool wasRestored = restored;
   restoredWarnings.clear();
   ClearVector(*this, vReal);
   ClearVector(*this, vASOUP);
   // The shared file becomes this workstation's working copy; when the copy
   // fails the old working copy is restored.
-  if (const std::optional<std::string> work = HemGraphFilePath(kHemWorkCopy, now)) {
-    std::string bytes;
-    if (plat::ReadWholeFile(FsPath(shared), bytes)) WriteGraphFile(*work, bytes);
-  }
+  if (const std::optional<std::string> work = HemGraphFilePath(kHemWorkCopy, now)) WriteGraphFile(*work, bytes);
+  restored = false;
   RestoreGraph();
+  if (!restored) {
+    LogError("ГИД: общий файл %s не прочитан полностью, график остаётся прежним", shared.c_str());
+    ClearVector(*this, vReal);
+    ClearVector(*this, vASOUP);
+    vReal.CopyFrom(keptReal);
+    vASOUP.CopyFrom(keptAsoup);
+    specInfo = keptSpecInfo;
+    restoredWarnings = keptWarnings;
+    restored = wasRestored;
+    FitStationRows(0, true);
+    return 0;
+  }
   HemApplyRestoredWarnings(0);
   FitStationRows(0, true);
   return 1;

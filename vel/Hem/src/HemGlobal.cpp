@@ -416,4 +416,3 @@ bool TrainGraphMayClose(bool panelExtension, bool setunButtonOn) {
 
 void HemSaveGraph(bool intervalTest) { HEM_global().SaveAll(intervalTest); }
 void HemWriteAnalysisFile() {}
-void HemClearWarnings(int) { ShowNotAvailableYet("HemClearWarnings"); }

@@ -9,6 +9,7 @@
 #include "Asoup_lang/AsoupTemplates.h"
 #include "Hem/HemColors.h"
 #include "Hem/HemFile.h"
+#include "Hem/HemExport.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemAsoupThreads.h"
 #include "Hem/HemNorm.h"
@@ -141,6 +142,7 @@ int32_t THemGlobal::Start() {
       options &= ~kHemExportOff;
     else
       options |= kHemExportOff;
+    HemExportInit();
   }
   SaveOptions();
   return graphActive;

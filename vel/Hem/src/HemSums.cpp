@@ -7,6 +7,7 @@
 #include "Hem/HemIdentity.h"
 #include "Hem/VectThread.h"
 #include "Hem/HemEvents.h"
+#include "Hem/HemExport.h"
 #include "Hem/HemRunTimes.h"
 #include "wl/window.h"
 
@@ -142,6 +143,11 @@ int32_t THemGlobal::ContinueThreads(time_t now, const std::function<bool(int32_t
       HemComputeSumsOfShift(t, now, *this);
     }
     ++moved;
+  }
+  // The minute's messages to the dispatch centre.
+  for (int32_t i = 0; i < vReal.Count(); ++i) {
+    HemExportThread(*vReal.At(i), nullptr);
+    HemExportItems(*vReal.At(i), -1);
   }
   return moved;
 }

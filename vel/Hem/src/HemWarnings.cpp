@@ -117,6 +117,46 @@ void MarkEvents(const HemWarningRecord& w, uint32_t placeAction, uint32_t positi
 
 }  // namespace
 
+void HemMoveWarningMark(const HemWarningRecord& w, bool stationForm) {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn) return;
+  const int32_t index = g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(uint16_t(w.number)));
+  if (index < 0) return;
+  HemThread* t = g.vReal.At(index);
+  if (t->fact < 3 || t->ArrayBody[0].Cat != ha_WARN_ON ||
+      (uint32_t(t->ArrayBody[2].Waynum) & 0xFFFF) != uint32_t(uint16_t(w.number)))
+    return;
+  if (!(w.start < w.end)) {
+    // A warning that ends before it starts has no mark any more.
+    if (!stationForm) t->flags_data |= TF_MUSNTTRANSFER;
+    g.vReal.RemoveAt(index);
+    return;
+  }
+  for (int32_t k = 0; k < t->fact; ++k) {
+    HemEvent& e = t->ArrayBody[k];
+    if (stationForm && e.Cat == ha_WARN_ON) {
+      // A station mark is moved only while its times still fit together.
+      if (w.start < w.end && w.end < e.Moment) return;
+      if (k + 1 < t->fact && t->ArrayBody[k + 1].Cat == ha_WARN_OFF && t->ArrayBody[k + 1].Moment < w.start) return;
+    }
+    if (e.Cat == ha_WARN_ON) {
+      if (w.start != 0) {
+        e.Moment = w.start;
+        e.Ops |= 0x40;  // reported again
+      }
+    } else if (e.Cat == ha_WARN_OFF) {
+      if (w.end != 0) {
+        e.Moment = w.end;
+        if (!stationForm) e.Ops |= 0x40;
+      }
+    } else if (e.Cat == ha_WIND_INFO) {
+      if (!stationForm) e.Moment = w.factualEnd != 0 ? w.factualEnd : w.end;
+      else if (w.factualEnd != 0) e.Moment = w.factualEnd;
+    }
+  }
+  HemRefreshThread(*t);
+}
+
 void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo) {
   THemGlobal& g = HEM_global();
   if (!g.graphOn) return;
@@ -137,6 +177,7 @@ void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distance
     else
       row->flags |= kRowWarned;
   }
+  if ((mode & 0x3) && (w.kind == 1 || w.kind == 4)) HemMoveWarningMark(w, false);
   if ((mode & 0xFF) != 0) return;
   if (w.kind == 1) WarningEvents(w, uint32_t(std::max(start, 0)), uint32_t(std::max(distanceTo, 0)));
   if (w.kind == 4) MarkEvents(w, ha_ICNTXT_SPN, uint32_t(std::max(start, 0)), distanceTo);
@@ -154,6 +195,7 @@ void HemStationWarningToGraph(const HemWarningRecord& w, int32_t mode) {
       else
         r.flags |= kRowWarned;
     }
+    if (w.kind == 1 && (mode & 0x3)) HemMoveWarningMark(w, true);
     if ((mode & 0xFF) != 0) return;
     if (w.kind == 4) {
       MarkEvents(w, ha_ICNTXT_STN, 0, 0);

@@ -872,6 +872,46 @@ TEST_F(HemWarningDrawing, APossessionWindowIsHatchedWhenPainted) {
 }
 
 
+// A changed warning moves its mark; one whose end comes before its start
+// takes its mark away.
+TEST_F(HemWarningDrawing, AChangedWarningMovesItsMarkOrRemovesIt) {
+  THemGlobal& g = HEM_global();
+  g.graphOn = true;
+  struct Case {
+    const char* what;
+    bool station;
+    time_t start, end;
+    bool kept;
+  } const cases[] = {
+      {"a span warning moved later", false, kOrigin + 900, kOrigin + 3000, true},
+      {"a span warning whose end moved before its start", false, kOrigin + 900, kOrigin + 600, false},
+      {"a station warning moved", true, kOrigin + 700, kOrigin + 2000, true},
+      {"a station warning ended at its start", true, kOrigin + 600, kOrigin + 600, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.Clear(true);
+    HemWarningRecord w = c.station ? Station(kOrigin + 600, kOrigin + 2400) : Span(2, 25);
+    KeepWarningRecord(w);
+    if (c.station) HemStationWarningToGraph(w, 0);
+    else HemWarningToGraph(w, 0, w.distanceFrom, w.distanceTo);
+    const int32_t pe = kHemWarningPseudoBase + w.number;
+    ASSERT_GE(g.vReal.IndexOfPe(pe), 0);
+    for (int32_t k = 0; k < g.vReal.At(g.vReal.IndexOfPe(pe))->fact; ++k) g.vReal.At(g.vReal.IndexOfPe(pe))->ArrayBody[k].Ops = 0;
+    w.start = int32_t(c.start);
+    w.end = int32_t(c.end);
+    if (c.station) HemStationWarningToGraph(w, 3);
+    else HemWarningToGraph(w, 3, w.distanceFrom, w.distanceTo);
+    const int32_t i = g.vReal.IndexOfPe(pe);
+    ASSERT_EQ(i >= 0, c.kept);
+    if (!c.kept) continue;
+    const HemThread& mark = *g.vReal.At(i);
+    EXPECT_EQ(mark.ArrayBody[0].Moment, c.start);
+    EXPECT_EQ(mark.ArrayBody[1].Moment, c.end);
+    EXPECT_NE(mark.ArrayBody[0].Ops & 0x40, 0) << "the new start is reported";
+  }
+}
+
 // A new warning goes onto the graph through the intake as its mark, placed
 // by its record; the mark is then drawn like one made by hand.
 TEST_F(HemWarningDrawing, ANewWarningBecomesItsMarkThroughTheIntake) {

@@ -303,7 +303,13 @@ bool HemCombineExecute(THemGlobal& g, const std::vector<HemEvent>& routeEvents, 
       return false;
   }
   const std::optional<KeptThread> keptA = Keep(v, a), keptB = Keep(v, b);
-  if (!automatic) HemUndo::SaveOperation(1, a, b);
+  // The kind by how many of the two are the graph's selected threads; an
+  // automatic join is not undoable.
+  const int selectedCount = int(g.IsSelectedThread(a)) + int(g.IsSelectedThread(b));
+  HemUndoRecord undo;
+  undo.Init(selectedCount == 2 ? kUndoCreate : selectedCount == 1 ? kUndoContinue : kUndoAttach);
+  if (automatic) undo.undoFlags |= US_NOUNDO;
+  undo.SaveOperation(1, a, b);
 
   // The join itself.
   std::vector<HemEvent> first = FactEvents(v, a), second = FactEvents(v, b);
@@ -325,6 +331,7 @@ bool HemCombineExecute(THemGlobal& g, const std::vector<HemEvent>& routeEvents, 
   const uint16_t n = AddThreadWith(v, record, first);
   if (n == 0) {
     LogError("Склейка нитей %u и %u: нет номера для новой нити", unsigned(a), unsigned(b));
+    undo.Discard();
     return false;
   }
   if (!routeEvents.empty()) v.FindById(n)->PeDBA = 0;
@@ -346,6 +353,7 @@ bool HemCombineExecute(THemGlobal& g, const std::vector<HemEvent>& routeEvents, 
     if (secondResult) v.RemoveById(secondResult);
     if (keptA) PutBack(v, *keptA);
     if (keptB) PutBack(v, *keptB);
+    undo.Discard();
     return false;
   }
   if (selected) {
@@ -353,10 +361,11 @@ bool HemCombineExecute(THemGlobal& g, const std::vector<HemEvent>& routeEvents, 
     HemTrimEnds(*v.FindById(n));
     if (secondResult) HemTrimEnds(*v.FindById(secondResult));
   }
-  HemUndo::SaveOperation(2, n, secondResult);
+  undo.SaveOperation(2, n, secondResult);
   g.RebindAsoup(0, n, b, a);
   v.RemoveById(a);
   v.RemoveById(b);
+  HemUndo().PushUndo(undo);
   for (uint16_t id : {n, secondResult}) {
     HemThread* t = v.FindById(id);
     if (!t) continue;

@@ -22,8 +22,6 @@
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 
-void HemUndo::SaveOperation(int32_t, uint16_t, uint16_t) {}
-
 namespace {
 
 // A text of the language pack that is to be formatted with `numbers` %d
@@ -105,7 +103,9 @@ bool SplitThread(THemGlobal& g, uint16_t id, int32_t firstEnd, int32_t secondSta
     head.back() = head.size() > 1 ? head[head.size() - 2] : head.back();
     head.back().Cat = ha_MOVE;
   }
-  if (!(g.options & 0x10)) HemUndo::SaveOperation(1, id, 0);
+  HemUndoRecord undo;
+  undo.Init(kUndoTear);
+  if (!(g.options & 0x10)) undo.SaveOperation(1, id, 0);
   HemThread bare = old;
   bare.ident = HemTrainIdent{};
   bare.PeDBA = 0;
@@ -117,7 +117,10 @@ bool SplitThread(THemGlobal& g, uint16_t id, int32_t firstEnd, int32_t secondSta
   if (numberFirst) secondRecord.ident = HemTrainIdent{};
   const uint16_t f1 = head.empty() ? 0 : AddPart(v, firstRecord, head, now);
   const uint16_t f2 = tail.empty() ? 0 : AddPart(v, secondRecord, tail, now);
-  if (f1 == 0 && f2 == 0) return false;
+  if (f1 == 0 && f2 == 0) {
+    undo.Discard();
+    return false;
+  }
   // A part left with a lone open end goes again.
   uint16_t parts[2] = {f1, f2};
   for (uint16_t& p : parts) {
@@ -142,7 +145,8 @@ bool SplitThread(THemGlobal& g, uint16_t id, int32_t firstEnd, int32_t secondSta
       HemRefreshThread(*t, TF_MUSNTTRANSFER);
       HemNetAnnounceThread(v, p);
     }
-  HemUndo::SaveOperation(2, parts[0], parts[1]);
+  undo.SaveOperation(2, parts[0], parts[1]);
+  HemUndo().PushUndo(undo);
   return true;
 }
 
@@ -311,11 +315,14 @@ bool HemDeleteThread(THemGlobal& g, time_t now) {
     HemThread* th = g.vReal.FindById(id);
     th->flags_data &= ~uint32_t(TF_NEED_ACCMARK);
     th->flags_data |= TF_MUSNTTRANSFER;
-    HemUndo::SaveOperation(1, id, 0);
+    HemUndoRecord undo;
+    undo.Init(kUndoDelete);
+    undo.SaveOperation(1, id, 0);
     g.RebindAsoup(0, 0, id, id);
     if (g.editPaneThreadId == id) g.editPaneThreadId = 0;
     if (th->IsUnitBound() && th->TrainNumber() != 0) HemClearUnitTrain(th->PeDBA);
     g.vReal.RemoveById(id);
+    HemUndo().PushUndo(undo);
     if (g.markedThreadId == id) g.markedThreadId = 0;
     return true;
   }

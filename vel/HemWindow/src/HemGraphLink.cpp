@@ -2,6 +2,8 @@
 // block, what may go to which peer, the full load, and the handlers of
 // received threads, links, deletions and dispatcher edits.
 #include "HemWindow/HemGraphLink.h"
+#include "HemWindow/HemBorderMarks.h"
+#include "HemWindow/HemUndo.h"
 
 #include <algorithm>
 #include <cstring>
@@ -426,6 +428,12 @@ void ReceiveEdit(std::vector<uint8_t>& s) {
   HemNetOnEditThread(s);
 }
 void ReceiveWarning(std::vector<uint8_t>& s) { HemWarningsReceive(s); }
+// An item whose signal was built when it was queued.
+int SendPrepared(HemNetSendItem& item, std::vector<uint8_t>& out) {
+  if (item.signal.empty()) return 0;
+  out = item.signal;
+  return 1;
+}
 
 bool LinkGraphReady() { return GraphReady(); }
 
@@ -460,6 +468,13 @@ std::vector<uint8_t> WarningSignal(uint16_t id, int32_t kind) {
 }
 
 void OnThreadRefreshed(const HemThread& t) {
+  // The ends of a changed thread of the graph that cross into a peer's
+  // stations are marked.
+  if (GameSlots::AnyInstalled() && !HemNetState::Instance().PeerStations.empty())
+    if (HemThread* m = HEM_global().vReal.FindById(t.ThId); m == &t && m->fact > 0) {
+      HemMarkBorderEvent(*m, 0);
+      HemMarkBorderEvent(*m, m->fact - 1);
+    }
   if (g_receiving || HemNetState::Instance().Peers.empty() || !GameSlots::AnyInstalled()) return;
   // A thread a peer sent is passed on by the handlers themselves; a
   // workstation that does not lead the graph never sends its refreshes
@@ -489,6 +504,9 @@ void HemNetInstallGraphLink() {
                     NX_EDITTHREAD_TEAR})
     HemNetSetKindRow(k, {ReceiveEdit, nullptr});
   HemNetSetKindRow(NX_WARNING, {ReceiveWarning, nullptr});
+  HemNetSetKindRow(NX_THESAME_THREAD, {HemNetOnSameThread, SendPrepared});
+  HemNetSetKindRow(NX_THREAD_EDIT_OK, {HemEditConfirmed, nullptr});
+  HemNetSetKindRow(NX_THREAD_EDIT_NO, {HemEditRejected, nullptr});
   HemNetSetKindRow(NX_WARNING_DELETE, {ReceiveWarning, nullptr});
   HemNetGraphLoad load;
   load.graphReady = LinkGraphReady;

@@ -292,7 +292,6 @@ void PFunc_ProtUart() {
 
 // Tasks whose owners come later.
 void PFunc_ArchiveGame() {}
-void PFunc_NxSearchEqualThreads() {}
 void PFunc_SeriousErrorShow() {}
 void PFunc_AutoRestartHbx() {}
 void PFunc_Spy_Ext_Process_Ask() {}

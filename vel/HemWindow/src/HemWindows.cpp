@@ -131,9 +131,6 @@ int RunPEGroupsDlg(wl::TWindow* parent) {
   return dialog.Execute();
 }
 void RunPriorCategories(wl::TWindow*) { ShowNotAvailableYet("TPriorCategories"); }
-void HemUndoLast() { ShowNotAvailableYet("HemUndoLast"); }
-bool HemEditClosed() { return true; }
-bool HemUndoStorePresent() { return false; }
 void HemLayoutShowEditPane(bool show) {
   if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowEditColumn(show);
 }
@@ -141,5 +138,3 @@ void HemLayoutShowAccountPane(bool) {}
 void HemLayoutShowIndicatorPanel(bool) {}
 void HemGraphDropSpecialView() {}
 void HemGraphCloseAuxWindow() {}
-void HemGraphExportWarnings(int) { ShowNotAvailableYet("THemGraph::ExportWarnings"); }
-void HemGraphImportWarnings(int) { ShowNotAvailableYet("THemGraph::ImportWarnings"); }

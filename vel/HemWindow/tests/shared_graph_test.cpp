@@ -61,4 +61,26 @@ TEST_F(HemSharedGraph, ThePeriodicWorkTakesTheSharedShiftFileWhenItChanges) {
   EXPECT_EQ(g.vReal.Count(), 3) << "the local thread went with the old graph";
 }
 
+TEST_F(HemSharedGraph, ADamagedOrUnchangedSharedFileLeavesTheGraphAsItIs) {
+  const std::filesystem::path net = folder_.path() / "net";
+  std::filesystem::create_directories(net);
+  const std::filesystem::path shift = net / HemShiftFileName(kNow);
+  // A file cut short in the middle of its threads.
+  std::string damaged = GraphOf(3);
+  damaged.resize(damaged.size() * 2 / 3);
+  testsupport::WriteFile(shift, GraphOf(2));
+  UseSettings("[пути]\r\nЧерныйЯщик=" + folder_.path().string() + "\r\n[ГИД]\r\nСеть_ГИД=" + net.string() + "\r\n");
+  THemGlobal& g = HEM_global();
+  g.NetHemInit();
+  ASSERT_EQ(g.NetHemRefresh(), 1);
+  ASSERT_EQ(g.vReal.Count(), 2);
+  EXPECT_EQ(g.NetHemRefresh(), 0) << "an unchanged file is not read again";
+  testsupport::WriteFile(shift, damaged);
+  std::error_code ec;
+  std::filesystem::last_write_time(shift, std::filesystem::last_write_time(shift) + std::chrono::seconds(5), ec);
+  EXPECT_EQ(g.NetHemRefresh(), 0);
+  EXPECT_EQ(g.vReal.Count(), 2) << "the graph read before stays whole";
+  EXPECT_NE(SeriousErr().find("не прочитан полностью"), std::string::npos);
+}
+
 }  // namespace

@@ -420,10 +420,11 @@ void HemNetDispatch(std::vector<uint8_t>& s) {
       st.SetPeer(peer, static_cast<uint32_t>(HemGetI32(s, 18)));
       return;
     case NX_THREAD_EDIT_OK:
-      HemNetEditConfirmed(st.QueueOf(peer), HemGetI32(s, 14));
-      return;
     case NX_THREAD_EDIT_NO:
-      HemNetEditRefused(st.QueueOf(peer), HemGetI32(s, 14));
+      // The graph's undo list hears the answer before the sent copies go.
+      if (const HemNetKindRow* row = HemNetKindRowOf(kind); row && row->receive) row->receive(s);
+      if (kind == NX_THREAD_EDIT_OK) HemNetEditConfirmed(st.QueueOf(peer), HemGetI32(s, 14));
+      else HemNetEditRefused(st.QueueOf(peer), HemGetI32(s, 14));
       return;
     case NX_DISPLAY_INFO:
       HemNetOnDisplayInfo(s);

@@ -1169,6 +1169,18 @@ inline constexpr uint32_t kTextHemLinkWaitCaption = 12900;
 inline constexpr uint32_t kTextHemLinkWaitLine = 12901;
 inline constexpr uint32_t kTextHemLinkRepeatBox = 14508;
 inline constexpr uint32_t kTextHemLinkRepeatCaption = 12173;
+// The undo of graph edits: a thread's text ("%s" the group, "%d" its id),
+// the two groups' names, and the words of the undo's trace lines.
+inline constexpr uint32_t kTextHemUndoThread = 12621;
+inline constexpr uint32_t kTextHemUndoGroupBefore = 12622;
+inline constexpr uint32_t kTextHemUndoGroupAfter = 12623;
+inline constexpr uint32_t kTextHemUndoRefill = 12624;
+inline constexpr uint32_t kTextHemUndoMissingBefore = 12625;
+inline constexpr uint32_t kTextHemUndoMissingAfter = 12626;
+inline constexpr uint32_t kTextHemUndoNotFoundBefore = 12627;
+inline constexpr uint32_t kTextHemUndoNotFoundAfter = 12628;
+// The name filter of the graph window's warnings file dialogs.
+inline constexpr uint32_t kTextHemWarningsFileFilter = 12648;
 
 // The depot dialog: its caption and the numbers after its three texts,
 // the headers of its seven columns, the three maintenance states, and a

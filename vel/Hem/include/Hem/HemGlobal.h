@@ -444,4 +444,3 @@ bool TrainGraphMayClose(bool panelExtension, bool setunButtonOn);
 // passed.
 void HemSaveGraph(bool intervalTest);
 void HemWriteAnalysisFile();
-void HemClearWarnings(int kind);

@@ -405,6 +405,8 @@ class HemThread {
   // The destination station of the index (its last group) / 1; 0 when the
   // index is 8 characters or shorter.
   int32_t IndexDestination() const;
+  // The train index is the null index "0000-000-0000" (Hem/HemExport.h).
+  bool HasNullIndex() const;
   // The index of the last fact event that is not ha_SPANSTOP_INFO; -1 none.
   int32_t LastRealEvent() const;
   // The index of the first fact station event (or kind 0 event); -1 none.

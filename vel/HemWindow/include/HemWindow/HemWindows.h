@@ -45,3 +45,6 @@ void HemGraphCloseAuxWindow();
 // Warnings of kind 1 or 2 through the graph window's file dialogs.
 void HemGraphExportWarnings(int kind);
 void HemGraphImportWarnings(int kind);
+// Ends the warnings of the selection (1 the speed warnings and marks, 2 the
+// possession windows), HemWindow/HemWarningsFile.h.
+void HemClearWarnings(int kind);
