@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Net/ModelInterface.h"
+#include "Lgk/FaultDialogs.h"
 #include "Net/StationModelCalls.h"
 #include "Operator/ApproachDirectory.h"
 #include "Operator/ApproachTrainList.h"
@@ -14,6 +15,7 @@
 #include "Operator/TrainDlg.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationShell.h"
+#include "Tu/DepotDialog.h"
 #include "movement/StationYards.h"
 #include "movement/UnitKindNames.h"
 #include "movement/UnitSnapshot.h"
@@ -309,9 +311,16 @@ void CDialogModuleDlg::TreeDblClk() {
     case ModuleTreeNodeKind::Hump:
       if (n.value != 0) RunHumpSortingPark(nullptr, n.value);
       break;
+    case ModuleTreeNodeKind::Depot:
+      if (n.value >= 1 && static_cast<size_t>(n.value) <= identifiers_.size())
+        OpenDepotDialog(this, identifiers_[static_cast<size_t>(n.value - 1)]);
+      break;
+    case ModuleTreeNodeKind::Faults:
+      if (n.value == 2) RunFullFaultList(this);
+      if (n.value == 3) RunProtocolFaultDialog(this);
+      break;
     default:
-      // The depot, siding, timetable and fault windows open from their own
-      // menus; their nodes here only show them.
+      // The siding's windows come with the freight work.
       break;
   }
 }

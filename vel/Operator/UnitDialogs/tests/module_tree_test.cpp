@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "Operator/TrainDlg.h"
+#include "Tu/DepotDialog.h"
+#include "movement/Yards.h"
 #include "Se/composition/StationLoading.h"
 #include "platform/codepage.h"
 #include "qzlib/Exchange.h"
@@ -66,6 +68,8 @@ class ModuleTree : public ::testing::Test {
     }
     for (int i = 0; i < 4; ++i) wl::testing::Pump();
     wl::testing::SetMessageBoxHook(nullptr);
+    wl::testing::SetModalHook(nullptr);
+    ClearLocomotiveYards();
     SetExchangeMode(Exchange::Field);
     recstore::Close();
     StationTable().clear();
@@ -175,6 +179,30 @@ TEST_F(ModuleTree, ADoubleClickOnATrainOpensItsDialog) {
   for (int i = 0; i < 3; ++i) wl::testing::Pump();
   ASSERT_NE(d.LastOpened(), nullptr);
   EXPECT_EQ(d.LastOpened()->GetCaption(), "Поезд №2001");
+}
+
+// Seven depots at Березино: the query is asked again with room for all, and
+// a double click on one opens its depot dialog for its track.
+TEST_F(ModuleTree, EveryDepotGetsItsNodeAndOpensItsDialog) {
+  for (int i = 1; i <= 7; ++i) ASSERT_TRUE(LoadDepotLine("d:1,ТЧ-" + std::to_string(i) + ",1,1,30,7П")) << i;
+  std::vector<std::string> modal;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    modal.push_back(plat::FromUtf8(w.GetCaption()));
+    w.Destroy(wl::IDCANCEL);
+  });
+  CDialogModuleDlg& d = Open();
+  const wl::HTREEITEM station = d.FindNode(wl::TVI_ROOT, ModuleTreeNodeKind::Station, kBerezino);
+  std::vector<wl::HTREEITEM> depots;
+  for (wl::HTREEITEM i = d.Tree().GetChild(station); i != 0; i = d.Tree().GetNextSibling(i))
+    if (d.NodeOf(i).kind == ModuleTreeNodeKind::Depot) depots.push_back(i);
+  ASSERT_EQ(depots.size(), 7u);
+  EXPECT_EQ(Text(depots[0]), "Депо ТЧ-1");
+  EXPECT_EQ(Text(depots[6]), "Депо ТЧ-7");
+  d.SendMessage(wl::WM_SYSCOMMAND, 0xF120, 0);
+  d.Tree().SelectItem(depots[2]);
+  d.TreeDblClk();
+  EXPECT_EQ(modal.size(), 1u) << "the depot dialog ran";
+  wl::testing::SetModalHook(nullptr);
 }
 
 // A station code beyond 18 bits keeps its own node.
