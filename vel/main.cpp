@@ -36,6 +36,9 @@
 #include <vector>
 
 #include "Operator/ExternalArmLauncher.h"
+#include "Operator/SystemClock.h"
+#include "Operator/TrayIcon.h"
+#include "wl/rpcdialog.h"
 #include "app/VelApp.h"
 #include "platform/codepage.h"
 #include "qzlib/GameClock.h"
@@ -183,6 +186,10 @@ int main(int argc, char** argv) {
   // The clock switches the time zone: before any other thread runs.
   GameClock::Instance();
   ExternalArmLauncher::ConnectToFatalStop();
+  // The operator dialogs stay above the outside workstation programs.
+  SetLauncherWindowRegistrar(&RegisterTopmostWindow);
+  // A run that ended without putting the machine's clock back left its state.
+  TheSystemClock().RestoreLeftOver();
 
   struct sigaction sa {};
   sa.sa_handler = OnStopSignal;

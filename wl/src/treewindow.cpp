@@ -137,6 +137,14 @@ class TreeInput : public QObject {
       TreeAccess::Notify(parent_, self_, id_, NM_CLICK, HitOf(tree_, item, m->position().toPoint()), {}, hit);
       return false;
     }
+    if (watched == viewport_ && e->type() == QEvent::MouseButtonDblClick) {
+      auto* m = static_cast<QMouseEvent*>(e);
+      if (m->button() != Qt::LeftButton) return false;
+      QTreeWidgetItem* item = tree_->itemAt(m->position().toPoint());
+      TreeAccess::Notify(parent_, self_, id_, NM_DBLCLK, HitOf(tree_, item, m->position().toPoint()), {},
+                         TreeAccess::Record(item));
+      return false;
+    }
     if (watched == tree_ && e->type() == QEvent::KeyPress) {
       const unsigned key = VirtualKeyOf(static_cast<QKeyEvent*>(e));
       if (key == 0) return false;
@@ -212,6 +220,11 @@ void TTreeWindow::SetImageList(TImageList* images) {
 
 HTREEITEM TTreeWindow::InsertItem(HTREEITEM parent, const std::string& textUtf8, intptr_t data, int image,
                                   int selectedImage) {
+  return InsertItemAt(parent, false, textUtf8, data, image, selectedImage);
+}
+
+HTREEITEM TTreeWindow::InsertItemAt(HTREEITEM parent, bool first, const std::string& textUtf8, intptr_t data, int image,
+                                    int selectedImage) {
   QTreeWidget* t = TreeAccess::Tree(*this);
   if (!t) return 0;
   QTreeWidgetItem* above = nullptr;
@@ -229,9 +242,9 @@ HTREEITEM TTreeWindow::InsertItem(HTREEITEM parent, const std::string& textUtf8,
   // no selection the user or the program made.
   const QSignalBlocker quiet(t);
   if (above)
-    above->addChild(item);
+    first ? above->insertChild(0, item) : above->addChild(item);
   else
-    t->addTopLevelItem(item);
+    first ? t->insertTopLevelItem(0, item) : t->addTopLevelItem(item);
   return handle;
 }
 

@@ -7,5 +7,3 @@
 #include <cstdint>
 
 int32_t rpcresetObjectRecord(int32_t, const char*) { return 0; }
-int32_t rpcgetModuleStations(int32_t, int32_t, int32_t, char*) { return 0; }
-int32_t rpcgetModuleApproaches(int32_t, int32_t, char*) { return 0; }

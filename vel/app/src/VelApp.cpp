@@ -43,6 +43,7 @@
 #include "com/Pickwell.h"
 #include "Operator/SetunMonitors.h"
 #include "Operator/ExternalArmLauncher.h"
+#include "Operator/SystemClock.h"
 #include "Operator/SecuringQuestion.h"
 #include "Operator/UnitDialogBase.h"
 #include "Simulate/ModelLock.h"
@@ -209,6 +210,11 @@ TVelApp::TVelApp() : wl::TApplication("vel"), autoSave_(std::make_unique<Periodi
 }
 
 TVelApp::~TVelApp() {
+  // The machine's clock and time zone back before the outside programs go.
+  if (ExternalArmLauncher::Instance().Started()) {
+    TheSystemClock().RevertTimeZone();
+    ExternalArmLauncher::Instance().Stop();
+  }
   // A layout over LocoNet is switched off while its channel still runs.
   LayoutShutdown();
   // The outside links' threads end before the channels some of them use.
@@ -388,8 +394,7 @@ void TVelApp::InitInstance() {
   // workstation with a control-panel extension).
   CreateClockWindow(MainFrameWindow(), PanelExtensionPresent());
   // 37., 38.
-  ExternalArmLauncher::Instance().launch_external_workstation();
-  if (ExternalArmLauncher::Instance().Started())
+  if (ExternalArmLauncher::Instance().Launched())
     if (wl::TWindow* main = MainFrameWindow()) main->Show(wl::SW_HIDE);
 }
 
@@ -657,8 +662,9 @@ bool TVelApp::CloseApplication() {
   NxConn_Shutdown();
   // The forecast's worker stops before the game it works on ends.
   ForecastShutDown();
-  // The outside links and the outside workstation program stop here once
-  // they exist.
+  // The outside links stop here once they exist; the outside workstation
+  // programs stop now.
+  ExternalArmLauncher::Instance().Stop();
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include "Lgk/LgkCommands.h"
 #include "Net/NetCommands.h"
 #include "Se/SeGlobal.h"
+#include "Operator/ModuleTreeDlg.h"
 #include "Operator/OperatorCommands.h"
 #include "Trn_window/TrnCommands.h"
 #include "Tu/TuCommands.h"
@@ -47,6 +48,7 @@ const CommandRows& Table() {
     AddNetCommands(t);
     AddLayoutCommands(t);
     AddOperatorCommands(t);
+    AddModuleTreeCommands(t);
     AddTrnCommands(t);
     return t;
   }();

@@ -671,6 +671,20 @@ inline constexpr uint32_t kTextSpeedBoxTip = 14470;
 inline constexpr uint32_t kTextPauseGame = 14456;
 inline constexpr uint32_t kTextContinueGame = 14457;
 
+
+// The navigator of the modules (the main menu's command) and its texts: the icon's tip, the faults group and its two windows, the
+// approaches group and a neighbour ("%s" follows), the hump, a depot and a
+// siding (each followed by a blank and the name).
+inline constexpr unsigned kCmModuleTree = 19127;
+inline constexpr uint32_t kTextModuleTreeTip = 14429;
+inline constexpr uint32_t kTextModuleFaults = 13061;
+inline constexpr uint32_t kTextModuleAllFaults = 14434;
+inline constexpr uint32_t kTextModuleFaultProtocol = 14435;
+inline constexpr uint32_t kTextModuleApproaches = 14413;
+inline constexpr uint32_t kTextModuleApproachFrom = 14441;
+inline constexpr uint32_t kTextModuleHump = 14444;
+inline constexpr uint32_t kTextModuleDepot = 14443;
+inline constexpr uint32_t kTextModuleSiding = 14442;
 // ---------------------------------------------------------------------------
 // Ids the program makes at run time (no pack holds them)
 
@@ -781,6 +795,8 @@ inline constexpr unsigned kIdAboutSpecialBuild = 22003;
 // tracks, the consist sheet of a unit and the list of rolling units; the
 // station window's command that opens the sorting park.
 inline constexpr unsigned kHumpSortingParkDialog = 76;
+// The navigator of the modules' template.
+inline constexpr unsigned kModuleTreeDialog = 109;
 inline constexpr unsigned kSortingTrackDialog = 92;
 inline constexpr unsigned kConsistSheetDialog = 91;
 inline constexpr unsigned kUnitsListDialog = 90;

@@ -27,6 +27,9 @@ inline constexpr int TVN_ITEMEXPANDED = -406;
 // A left click on the tree: an NMTREEVIEW whose itemNew is the item under
 // the mouse (hItem 0: none) and whose action is where it was hit.
 inline constexpr int NM_CLICK = -2;
+// A left double click on the tree, told as NM_CLICK is (before the item is
+// expanded or collapsed).
+inline constexpr int NM_DBLCLK = -3;
 // A key pressed in the tree: an NMTREEVIEW whose action is the virtual key
 // and whose itemNew is the caret item. A non-zero answer of the parent
 // takes the key (no default processing).
@@ -102,6 +105,9 @@ class TTreeWindow : public TControl {
   // control has no window or the parent is no item of it.
   HTREEITEM InsertItem(HTREEITEM parent, const std::string& textUtf8, intptr_t data = 0, int image = -1,
                        int selectedImage = -1);
+  // The same as the first child (`first`) or the last.
+  HTREEITEM InsertItemAt(HTREEITEM parent, bool first, const std::string& textUtf8, intptr_t data = 0, int image = -1,
+                         int selectedImage = -1);
   bool DeleteItem(HTREEITEM item);  // with its children
   void DeleteAllItems();
   int GetCount() const;  // all items, at every level

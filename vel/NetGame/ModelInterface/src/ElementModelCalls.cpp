@@ -96,9 +96,7 @@ class ProgramElementEvents final : public ElementEvents {
   FaultFacade* CreateFaultFacade() override { return ::CreateFaultFacade(); }
   void CreateFaultObjects() override { ::CreateFaultObjects(); }
   bool LaunchExternalWorkstation() override {
-    ExternalArmLauncher& launcher = ExternalArmLauncher::Instance();
-    launcher.launch_external_workstation();
-    return launcher.Started();
+    return ExternalArmLauncher::Instance().Launched();
   }
   void ApproachTrainsHold(uint32_t approach) override { ApproachClearTasks(approach); }
   void ScheduleApproachTrainsRelease(uint32_t approach, int delaySeconds) override {

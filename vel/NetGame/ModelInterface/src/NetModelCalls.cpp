@@ -17,6 +17,8 @@
 #include "Se/o_base.h"
 #include "Se/StationIdentity.h"
 #include "Net/ModelInterface.h"
+#include "Operator/ExternalArmLauncher.h"
+#include "Operator/SystemClock.h"
 #include "Simulate/AmmeterSeries.h"
 #include "Simulate/SimulationClock.h"
 #include "Simulate/SimulationStep.h"
@@ -65,6 +67,9 @@ class ModelForNet final : public NetModel {
   int32_t SimulatedSecond() override { return SimSecond(); }
   void SetLastSimulatedSecond(int32_t second) override { LastSimulatedSecond() = second; }
   void FollowClock(int32_t second) override {
+    // An outside workstation program reads the machine's clock: it follows
+    // the server's game time.
+    if (ExternalArmLauncher::Instance().Started()) TheSystemClock().SetSystemClockFromGame(second);
     if (IsSimulatorMode())
       LastSimulatedSecond() = second;
     else

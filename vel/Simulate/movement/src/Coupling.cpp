@@ -3,8 +3,6 @@
 
 #include "UnitStore.h"
 
-#include <chrono>
-#include <random>
 #include <vector>
 
 #include "Lgk/FaultManager.h"
@@ -13,6 +11,7 @@
 #include "Simulate/ModelSingletons.h"
 #include "Simulate/MovementEventQueue.h"
 #include "movement/CheckUp.h"
+#include "movement/Composition.h"
 #include "movement/InitialState.h"
 #include "movement/Locomotives.h"
 #include "movement/MovementCycle.h"
@@ -189,9 +188,6 @@ int32_t rpccouplePe(int32_t* first, int32_t second) {
 
 namespace {
 
-constexpr int32_t kLowestDrawnNumber = 1000, kHighestDrawnNumber = 3999;
-constexpr int kNumberDraws = 200;
-
 bool NumberTaken(int32_t number) {
   CPe unit;
   return unit.FindByNumber(number);
@@ -298,17 +294,7 @@ void ReverseTrainAgainstItsWay(CPe& unit) {
 int32_t NewUnitNumber(const std::vector<int32_t>& locomotives) {
   for (int32_t n : locomotives)
     if (n > 0 && !NumberTaken(n)) return n;
-  // Seeded once per search; a bounded number of draws, then the range in
-  // order, so that a full range ends the search instead of looping.
-  std::mt19937 draw(static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-  std::uniform_int_distribution<int32_t> range(kLowestDrawnNumber, kHighestDrawnNumber);
-  for (int i = 0; i < kNumberDraws; ++i) {
-    const int32_t n = range(draw);
-    if (!NumberTaken(n)) return n;
-  }
-  for (int32_t n = kLowestDrawnNumber; n <= kHighestDrawnNumber; ++n)
-    if (!NumberTaken(n)) return n;
-  return 0;
+  return RandomFreeTrainNumber();
 }
 
 int32_t UncouplePe(CPe& unit, int32_t member, bool keepFront) {

@@ -1,4 +1,6 @@
 #include "movement/Locomotives.h"
+
+#include "movement/CarViews.h"
 #include "movement/MovementCycle.h"
 
 #include <cstring>
@@ -35,8 +37,7 @@ void CLok::Init() {
   address = 0;
   std::memset(static_cast<recstore::LokRec*>(this), 0, sizeof(recstore::LokRec));
   POD_LOK = kLokUseNotDescribed;
-  HOOKF_LOK[0] = 1;
-  HOOKF_LOK[1] = 2;
+  CarEndCodes(HOOKF_LOK[0], HOOKF_LOK[1]);
 }
 
 bool CLok::SetMarked(bool on) {

@@ -1,5 +1,7 @@
 #include "movement/Wagons.h"
 
+#include "movement/CarViews.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -113,8 +115,7 @@ void CCar::Init() {
   // The image up to DCC_ADDR's end cleared, then the coupler defaults.
   std::memset(static_cast<recstore::WagRec*>(this), 0, offsetof(recstore::WagRec, DIR_WAG));
   DIR_WAG = 1;
-  HOOKF_WAG[0] = 1;
-  HOOKF_WAG[1] = 2;
+  CarEndCodes(HOOKF_WAG[0], HOOKF_WAG[1]);
 }
 
 bool CCar::SetMarked(bool on) {

@@ -267,6 +267,14 @@ class CPe : public recstore::PeRec {
   // Consecutive wagons from that end bound for the same way (not none).
   int CountSameDestination(bool fromLast) const;
   void SetWagonsDestination(bool fromLast, int count, recstore::DbAddr way);
+  // The securing check before a cut at the member of that position (0 the
+  // first): its code; 1 when the unit has fewer than two members, is not on
+  // the track at both ends, or has no member there.
+  int32_t CheckUnitAt(int32_t index) const;
+  // Tells the physical layout to open the couplers between the member at
+  // the address and the one before it; nothing for the first member, a
+  // member of another unit or an unbound view.
+  void ReportUncoupling(recstore::DbAddr unit) const;
   // A unit about to enter the track gets its locomotive at the head end.
   void MoveLocomotiveToHead();
   // Moves up to `count` wagons from one end to the target unit (a new unit

@@ -34,6 +34,10 @@ class CLok : public CBaseCar, public recstore::LokRec {
   // Unbound, number 0, texts cleared, kind of use not described, couplers
   // 1 and 2.
   void Init();
+  // The PE_REC address of the unit whose WL_SET holds the locomotive; 0 for
+  // an unbound view or a locomotive of no unit. Leaves the locomotive's
+  // owner as the store's current record.
+  recstore::DbAddr OwnerTrain() const;
 
   // The field setters of the locomotive line; each answers whether the
   // field is now non-empty (non-zero). A text longer than its field or a
