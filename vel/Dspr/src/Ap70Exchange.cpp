@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Asoup_lang/AsoupConverter.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -325,6 +326,9 @@ void Ap70Init() {
     s.replyMarker = ReplyMarkerOf(s.receptionMask);
   }
   s.variant = ReadVariant();
+  // The ASOUP variant's texts come in another layout; its rules are read
+  // once, now.
+  if (s.variant == Ap70Variant::Asoup) AsoupConverterLoad();
   if (const char* text = ResourceText(kTextAp70MoveFailed).narrow) s.moveFailedText = text;
   if (const char* text = ResourceText(kTextAp70OpenFailed).narrow) s.openFailedText = text;
   std::lock_guard<std::mutex> guard(g_lock);
@@ -422,12 +426,13 @@ std::optional<std::string> Ap70ReadAndRemove(const std::string& path) {
 
 std::optional<std::string> Ap70Exchange(std::string* name) {
   std::string path, marker;
+  bool asoup = false;
   {
     std::lock_guard<std::mutex> guard(g_lock);
-    // The ASOUP variant's files pass through a converter that this
-    // workstation does not have: they are left in the catalogue.
-    if (g_state.variant != Ap70Variant::Files) return std::nullopt;
-    if (!TakeOldestLocked(g_state, g_state.receptionMask, path)) return std::nullopt;
+    asoup = g_state.variant == Ap70Variant::Asoup;
+    if (g_state.variant != Ap70Variant::Files && !asoup) return std::nullopt;
+    // The ASOUP variant takes every file of the catalogue.
+    if (!TakeOldestLocked(g_state, asoup ? "*" : g_state.receptionMask, path)) return std::nullopt;
     marker = g_state.replyMarker;
   }
   std::string text;
@@ -444,9 +449,11 @@ std::optional<std::string> Ap70Exchange(std::string* name) {
   }
   if (name) {
     std::string file = fs::path(path).filename().string();
-    *name = file.find(marker) != std::string::npos ? std::move(file) : std::string();
+    *name = asoup || file.find(marker) != std::string::npos ? std::move(file) : std::string();
   }
   RemoveFile(path);
+  // A text that no rule of the converter recognises is dropped with its file.
+  if (asoup && AsoupConverterApply(text) == 0) return std::nullopt;
   return text;
 }
 
