@@ -11,6 +11,7 @@
 #include "Trn_window/ShippingJournal.h"
 #include "Trn_window/ShippingTask.h"
 #include "Operator/OperatorDialogs.h"
+#include "Trn_window/SpanEntrance.h"
 #include "Trn_window/StationHeirs.h"
 #include "Tu/TuProtocol.h"
 #include "frame/EventSounds.h"
@@ -42,6 +43,8 @@ void InstallModelHooks() {
   SetSidingConsistSheet(&RunNaturListDlg);
   // A pupil's road commands run on the game's road.
   InstallBellOutputs();
+  // A peer's span entrance block shows its message.
+  InstallSpanEntranceMessages();
   // The reference lines window speaks a unit's number through the sound
   // window.
   SetReferenceVoice({[](int number) { SoundWindowPlayList(NumberAnnouncement(number), kSoundStopFirst); },

@@ -21,6 +21,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "interlocking/BellOutputs.h"
+#include "interlocking/SpanEntranceRegistry.h"
 #include "interlocking/Blocks.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
@@ -258,9 +259,10 @@ void ApproachRegistry::StopAtSignalNotice(uint32_t unit, uint32_t signal) {
   if (!CurrentModelSettings().EntrySignalStopNotice()) return;
   recstore::PeRec record{};
   if (!ReadUnit(unit, record) || zones_.find(MasterOf(record.G_PE)) == zones_.end()) return;
-  // Shown where the notices appear locally; the pupils' copy waits for the
-  // network's unit notices.
-  const Exchange mode = ExchangeMode();
-  if (IsSimulatorMode() && mode != Exchange::Pupil && mode != Exchange::Server)
-    TheBellOutputs().ShowStopNotice(unit, signal);
+  // The message of the unit shown already (its key is the unit's head
+  // section) is not shown again.
+  if (SpanEntranceRegistered(record.NOMER_PE & kSpanEntranceNumberMask, record.G_PE)) return;
+  // Where the model runs: the notice is shown here or sent to the station's
+  // workstations (the notice decides which).
+  if (ExchangeMode() != Exchange::Pupil) TheBellOutputs().ShowStopNotice(unit, signal);
 }
