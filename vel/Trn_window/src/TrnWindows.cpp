@@ -3,7 +3,6 @@
 #include "wl/notavailable.h"
 
 void RunNetConnectionsDlg(wl::TWindow*) { ShowNotAvailableYet("CNetConnectionsDlg"); }
-void RunScaleSpeedDlg(wl::TWindow*) { ShowNotAvailableYet("CScaleSpeedDlg"); }
 void RunVagenTable(wl::TWindow*) { ShowNotAvailableYet("VagenTable"); }
 bool TrainSpottingDlgOpen() { return false; }
 void OpenTrainSpottingDlg(wl::TWindow*, int) { ShowNotAvailableYet("CTrainSpottingDlg"); }
