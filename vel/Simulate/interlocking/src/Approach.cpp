@@ -137,13 +137,9 @@ bool SideActive(const ApproachZoneSide& side, const ApproachZoneSide& other, int
   return active && (towards == 0 || towards == near);
 }
 
-// The side's signal when the side watches `behind`, checks for stops and
-// its signal is missing or not open.
+// The side watches `behind` and checks for stops.
 bool StopsAt(const ApproachZoneSide& side, uint32_t behind) {
   return (side.flags & kZoneStopCheck) != 0 && side.element == behind;
-}
-bool SignalNotOpen(const ApproachZoneSide& side) {
-  return side.signal == 0 || !StateMatches(side.signal, side.openCode);
 }
 
 bool ReadUnit(uint32_t unit, recstore::PeRec& into) { return recstore::IsOpen() && routestore::Read(unit, into); }
@@ -249,10 +245,10 @@ void ApproachRegistry::OnTrainStopped(uint32_t unit) {
   const ApproachZone& zone = it->second.second;
   const uint32_t behind = record.PG_PE;
   if (!StopsAt(zone.first, behind) && !StopsAt(zone.second, behind)) return;
-  uint32_t signal = 0;
-  if (zone.first.element == behind && SignalNotOpen(zone.first)) signal = zone.first.signal;
-  else if (zone.second.element == behind && SignalNotOpen(zone.second)) signal = zone.second.signal;
-  StopAtSignalNotice(unit, signal);
+  // The side's signal, open or not: the notice itself shows nothing before
+  // an open one (an open signal taken for none would name the station).
+  const ApproachZoneSide& side = StopsAt(zone.first, behind) ? zone.first : zone.second;
+  StopAtSignalNotice(unit, side.signal);
 }
 
 void ApproachRegistry::StopAtSignalNotice(uint32_t unit, uint32_t signal) {

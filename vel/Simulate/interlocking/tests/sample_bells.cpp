@@ -531,7 +531,8 @@ TEST_F(SampleApproach, TheModelsNotificationsRunTheirWindowCallsOnTheGuiThread) 
 
 // A train that stops on the even track's border section before the closed
 // home signal Ч: the span entrance message opens on the main window, once
-// while it is open, and again after it was closed.
+// while it is open, and again after it was closed; before the open signal
+// none opens.
 TEST_F(SampleApproach, AStopBeforeTheClosedHomeSignalShowsTheSpanEntranceMessageOnce) {
   NoticeFrame frame;
   ApproachRegistry::Instance().CheckAtLoad();
@@ -564,6 +565,12 @@ TEST_F(SampleApproach, AStopBeforeTheClosedHomeSignalShowsTheSpanEntranceMessage
   ASSERT_TRUE(wl::testing::Click(*messages()[0], 104));
   PumpAll();
   EXPECT_TRUE(messages().empty());
+  // The signal open: no message.
+  Live(A("Ч")) = static_cast<uint8_t>(home.OpenStateCode(true));
+  ApproachRegistry::Instance().OnTrainStopped(unit);
+  PumpAll();
+  EXPECT_TRUE(messages().empty());
+  Live(A("Ч")) = static_cast<uint8_t>(home.OpenStateCode(false));
   ApproachRegistry::Instance().OnTrainStopped(unit);
   PumpAll();
   ASSERT_EQ(messages().size(), 1u);
