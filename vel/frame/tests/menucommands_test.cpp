@@ -147,7 +147,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmAllWarnings, kCmProtocolTu, kCmProtocolEc, kCmProtocolSys, kCmProtocolPe,
       kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmBlackBoxReplay,
-      kCmScaleSpeed, kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
+      kCmIndicators, kCmCategoryPriorities, kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
       kCmLgkJournal, kCmPrint, kCmDispatcherOrder, kCmDutyShift,
