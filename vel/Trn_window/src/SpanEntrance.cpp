@@ -1,5 +1,6 @@
 #include "Trn_window/SpanEntrance.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Net/MsgBlocks.h"
