@@ -4,11 +4,11 @@
 
 #include "Simulate/SpeedScale.h"
 #include "Trn_window/TrnWindows.h"
+#include "vel/CommandIds.h"
 #include "wl/listview.h"
 
 namespace {
 
-constexpr unsigned kTemplate = 129;
 constexpr int kSlider = 101;
 constexpr int kValue = 103;
 constexpr unsigned kResetButton = 104;
@@ -25,7 +25,7 @@ DEFINE_RESPONSE_TABLE2(CScaleSpeedDlg, TRpcDialog, TRegPosSaveWindow,
                        wl::EvCommand(wl::IDCANCEL, &CScaleSpeedDlg::CmClose))
 
 CScaleSpeedDlg::CScaleSpeedDlg(wl::TWindow* parent)
-    : TRpcDialog(parent, wl::TResId(kTemplate)), TRegPosSaveWindow("\\ScaleSpeedDialog") {}
+    : TRpcDialog(parent, wl::TResId(kScaleSpeedDialog)), TRegPosSaveWindow("\\ScaleSpeedDialog") {}
 
 void CScaleSpeedDlg::SetupWindow() {
   TRpcDialog::SetupWindow();

@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr uint32_t kTextSpanEntranceSignal = 14528;
-constexpr uint32_t kTextSpanEntranceStation = 14530;
 constexpr size_t kPeerTextLimit = 1024;
 
 // The type of the record at `address`, 0 when it cannot be made current: a

@@ -1168,3 +1168,21 @@ inline constexpr uint32_t kTextHemAskDelete = 33401;
 inline constexpr uint32_t kTextHemAskDeleteOwnPart = 33402;
 inline constexpr uint32_t kTextHemAskKeepNumber = 33403;
 inline constexpr uint32_t kTextHemAskCutNumber = 33404;
+
+// The span entrance message (template kApproachNoticeDialog): the unit, the
+// signal and its station; the unit and the station.
+inline constexpr uint32_t kTextSpanEntranceSignal = 14528;
+inline constexpr uint32_t kTextSpanEntranceStation = 14530;
+// The speed scale dialog.
+inline constexpr unsigned kScaleSpeedDialog = 129;
+// The ASOUP message list and operation list, and the operation list's
+// caption and column headers.
+inline constexpr unsigned kAsoupListDialog = 114;
+inline constexpr unsigned kAsoupOperationsDialog = 69;
+inline constexpr uint32_t kTextAsoupOperationsCaption = 14451;
+inline constexpr uint32_t kTextAsoupColumnOperation = 14452;
+inline constexpr uint32_t kTextAsoupColumnDirection = 14453;
+inline constexpr uint32_t kTextAsoupColumnTrain = 14138;
+inline constexpr uint32_t kTextAsoupColumnNote = 14454;
+inline constexpr uint32_t kTextAsoupColumnStation = 34100;
+inline constexpr uint32_t kTextAsoupColumnTime = 34101;

@@ -27,8 +27,8 @@ class SpanEntranceRecord {
   uint32_t signal = 0;   // the signal's master record (o_base::Find)
   int32_t station = 0;   // station code
 
-  // The pack's text 14528 (number, signal, station) or 14530 (number,
-  // station); empty for an empty record. Built with the record, so that the
+  // The pack's text kTextSpanEntranceSignal (number, signal, station) or
+  // kTextSpanEntranceStation (number, station); empty for an empty record. Built with the record, so that the
   // GUI thread reads no store for it.
   const std::string& Text() const { return text_; }
   // The message's key section: RollingUnitRecordFind of the unit, or of the

@@ -114,12 +114,12 @@ class SpanEntrance : public SampleFixture {
     std::string name, station;
     o_base(signal_).NameAndStation(&name, &station);
     char text[512];
-    std::snprintf(text, sizeof text, Pack(14528).c_str(), number, name.c_str(), station.c_str());
+    std::snprintf(text, sizeof text, Pack(kTextSpanEntranceSignal).c_str(), number, name.c_str(), station.c_str());
     return text;
   }
   std::string StationText(int32_t number, int32_t code) const {
     char text[512];
-    std::snprintf(text, sizeof text, Pack(14530).c_str(), number, StationDisplayName(code).c_str());
+    std::snprintf(text, sizeof text, Pack(kTextSpanEntranceStation).c_str(), number, StationDisplayName(code).c_str());
     return text;
   }
 
@@ -167,8 +167,8 @@ TEST_F(SpanEntrance, OnlyAStandingUnitBeforeAClosedSignalOrTheStationGivesARecor
       EXPECT_EQ(record.Text(), StationText(2001, c.station)) << c.what;
     }
   }
-  EXPECT_FALSE(Pack(14528).empty());
-  EXPECT_FALSE(Pack(14530).empty());
+  EXPECT_FALSE(Pack(kTextSpanEntranceSignal).empty());
+  EXPECT_FALSE(Pack(kTextSpanEntranceStation).empty());
 }
 
 TEST_F(SpanEntrance, TheNumberShownHasBit20Cleared) {
