@@ -1175,8 +1175,9 @@ inline constexpr uint32_t kTextSpanEntranceSignal = 14528;
 inline constexpr uint32_t kTextSpanEntranceStation = 14530;
 // The speed scale dialog.
 inline constexpr unsigned kScaleSpeedDialog = 129;
-// The ASOUP message list and operation list, and the operation list's
+// The ASOUP train information, message list and operation list, and the operation list's
 // caption and column headers.
+inline constexpr unsigned kAsoupInfoDialog = 125;
 inline constexpr unsigned kAsoupListDialog = 114;
 inline constexpr unsigned kAsoupOperationsDialog = 69;
 inline constexpr uint32_t kTextAsoupOperationsCaption = 14451;

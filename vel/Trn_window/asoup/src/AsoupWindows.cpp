@@ -7,6 +7,7 @@
 #include "Asoup_lang/AsoupFields.h"
 #include "Asoup_lang/AsoupMessage.h"
 #include "Asoup_lang/AsoupStore.h"
+#include "Asoup_lang/AsoupTrainInfo.h"
 #include "Se/StationIdentity.h"
 #include "Trn_window/AsoupLists.h"
 #include "platform/codepage.h"
@@ -230,6 +231,83 @@ void CASOUP_TrainOperationList::ShowThread(uint16_t) {
   if (IsWindow()) SetFocus();
 }
 
+// ---------------------------------------------------- CASOUP_TrainInfoDlg
+
+namespace {
+constexpr unsigned kRefreshButton = 161, kMessagesButton = 111, kOperationsButton = 110;
+constexpr int kRollingStockShown = 10;
+constexpr int kWagonCountFirst = 134, kWagonTypeFirst = 163;
+}  // namespace
+
+DEFINE_RESPONSE_TABLE2(CASOUP_TrainInfoDlg, TRpcDialog, TRegPosSaveWindow,
+                       wl::EvCommand(kRefreshButton, &CASOUP_TrainInfoDlg::CmRefresh),
+                       wl::EvCommand(kMessagesButton, &CASOUP_TrainInfoDlg::CmMessages),
+                       wl::EvCommand(kOperationsButton, &CASOUP_TrainInfoDlg::CmOperations))
+
+CASOUP_TrainInfoDlg::CASOUP_TrainInfoDlg(wl::TWindow* parent, const std::string& trainIndex, int32_t trainNumber)
+    : TRpcDialog(parent, wl::TResId(kAsoupInfoDialog)),
+      TRegPosSaveWindow("\\ASOUP_TrainInfo"),
+      TrainInfoWnd(trainIndex, TrainInfoWnd::kAsoupTrainInfo),
+      trainNumber_(trainNumber) {}
+
+void CASOUP_TrainInfoDlg::SetupWindow() {
+  TRpcDialog::SetupWindow();
+  TRegPosSaveWindow::SetupWindow();
+  ShowRecord();
+  char caption[160];
+  std::snprintf(caption, sizeof caption, "Сведения о поезде №%d <%s>", trainNumber_, TrainText().c_str());
+  SetCaption(caption);
+}
+
+void CASOUP_TrainInfoDlg::Destroy(int retVal) { DestroyAndDelete(this, deletePosted_, retVal); }
+
+void CASOUP_TrainInfoDlg::ShowThread(uint16_t) {
+  ShowRecord();
+  OpenAsoupWindow(nullptr, TrainText(), trainNumber_, TrainInfoWnd::kAsoupList);
+  OpenAsoupWindow(nullptr, TrainText(), trainNumber_, TrainInfoWnd::kAsoupOperations);
+  if (IsWindow()) SetFocus();
+}
+
+void CASOUP_TrainInfoDlg::ShowRecord() {
+  AsoupTrainInfo info;
+  CollectAsoupTrainInfo(AsoupStore(), TrainText(), info);
+  const auto set = [this](int id, const std::string& text) {
+    if (wl::TWindow* control = GetDlgItem(id)) control->SetCaption(text.c_str());
+  };
+  const std::string* slot = info.slots;
+  set(102, slot[0]);
+  set(104, slot[1]);
+  set(115, slot[2]);
+  set(117, slot[3] + "/" + slot[4]);
+  set(119, slot[5] + " " + slot[18] + " " + slot[19]);
+  set(121, slot[6]);
+  set(123, slot[7] + "/" + slot[8]);
+  set(125, slot[9]);
+  set(127, slot[10]);
+  set(129, slot[11] + slot[20] + slot[21] + slot[22] + slot[23]);
+  set(131, slot[12]);
+  set(132, slot[13]);
+  set(154, slot[14]);
+  set(156, slot[15]);
+  set(160, slot[16]);
+  set(162, slot[17]);
+  set(174, AsoupOperationName(info.operation));
+  set(175, info.dateTime);
+  set(176, StationDisplayName(info.station));
+  set(177, StationDisplayName(info.direction));
+  for (int k = 0; k < kRollingStockShown; ++k) {
+    const bool shown = static_cast<size_t>(k) < info.rollingStock.size();
+    set(kWagonCountFirst + k, shown ? info.rollingStock[static_cast<size_t>(k)].second : "");
+    set(kWagonTypeFirst + k, shown ? RpsName(info.rollingStock[static_cast<size_t>(k)].first) : "");
+  }
+}
+
+void CASOUP_TrainInfoDlg::CmMessages() { OpenAsoupWindow(this, TrainText(), trainNumber_, TrainInfoWnd::kAsoupList); }
+
+void CASOUP_TrainInfoDlg::CmOperations() {
+  OpenAsoupWindow(this, TrainText(), trainNumber_, TrainInfoWnd::kAsoupOperations);
+}
+
 TrainInfoWnd* OpenAsoupWindow(wl::TWindow* parent, const std::string& trainIndex, int32_t trainNumber, int32_t kind) {
   if (TrainInfoWnd* open = TrainInfoWnd::Find(trainIndex, kind)) {
     open->ShowThread(0);
@@ -238,7 +316,11 @@ TrainInfoWnd* OpenAsoupWindow(wl::TWindow* parent, const std::string& trainIndex
   if (!parent) return nullptr;
   TRpcDialog* window = nullptr;
   TrainInfoWnd* info = nullptr;
-  if (kind == TrainInfoWnd::kAsoupList) {
+  if (kind == TrainInfoWnd::kAsoupTrainInfo) {
+    auto* w = new CASOUP_TrainInfoDlg(parent, trainIndex, trainNumber);
+    window = w;
+    info = w;
+  } else if (kind == TrainInfoWnd::kAsoupList) {
     auto* w = new ASOUPlist(parent, trainIndex, trainNumber);
     window = w;
     info = w;

@@ -12,6 +12,7 @@
 #include "Asoup_lang/AsoupFields.h"
 #include "Asoup_lang/AsoupMessage.h"
 #include "Asoup_lang/AsoupStore.h"
+#include "Asoup_lang/AsoupTrainInfo.h"
 #include "Se/StationIdentity.h"
 #include "Se/composition/StationLoading.h"
 #include "TrnAsoup/AsoupWindows.h"
@@ -177,7 +178,75 @@ TEST_F(AsoupWindows, TheOperationListShowsStationTimeOperationDirectionAndNumber
   EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"ПРОС", "null"}));
   EXPECT_EQ(Column(list, 3), (std::vector<std::string>{StationDisplayName(12350), StationDisplayName(12350)}));
   EXPECT_EQ(Column(list, 4), (std::vector<std::string>{"2001", "2001"}));
-  EXPECT_NE(Cp(w->GetCaption()).find(kIndex), std::string::npos);
+  EXPECT_NE(w->GetCaption().find(kIndex), std::string::npos);
+}
+
+
+TEST_F(AsoupWindows, TheInformationShowsTenRollingStockEntriesAndItsRefreshReachesOnlyItsTrainsLists) {
+  Store(kIndex, 12340, 4, 0, 36000);
+  auto* info = dynamic_cast<CASOUP_TrainInfoDlg*>(OpenAsoupWindow(&main_, kIndex, 2001, TrainInfoWnd::kAsoupTrainInfo));
+  ASSERT_NE(info, nullptr);
+  AsoupTrainInfo record;
+  CollectAsoupTrainInfo(AsoupStore(), kIndex, record);
+  auto text = [info](int id) { return Cp(wl::testing::TextOf(*wl::testing::FindControl(*info, id))); };
+  EXPECT_EQ(text(174), "ПРОС") << "operation 4";
+  EXPECT_EQ(text(102), record.slots[0]);
+  EXPECT_EQ(text(176), StationDisplayName(record.station));
+  char caption[64];
+  std::snprintf(caption, sizeof caption, "Сведения о поезде №%d <%s>", 2001, kIndex);
+  EXPECT_EQ(info->GetCaption(), caption);
+
+  // The buttons open the lists of this train; a refresh refreshes them, not
+  // another train's.
+  ASSERT_TRUE(wl::testing::Click(*info, 111));
+  ASSERT_TRUE(wl::testing::Click(*info, 110));
+  auto* list = dynamic_cast<ASOUPlist*>(TrainInfoWnd::Find(kIndex, TrainInfoWnd::kAsoupList));
+  auto* operations = dynamic_cast<CASOUP_TrainOperationList*>(TrainInfoWnd::Find(kIndex, TrainInfoWnd::kAsoupOperations));
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(operations, nullptr);
+  ASOUPlist& other = OpenList(kOtherIndex);
+  Store(kIndex, 12350, 1, 0, 36100);
+  Store(kOtherIndex, 12350, 1, 0, 36100);
+  ASSERT_TRUE(wl::testing::Click(*info, 161));
+  EXPECT_EQ(List(*list, 101).GetItemCount(), 2);
+  EXPECT_EQ(List(*operations, 101).GetItemCount(), 2);
+  EXPECT_EQ(List(other, 101).GetItemCount(), 0) << "another train's list stays";
+}
+
+TEST(AsoupInformationRollingStock, ElevenEntriesShowTen) {
+  LoadLanguage(25);
+  testsupport::TempFolder folder("asoupinfo");
+  ASSERT_TRUE(ProfileSetFile(folder.Write("ambrin.ini", "[настройка]\r\n").c_str()));
+  AsoupStore().entries.clear();
+  wl::TWindow main{nullptr, "main"};
+  ASSERT_TRUE(main.Create());
+  auto m = std::make_shared<AsoupMessage>();
+  m->code = "1042";
+  m->valid = true;
+  m->trainIndex = kIndex;
+  m->trainNumber = 2001;
+  // Eleven rolling-stock entries: type codes 20..30, wagon counts 1..11.
+  for (int k = 0; k < 11; ++k) {
+    m->places.push_back(std::make_unique<Place>(asoup_code::kRollingStockCode, std::to_string(20 + k)));
+    m->places.push_back(std::make_unique<Place>(asoup_code::kWagonCount, std::to_string(1 + k)));
+  }
+  m->trainKeys.push_back(m->OwnKey());
+  AsoupStoreMerge(AsoupStore(), {36000, m});
+  AsoupTrainInfo record;
+  CollectAsoupTrainInfo(AsoupStore(), kIndex, record);
+  ASSERT_EQ(record.rollingStock.size(), 11u);
+  auto* info = dynamic_cast<CASOUP_TrainInfoDlg*>(OpenAsoupWindow(&main, kIndex, 2001, TrainInfoWnd::kAsoupTrainInfo));
+  ASSERT_NE(info, nullptr);
+  for (int k = 0; k < 10; ++k) {
+    EXPECT_EQ(Cp(wl::testing::TextOf(*wl::testing::FindControl(*info, 134 + k))), record.rollingStock[k].second) << k;
+    EXPECT_EQ(Cp(wl::testing::TextOf(*wl::testing::FindControl(*info, 163 + k))), RpsName(20 + k)) << k;
+  }
+  EXPECT_EQ(wl::testing::FindControl(*info, 144), nullptr) << "the eleventh has no place";
+  for (wl::TWindow* child : info->Children())
+    EXPECT_EQ(Cp(wl::testing::TextOf(*child)).find("11"), std::string::npos) << "the eleventh is not shown";
+  info->Destroy();
+  for (int i = 0; i < 5; ++i) wl::testing::Pump();
+  AsoupStore().entries.clear();
 }
 
 }  // namespace

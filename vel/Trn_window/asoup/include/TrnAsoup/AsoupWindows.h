@@ -79,10 +79,35 @@ class CASOUP_TrainOperationList : public TRpcDialog, public TRegPosSaveWindow, p
   bool deletePosted_ = false;
 };
 
+// The train's characteristics gathered from all its messages (template
+// 125), with buttons 111 and 110 that open the message list and the
+// operation list of the train and 161 that refreshes it; its refresh also
+// refreshes the open lists of the same train.
+class CASOUP_TrainInfoDlg : public TRpcDialog, public TRegPosSaveWindow, public TrainInfoWnd {
+ public:
+  CASOUP_TrainInfoDlg(wl::TWindow* parent, const std::string& trainIndex, int32_t trainNumber);
+
+  void SetupWindow() override;
+  void Destroy(int retVal = 0) override;
+  void ShowThread(uint16_t threadId) override;
+
+  DECLARE_RESPONSE_TABLE(CASOUP_TrainInfoDlg)
+ public:
+  void CmRefresh() { ShowThread(0); }
+  void CmMessages();
+  void CmOperations();
+
+ private:
+  void ShowRecord();
+
+  int32_t trainNumber_;
+  bool deletePosted_ = false;
+};
+
 // The train's copy of the run's stored messages, oldest first.
 std::vector<AsoupSnapshotEntry> AsoupTrainSnapshot(const std::string& trainIndex);
 
 // Refreshes the open window of the train index and kind
-// (TrainInfoWnd::kAsoupList or kAsoupOperations), or, with a parent, opens
-// one; the window when there is one.
+// (TrainInfoWnd::kAsoupTrainInfo, kAsoupList or kAsoupOperations), or, with
+// a parent, opens one; the window when there is one.
 TrainInfoWnd* OpenAsoupWindow(wl::TWindow* parent, const std::string& trainIndex, int32_t trainNumber, int32_t kind);
