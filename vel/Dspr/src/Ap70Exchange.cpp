@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "Asoup_lang/AsoupConverter.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -411,6 +412,10 @@ void Ap70Init() {
     if (converter.load) converter.load();
     else LogError("Обмен АП70 (АСОУП): конвертор сообщений не подключён, файлы каталога не принимаются");
   }
+}
+
+Ap70AsoupConverter Ap70RuleFileConverter() {
+  return {&AsoupConverterLoad, [](std::string& message) { return AsoupConverterApply(message) != 0; }};
 }
 
 void SetAp70AsoupConverter(const Ap70AsoupConverter& converter) {

@@ -218,9 +218,6 @@ TEST_F(Ap70Receive, OnlyTheFilesVariantReceivesAndAReplyKeepsItsName) {
   const std::string files = FilesVariant() + CatalogueLine();
   const Case cases[] = {
       {"no exchange", CatalogueLine(), "1.DNC", std::nullopt, "unchanged"},
-      {"the ASOUP variant, without its converter",
-       std::string("вариант_АП70=") + ResourceText(kTextAp70VariantAsoup).narrow + "\r\n" + CatalogueLine(), "1.DNC",
-       std::nullopt, "unchanged"},
       {"a message", files, "7.DNC", "(:004 text:)", ""},
       {"a reply", files, "q12_7_7_7_.DNC", "(:002 answer:)", "q12_7_7_7_.DNC"},
       {"a reply of another mask", files + "прием_АП70=in\\*.txt\r\n", "in/a_7_7_7_.txt", "(:002 in:)",
@@ -239,6 +236,37 @@ TEST_F(Ap70Receive, OnlyTheFilesVariantReceivesAndAReplyKeepsItsName) {
   }
   Start(files + "прием_АП70=in\\*.txt\r\n");
   EXPECT_EQ(Ap70ReplyMarker(), "_7_7_7_.txt");
+}
+
+TEST_F(Ap70Receive, TheAsoupVariantTakesEveryFileThroughItsConverterAndDropsWhatNoRuleKnows) {
+  const std::string asoup =
+      std::string("вариант_АП70=") + ResourceText(kTextAp70VariantAsoup).narrow + "\r\n" + CatalogueLine();
+  const std::string rules = folder_.Write("rules.txt", "=|(:1042|:)\r\n1 <- 3\r\n");
+  struct Case {
+    const char* what;
+    std::string settings;
+    std::string file;
+    std::string text;
+    std::optional<std::string> received;
+  };
+  const Case cases[] = {
+      {"no converter: every text is dropped", asoup, "1.DNC", "xx(:1042 ab:)", std::nullopt},
+      {"a text the rule knows, under any name", asoup + "Конвертор_АСОУП=" + rules + "\r\n", "in", "xx(:1042 ab:)\r\n",
+       "(:1042 ab:)"},
+      {"a text no rule knows", asoup + "Конвертор_АСОУП=" + rules + "\r\n", "2.txt", "(:333 x:)", std::nullopt},
+  };
+  // The converter the shell installs.
+  SetAp70AsoupConverter(Ap70RuleFileConverter());
+  for (const Case& c : cases) {
+    fs::remove_all(catalogue_);
+    Start(c.settings);
+    Drop(c.file, c.text, 10);
+    std::string name = "unchanged";
+    EXPECT_EQ(Ap70Exchange(&name), c.received) << c.what;
+    EXPECT_EQ(name, c.file) << c.what << ": the variant always names its file";
+    EXPECT_FALSE(fs::exists(catalogue_ / c.file)) << c.what;
+  }
+  SetAp70AsoupConverter({});
 }
 
 TEST_F(Ap70Receive, AVanishedFileGivesNothingAndADoneReplyIsRemovedOnlyInsideTheCatalogue) {

@@ -1,5 +1,6 @@
 #include "Net/MsgBlocks.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "qzlib/trace.h"
@@ -59,10 +60,20 @@ void CTxtMsgBlock::Show() const {
   TimedMessageBox(wl::kNoHandle, text.c_str(), caption.c_str(), 0x40, -1, 0, 0);
 }
 
-// The rolling-unit information dialog and the span-entrance dialog come with
-// the train windows; until then the message goes to the message bar.
+// The rolling-unit information dialog comes with the train windows; until
+// then the message goes to the message bar.
 void CPeMsgBlock::Show() const { Mprintf("%s: %s (единица %d)", caption.c_str(), text.c_str(), value); }
-void CPeObjMsgBlock::Show() const { Mprintf("%s (единица %d, запись %d)", text.c_str(), value, object); }
+namespace {
+std::atomic<void (*)(const CPeObjMsgBlock&)> g_peObjViewer{nullptr};
+}  // namespace
+
+void SetPeObjBlockViewer(void (*viewer)(const CPeObjMsgBlock& block)) { g_peObjViewer = viewer; }
+
+void CPeObjMsgBlock::Show() const {
+  if (kind != 3) return;
+  if (auto viewer = g_peObjViewer.load()) viewer(*this);
+  else Mprintf("%s (единица %d, запись %d)", text.c_str(), value, object);
+}
 
 std::unique_ptr<CBaseMsgBlock> MsgBlockFromPacked(const uint8_t* data, size_t size) {
   if (!data || size < 4) return nullptr;

@@ -4,7 +4,6 @@
 #include "wl/notavailable.h"
 
 void RunNetConnectionsDlg(wl::TWindow*) { ShowNotAvailableYet("CNetConnectionsDlg"); }
-void RunScaleSpeedDlg(wl::TWindow*) { ShowNotAvailableYet("CScaleSpeedDlg"); }
 void RunVagenTable(wl::TWindow* parent) {
   VagenTable table(parent, VagenTableStations());
   table.Execute();

@@ -14,7 +14,7 @@
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "StationWindow/ApproachNoticeWindow.h"
-#include "Trn_window/StopNotice.h"
+#include "Trn_window/SpanEntrance.h"
 
 using namespace wl;
 
@@ -286,8 +286,7 @@ class WindowBellOutputs final : public BellOutputs {
     });
   }
   void ShowStopNotice(uint32_t unit, uint32_t signal) override {
-    StopNoticeRecord notice;
-    notice.Build(unit, signal);
+    const SpanEntranceRecord notice(unit, signal);
     if (notice.unit != 0) OnGuiThread([notice] { OpenSpanEntranceNotice(notice); });
   }
   uint32_t NoticeOfToken(uint32_t token) const {

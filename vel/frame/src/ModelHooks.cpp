@@ -17,6 +17,7 @@
 #include "Trn_window/ShippingJournal.h"
 #include "Trn_window/ShippingTask.h"
 #include "Operator/OperatorDialogs.h"
+#include "Trn_window/SpanEntrance.h"
 #include "Trn_window/StationHeirs.h"
 #include "Tu/TuProtocol.h"
 #include "frame/EventSounds.h"
@@ -48,6 +49,8 @@ void InstallModelHooks() {
   SetSidingConsistSheet(&RunNaturListDlg);
   // A pupil's road commands run on the game's road.
   InstallBellOutputs();
+  // A peer's span entrance block shows its message.
+  InstallSpanEntranceMessages();
   // The reference lines window speaks a unit's number through the sound
   // window.
   SetReferenceVoice({[](int number) { SoundWindowPlayList(NumberAnnouncement(number), kSoundStopFirst); },
@@ -101,6 +104,10 @@ void InstallModelHooks() {
     return block;
   };
   SetDiskExchangeHooks(disk);
+  // The AP70 exchange's ASOUP variant rewrites each received text by the
+  // converter's rules ([настройка] "Конвертор_АСОУП"); a text no rule
+  // recognises is dropped.
+  SetAp70AsoupConverter(Ap70RuleFileConverter());
   // The running-time file's closures and dwell norms and the stations' ways
   // are the forecast's.
   SetForecastFileReaders(LoadForecastFileInputs);

@@ -1233,3 +1233,22 @@ inline constexpr unsigned kCmSpecInfoCoupling = 11751;
 inline constexpr unsigned kCmSpecInfoList = 11841;
 inline constexpr unsigned kCmSpecInfoEditDelay = 11778;
 inline constexpr unsigned kCmSpecInfoEditCoupling = 11752;
+
+// The span entrance message (template kApproachNoticeDialog): the unit, the
+// signal and its station; the unit and the station.
+inline constexpr uint32_t kTextSpanEntranceSignal = 14528;
+inline constexpr uint32_t kTextSpanEntranceStation = 14530;
+// The speed scale dialog.
+inline constexpr unsigned kScaleSpeedDialog = 129;
+// The ASOUP train information, message list and operation list, and the operation list's
+// caption and column headers.
+inline constexpr unsigned kAsoupInfoDialog = 125;
+inline constexpr unsigned kAsoupListDialog = 114;
+inline constexpr unsigned kAsoupOperationsDialog = 69;
+inline constexpr uint32_t kTextAsoupOperationsCaption = 14451;
+inline constexpr uint32_t kTextAsoupColumnOperation = 14452;
+inline constexpr uint32_t kTextAsoupColumnDirection = 14453;
+inline constexpr uint32_t kTextAsoupColumnTrain = 14138;
+inline constexpr uint32_t kTextAsoupColumnNote = 14454;
+inline constexpr uint32_t kTextAsoupColumnStation = 34100;
+inline constexpr uint32_t kTextAsoupColumnTime = 34101;

@@ -41,6 +41,9 @@ struct Ap70AsoupConverter {
   bool (*apply)(std::string& message) = nullptr;
 };
 void SetAp70AsoupConverter(const Ap70AsoupConverter& converter);
+// The converter by the rule file that [настройка] "Конвертор_АСОУП" names
+// (Asoup_lang/AsoupConverter.h), which the shell installs.
+Ap70AsoupConverter Ap70RuleFileConverter();
 
 // Reads the exchange's settings and starts it afresh (the file counter
 // at 0). At start-up, on the GUI thread, after the language pack is loaded.

@@ -90,6 +90,11 @@ class CPeObjMsgBlock : public CPeMsgBlock {
   }
 };
 
+// How a block of kind 3 is shown: the span-entrance message of the freight
+// windows, which the start-up sets once; a program without them (a test of
+// this layer) shows the text on the message bar.
+void SetPeObjBlockViewer(void (*viewer)(const CPeObjMsgBlock& block));
+
 // The block of kind 1, 2 or 3 that the bytes hold; none for another kind or
 // fewer than 4 bytes.
 std::unique_ptr<CBaseMsgBlock> MsgBlockFromPacked(const uint8_t* data, size_t size);

@@ -21,6 +21,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "interlocking/BellOutputs.h"
+#include "interlocking/SpanEntranceRegistry.h"
 #include "interlocking/Blocks.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
@@ -136,13 +137,9 @@ bool SideActive(const ApproachZoneSide& side, const ApproachZoneSide& other, int
   return active && (towards == 0 || towards == near);
 }
 
-// The side's signal when the side watches `behind`, checks for stops and
-// its signal is missing or not open.
+// The side watches `behind` and checks for stops.
 bool StopsAt(const ApproachZoneSide& side, uint32_t behind) {
   return (side.flags & kZoneStopCheck) != 0 && side.element == behind;
-}
-bool SignalNotOpen(const ApproachZoneSide& side) {
-  return side.signal == 0 || !StateMatches(side.signal, side.openCode);
 }
 
 bool ReadUnit(uint32_t unit, recstore::PeRec& into) { return recstore::IsOpen() && routestore::Read(unit, into); }
@@ -248,19 +245,20 @@ void ApproachRegistry::OnTrainStopped(uint32_t unit) {
   const ApproachZone& zone = it->second.second;
   const uint32_t behind = record.PG_PE;
   if (!StopsAt(zone.first, behind) && !StopsAt(zone.second, behind)) return;
-  uint32_t signal = 0;
-  if (zone.first.element == behind && SignalNotOpen(zone.first)) signal = zone.first.signal;
-  else if (zone.second.element == behind && SignalNotOpen(zone.second)) signal = zone.second.signal;
-  StopAtSignalNotice(unit, signal);
+  // The side's signal, open or not: the notice itself shows nothing before
+  // an open one (an open signal taken for none would name the station).
+  const ApproachZoneSide& side = StopsAt(zone.first, behind) ? zone.first : zone.second;
+  StopAtSignalNotice(unit, side.signal);
 }
 
 void ApproachRegistry::StopAtSignalNotice(uint32_t unit, uint32_t signal) {
   if (!CurrentModelSettings().EntrySignalStopNotice()) return;
   recstore::PeRec record{};
   if (!ReadUnit(unit, record) || zones_.find(MasterOf(record.G_PE)) == zones_.end()) return;
-  // Shown where the notices appear locally; the pupils' copy waits for the
-  // network's unit notices.
-  const Exchange mode = ExchangeMode();
-  if (IsSimulatorMode() && mode != Exchange::Pupil && mode != Exchange::Server)
-    TheBellOutputs().ShowStopNotice(unit, signal);
+  // The message of the unit shown already (its key is the unit's head
+  // section) is not shown again.
+  if (SpanEntranceRegistered(record.NOMER_PE & kSpanEntranceNumberMask, record.G_PE)) return;
+  // Where the model runs: the notice is shown here or sent to the station's
+  // workstations (the notice decides which).
+  if (ExchangeMode() != Exchange::Pupil) TheBellOutputs().ShowStopNotice(unit, signal);
 }

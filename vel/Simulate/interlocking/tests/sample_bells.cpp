@@ -17,6 +17,7 @@
 #include "Se/ModelMemory.h"
 #include "Se/ObjectTable.h"
 #include "Se/RedrawPass.h"
+#include "Se/Signals.h"
 #include "Se/SeGlobal.h"
 #include "Se/Tracks.h"
 #include "Se/o_base.h"
@@ -28,6 +29,7 @@
 #include "interlocking/Blocks.h"
 #include "interlocking/ElementAccess.h"
 #include "interlocking/SectionOccupancy.h"
+#include "Trn_window/SpanEntrance.h"
 #include "platform/sound.h"
 #include "qzlib/GameClock.h"
 #include "recstore/engine.h"
@@ -57,7 +59,7 @@ class SampleBells : public SampleFixture {
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() +
                                        "[Файлы]\r\nЗвонокОповещения=" + kApproachSound +
                                        "\r\n[настройка]\r\nУправлениеПрямое=да\r\nЗвонокВзреза=" + kBurstSound +
-                                       "\r\nОповещениеЗанятиеУчасткаПриближения=да\r\n"
+                                       "\r\nОповещениеЗанятиеУчасткаПриближения=да\r\nОповещениеОстановкаВходногоСигнала=да\r\n"
                                        "[звук]\r\nSoundBlaster=1\r\nпуть=/snd\r\n"
                                        "[сеть]\r\nроль=Преподаватель\r\n"));
     LoadObjectTable(false);
@@ -486,8 +488,7 @@ TEST_F(SampleApproach, ANoticeThatCannotBeMadeIsForgotten) {
 // lock, which the GUI thread gives away at its idle points). Whatever the
 // model's notifications do with windows (the bells' sounds, the approach
 // notice and its close) runs on the GUI thread, and none of it while the
-// model's call runs. (The stop notice takes the same road; its window is
-// not built yet.)
+// model's call runs. (The span entrance message takes the same road.)
 TEST_F(SampleApproach, TheModelsNotificationsRunTheirWindowCallsOnTheGuiThread) {
   NoticeFrame frame;
   const std::thread::id gui = std::this_thread::get_id();
@@ -526,6 +527,55 @@ TEST_F(SampleApproach, TheModelsNotificationsRunTheirWindowCallsOnTheGuiThread) 
   const std::vector<std::thread::id> threads = sink_->Threads();
   ASSERT_FALSE(threads.empty());
   for (const std::thread::id& at : threads) EXPECT_EQ(at, gui);
+}
+
+// A train that stops on the even track's border section before the closed
+// home signal Ч: the span entrance message opens on the main window, once
+// while it is open, and again after it was closed; before the open signal
+// none opens.
+TEST_F(SampleApproach, AStopBeforeTheClosedHomeSignalShowsTheSpanEntranceMessageOnce) {
+  NoticeFrame frame;
+  ApproachRegistry::Instance().CheckAtLoad();
+  wl::TWindow* main = wl::GetApplicationObject()->GetMainWindow();
+  recstore::PeRec pe{};
+  pe.NOMER_PE = 2001;
+  pe.FEATURES = 4;
+  pe.G_PE = pe.H_PE = Element(A("Ч3П"));
+  pe.PG_PE = Element(A("Ч2П"));
+  pe.SG_PE = Element(A("4СП"));
+  ASSERT_EQ(recstore::CreateRecord(pe), recstore::kOk);
+  recstore::DbAddr unit = 0;
+  recstore::GetCurrentRecord(&unit);
+  const o_sema home{o_base(A("Ч"), true)};
+  Live(A("Ч")) = static_cast<uint8_t>(home.OpenStateCode(false));
+  auto messages = [main] {
+    std::vector<CSpanEntranceMsgDlg*> out;
+    for (wl::TWindow* child : main->Children())
+      if (auto* m = dynamic_cast<CSpanEntranceMsgDlg*>(child); m && m->IsWindow()) out.push_back(m);
+    return out;
+  };
+  ApproachRegistry::Instance().OnTrainStopped(unit);
+  PumpAll();
+  ASSERT_EQ(messages().size(), 1u);
+  EXPECT_EQ(messages()[0]->StationCode(), kBerezino);
+  EXPECT_EQ(messages()[0]->KeySection(), Element(A("Ч3П")));
+  ApproachRegistry::Instance().OnTrainStopped(unit);
+  PumpAll();
+  EXPECT_EQ(messages().size(), 1u) << "shown already";
+  ASSERT_TRUE(wl::testing::Click(*messages()[0], 104));
+  PumpAll();
+  EXPECT_TRUE(messages().empty());
+  // The signal open: no message.
+  Live(A("Ч")) = static_cast<uint8_t>(home.OpenStateCode(true));
+  ApproachRegistry::Instance().OnTrainStopped(unit);
+  PumpAll();
+  EXPECT_TRUE(messages().empty());
+  Live(A("Ч")) = static_cast<uint8_t>(home.OpenStateCode(false));
+  ApproachRegistry::Instance().OnTrainStopped(unit);
+  PumpAll();
+  ASSERT_EQ(messages().size(), 1u);
+  messages()[0]->Destroy();
+  PumpAll();
 }
 
 // A pupil's workstation of a networked game leaves the zones to the

@@ -1,7 +1,8 @@
 #pragma once
-// What the shell calls of the freight work and yards: its dialogs. They
-// come with their own subsystem; until then each says it is not available
-// and no train spotting dialog is open.
+// What the shell calls of the freight work and yards: its dialogs. The
+// speed scale dialog is Trn_window/ScaleSpeed.h; the others come with their
+// own subsystem, until then each says it is not available and no train
+// spotting dialog is open.
 namespace wl { class TWindow; }
 
 void RunNetConnectionsDlg(wl::TWindow* parent);

@@ -1,0 +1,6 @@
+#include "Simulate/SpeedScale.h"
+
+SpeedScale& SpeedScaleRecord() {
+  static SpeedScale record;
+  return record;
+}
