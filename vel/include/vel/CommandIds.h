@@ -1094,6 +1094,9 @@ inline constexpr uint32_t kTextHemCutChoiceCaption = 12153;
 inline constexpr uint32_t kTextHemCutChoiceQuestion = 12154;
 inline constexpr uint32_t kTextHemJoinChoiceCaption = 12155;
 inline constexpr uint32_t kTextHemJoinChoiceQuestion = 12156;
+// The titles of the accounting strips above and below the graph.
+inline constexpr uint32_t kTextHemAccountUpper = 12681;
+inline constexpr uint32_t kTextHemAccountLower = 12682;
 // The track-number column's title; the suffix of a closed park's number.
 inline constexpr uint32_t kTextHemWaysTitle = 12676;
 inline constexpr uint32_t kTextHemClosedPark = 13896;

@@ -254,6 +254,7 @@ class THemGlobal {
   bool graphOn = false;
   wl::TWindow* graphWindow = nullptr;   // `THemGraph`, none when closed
   wl::TWindow* layoutWindow = nullptr;  // `THemLayoutGraph`, none when closed
+  wl::TWindow* accountStrip = nullptr;  // the first accounting strip (`HemAccount`) of the chain
   bool forecastLink = false;
 
   std::vector<HemStationRow> stationRows;
@@ -410,7 +411,8 @@ class THemGlobal {
   const std::vector<int32_t>& DispatcherArea() const { return area_; }
   bool SpanInArea(int32_t a, int32_t b) const;
 
-  // The accounting categories ("Категория%d" = "0x%X" of section "ГИД").
+  // The accounting categories ("Категория%d" = "0x%X" of section "Учет";
+  // read from section "ГИД" while "Учет" has none).
   void LoadAccountingCategories();
   void SaveAccountingCategories() const;
   void ClearAccountingCategories();
