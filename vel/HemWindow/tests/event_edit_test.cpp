@@ -1,9 +1,14 @@
 // The event editor's correction of a station event.
 #include <vector>
 
+#include "Hem/HemEvents.h"
 #include "HemWindow/HemEventEdit.h"
 #include "Net/HemNetState.h"
 #include "hem_support.h"
+#include "vel/CommandIds.h"
+#include "wl/dialog.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
 
 namespace {
 
@@ -139,6 +144,73 @@ TEST_F(EventEditThread, AnEarlierTimeMovesTheEarlierEventsAndTheTrackParityTurns
   gone.ESR = 1;
   EXPECT_EQ(HemApplyEventEdit(HEM_global(), id, gone, v, false), -1);
   EXPECT_EQ(HemApplyEventEdit(HEM_global(), 99, t->ArrayBody[1], v, false), -1);
+}
+
+
+// ---- the dialog ----
+
+class EventEditDialog : public EventEditThread {
+ protected:
+  void SetUp() override {
+    EventEditThread::SetUp();
+    LoadLanguage(25);
+    HEM_global().trackRows = {{A, 1, 1, 0}, {A, 1, 2, 0}, {A, 2, 5, 0}};
+  }
+  void TearDown() override {
+    wl::testing::SetModalHook(nullptr);
+    EventEditThread::TearDown();
+  }
+  static std::string Text(wl::TWindow& w, int id) { return wl::testing::TextOf(*wl::testing::FindControl(w, id)); }
+  static std::string Selected(wl::TWindow& w, int id) {
+    auto* box = dynamic_cast<wl::TComboBox*>(wl::testing::FindControl(w, id));
+    return box && box->GetSelIndex() >= 0 ? box->GetString(box->GetSelIndex()) : std::string();
+  }
+};
+
+TEST_F(EventEditDialog, TheDialogShowsTheEventAndOkAppliesTheTimeAndTrack) {
+  const time_t t0 = kDay + 10 * kHour + 59 * kMinute + 40;  // shown as 11:00
+  const uint16_t id = Add({Event(ha_START, t0, A, 1), Event(ha_STOP, t0 + 20 * kMinute, B, 1)});
+  HemThread* t = HEM_global().vReal.FindById(id);
+  t->ArrayBody[0].Waynum = 2;
+  std::string hours, minutes, afterUp, park, way;
+  bool locked = false, previous = true, next = false;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow()) return;
+    locked = (HEM_global().vReal.FindById(id)->flags_data & TF_MUSNT_CHANGE) != 0;
+    hours = Text(w, 1100);
+    minutes = Text(w, 102);
+    park = Selected(w, 783);
+    way = Selected(w, 785);
+    previous = wl::testing::FindControl(w, 107)->IsWindowEnabled();
+    next = wl::testing::FindControl(w, 106)->IsWindowEnabled();
+    // 11:00 up to 11:01, then the next (park, way) pair: park 2, way 5.
+    EXPECT_TRUE(wl::testing::Click(w, 913));
+    afterUp = Text(w, 102);
+    EXPECT_TRUE(wl::testing::Click(w, 912));
+    EXPECT_TRUE(wl::testing::Click(w, wl::IDOK));
+  });
+  TEditEventDialog dialog(nullptr, HEM_global(), id, t->ArrayBody[0], kDialogEventEdit);
+  EXPECT_EQ(dialog.Execute(), wl::IDOK);
+  EXPECT_TRUE(locked);
+  EXPECT_EQ(hours, "11");
+  EXPECT_EQ(minutes, "00");
+  EXPECT_EQ(afterUp, "01");
+  EXPECT_EQ(park, "1");
+  EXPECT_EQ(way, "2");
+  EXPECT_FALSE(previous);
+  EXPECT_TRUE(next);
+  EXPECT_EQ(t->ArrayBody[0].Moment, kDay + 11 * kHour + kMinute);
+  EXPECT_EQ(t->ArrayBody[0].Park, 2);
+  EXPECT_EQ(t->ArrayBody[0].Waynum, 5);
+}
+
+TEST_F(EventEditDialog, TheCaptionNamesTheKindAndPlaceWithinItsLength) {
+  const uint16_t id = Add({Event(ha_START, kDay + 10 * kHour, A, 1)});
+  TEditEventDialog dialog(nullptr, HEM_global(), id, HEM_global().vReal.FindById(id)->ArrayBody[0], kDialogEventEdit);
+  const std::string caption = dialog.GroupCaption();
+  EXPECT_LE(caption.size(), 49u);
+  EXPECT_EQ(caption.rfind(HemOperationName(ha_START), 0), 0u) << caption;
+  EXPECT_GT(caption.size(), HemOperationName(ha_START).size());
 }
 
 }  // namespace

@@ -1097,6 +1097,11 @@ inline constexpr uint32_t kTextHemJoinChoiceQuestion = 12156;
 // The titles of the accounting strips above and below the graph.
 inline constexpr uint32_t kTextHemAccountUpper = 12681;
 inline constexpr uint32_t kTextHemAccountLower = 12682;
+// The event editor's template; the caption of an event at a station
+// without a name, the message of its span track's range.
+inline constexpr unsigned kDialogEventEdit = 34300;
+inline constexpr uint32_t kTextHemEventNoStation = 12372;
+inline constexpr uint32_t kTextHemEventTrackRange = 12373;
 // The track-number column's title; the suffix of a closed park's number.
 inline constexpr uint32_t kTextHemWaysTitle = 12676;
 inline constexpr uint32_t kTextHemClosedPark = 13896;

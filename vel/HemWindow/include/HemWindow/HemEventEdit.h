@@ -41,3 +41,73 @@ struct HemSpanTrackChoice {
   int32_t low = 1, high = 1;
 };
 HemSpanTrackChoice HemSpanTrackChoiceOf(int32_t records, int32_t spanway);
+
+// ---- the event editor dialog ---------------------------------------------------
+
+#include <string>
+#include <vector>
+
+#include "Hem/HemGlobal.h"
+#include "Hem/HemRecords.h"
+#include "wl/rpcdialog.h"
+
+namespace wl {
+class TComboBox;
+class TEdit;
+class TUpDown;
+}  // namespace wl
+
+// Corrects one station event of an executed thread: its time, park and way
+// and the track of the span next to it; steps to the previous and next
+// station events and opens the thread's identification. The thread is kept
+// from other changes (TF_MUSNT_CHANGE) while the dialog exists.
+class TEditEventDialog : public TRpcDialog {
+ public:
+  TEditEventDialog(wl::TWindow* parent, THemGlobal& graph, uint16_t thId, const HemEvent& event, unsigned resId,
+                   wl::TModule* module = nullptr);
+  ~TEditEventDialog() override;
+
+  void SetupWindow() override;
+  void CmOk();
+  void CmMinuteUp() { StepMinute(1); }
+  void CmMinuteDown() { StepMinute(-1); }
+  void CmNextEvent() { StepEvent(1); }
+  void CmPreviousEvent() { StepEvent(-1); }
+  void CmNextPair() { StepPair(1); }
+  void CmPreviousPair() { StepPair(-1); }
+  void CmParkChosen();
+  void CmIdentify();
+  void CmNothing() {}
+
+  const HemEvent& Event() const { return event_; }
+  // The caption of group 101: the event's kind and station, at most 49
+  // characters.
+  std::string GroupCaption() const;
+  // The index of the previous (`step` < 0) or next station event the
+  // buttons step to, -1 for none.
+  int32_t NeighbourEvent(int step) const;
+
+  DECLARE_RESPONSE_TABLE(TEditEventDialog)
+
+ private:
+  void LoadEvent();
+  void FillWays(int32_t park, int32_t way);
+  void ShowSpanTrack();
+  HemEventEditValues Values() const;
+  int32_t Apply(bool refresh);
+  void StepMinute(int step);
+  void StepEvent(int step);
+  void StepPair(int step);
+  int32_t SelectedNumber(const wl::TComboBox* box) const;
+
+  THemGlobal& graph_;
+  uint16_t thId_;
+  HemEvent event_;
+  std::vector<HemTrackRow> rows_;
+  wl::TEdit* hours_;
+  wl::TEdit* minutes_;
+  wl::TComboBox* parks_;
+  wl::TComboBox* ways_;
+  wl::TEdit* track_;
+  wl::TUpDown* trackStep_;
+};
