@@ -54,7 +54,9 @@ class AccountTest : public HemGameTest {
       for (size_t i = 0; i < p.marks.size(); ++i) {
         EXPECT_GE(p.marks[i].Left(), p.xStart);
         EXPECT_LE(p.marks[i].Right(), p.xEnd + 1);
-        if (i > 0) EXPECT_LE(p.marks[i - 1].Right(), p.marks[i].Left()) << "marks " << i - 1 << " and " << i;
+        if (i > 0) {
+          EXPECT_LE(p.marks[i - 1].Right(), p.marks[i].Left()) << "marks " << i - 1 << " and " << i;
+        }
       }
   }
   std::unique_ptr<HemAccount> upper_, lower_;
