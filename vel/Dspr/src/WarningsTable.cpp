@@ -101,6 +101,10 @@ void SetWarningCommentBlock(WarningRecord& record, uint32_t block) {
 
 uint32_t NewWarningComment(const std::string& text) {
   if (text.empty()) return 0;
+  return NewWarningCommentBlock(text);
+}
+
+uint32_t NewWarningCommentBlock(const std::string& text) {
   Guard guard(TableLock());
   WarningsGame& game = Game();
   uint32_t block = game.nextText++;

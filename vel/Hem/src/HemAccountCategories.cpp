@@ -89,7 +89,7 @@ wl::LRESULT TAccountCategories::EvCommand(unsigned id, wl::THandle control, unsi
 
 int TAccountCategories::Apply() {
   if (Modified()) {
-    // The list is kept where the graph reads it at its start ([ГИД]
+    // The list is kept where the graph reads it at its start ([Учет]
     // "Категория%d"): the keys of the old list go, the counted ones are
     // written from index 0 on.
     g_.ClearAccountingCategories();

@@ -325,16 +325,28 @@ bool THemGlobal::SpanInArea(int32_t a, int32_t b) const {
   return in(b) && (a == 0 || in(a));
 }
 
-void THemGlobal::LoadAccountingCategories() {
-  accounting_.clear();
+namespace {
+// The accounting categories are kept in [Учет]; a settings file that has
+// none there yet gives those of [ГИД], where earlier versions kept them.
+constexpr const char* kAccountSection = "Учет";
+
+std::vector<uint32_t> ReadAccountingCategories(const char* section) {
+  std::vector<uint32_t> list;
   for (int i = 0;; ++i) {
     char key[32], value[64] = {};
     std::snprintf(key, sizeof key, "Категория%d", i);
-    ProfileReadString(kGraphSection, key, "", value, sizeof value);
+    ProfileReadString(section, key, "", value, sizeof value);
     if (value[0] == '\0') break;
     const uint32_t code = static_cast<uint32_t>(std::strtoul(value, nullptr, 16));
-    if (code != 0) accounting_.push_back(code);
+    if (code != 0) list.push_back(code);
   }
+  return list;
+}
+}  // namespace
+
+void THemGlobal::LoadAccountingCategories() {
+  accounting_ = ReadAccountingCategories(kAccountSection);
+  if (accounting_.empty()) accounting_ = ReadAccountingCategories(kGraphSection);
 }
 
 void THemGlobal::SaveAccountingCategories() const {
@@ -342,7 +354,7 @@ void THemGlobal::SaveAccountingCategories() const {
     char key[32], value[32];
     std::snprintf(key, sizeof key, "Категория%zu", i);
     std::snprintf(value, sizeof value, "0x%X", accounting_[i]);
-    if (!ProfileWriteString(kGraphSection, key, value)) LogError("Не удалось записать [ГИД] %s=%s", key, value);
+    if (!ProfileWriteString(kAccountSection, key, value)) LogError("Не удалось записать [Учет] %s=%s", key, value);
   }
 }
 
@@ -351,7 +363,7 @@ void THemGlobal::ClearAccountingCategories() {
   for (size_t i = 0; i < accounting_.size(); ++i) {
     char key[32];
     std::snprintf(key, sizeof key, "Категория%zu", i);
-    ProfileDeleteKey(kGraphSection, key);  // false also for a key already gone
+    ProfileDeleteKey(kAccountSection, key);  // false also for a key already gone
   }
   accounting_.clear();
 }

@@ -63,9 +63,6 @@ bool THemGlobal::LoadCategories(bool reload) {
 }
 
 int32_t THemGlobal::Start() {
-  // The ASOUP templates, once per run and before the information centre's
-  // exchange hands over its first text.
-  LoadAsoupTemplatesFromSettings();
   if (LoadOptions()) {
     options2 &= ~(NORM_MASTER | 0x40u);
     options2 |= GID_MASTER | GID_SHOW;
@@ -76,9 +73,11 @@ int32_t THemGlobal::Start() {
     options2 |= GID_MASTER | GID_SHOW | 0x400u;
   }
   turnaroundNumbers = ProfileReadBool("настройка", "АвтогенерацияНомераПриРазворотеПоезда", false);
-  // The binding of ASOUP threads to executed threads.
-  options &= ~kHemAsoupBinding;
-  if (ProfileReadBool("ГИД", "Генерация_нитей_по_АСОУП", false)) options |= kHemAsoupBinding;
+  // The ASOUP templates (once per run and before the information centre's
+  // exchange hands over its first text), the telesignalling stations and
+  // the ASOUP graph's options.
+  // They come after the registry's options, which they override.
+  LoadStartOptions();
   // The forecast's keys: automatic forecast and forecast when a train is planned.
   options &= ~(0x80000u | 0x100000u);
   if (ProfileReadBool("прогноз", "ВыполнятьАвтоПрогнозирование", false)) options |= 0x80000u;

@@ -62,3 +62,47 @@ bool HemLoadMarkType(int32_t type, HemMarkEntry& out) {
   out = e;
   return true;
 }
+
+HemMarkTable::HemMarkTable(const char* keyPath) : keyPath_(keyPath ? keyPath : kHemMarkColorsKey) {
+  plat::RegKey key;
+  const bool open = plat::RegKey::Open(plat::RegHive::LocalMachine, keyPath_, key) == plat::RegOk;
+  for (int kind = 0; kind < kHemMarkKinds; ++kind) {
+    entries_[kind] = HemMarkDefault(kind);
+    // The registry is outside input: a value of the wrong size is not
+    // taken; its default goes back at the release.
+    if (!open || !HemReadMarkEntry(key, kind, entries_[kind])) changed_ = true;
+  }
+}
+
+HemMarkTable::~HemMarkTable() {
+  if (changed_) Save();
+}
+
+HemMarkEntry* HemMarkTable::Entry(int32_t type) {
+  const int kind = int(type - kHemFirstMarkType);
+  return kind >= 0 && kind < kHemMarkKinds ? &entries_[kind] : nullptr;
+}
+
+const HemMarkEntry* HemMarkTable::Entry(int32_t type) const {
+  return const_cast<HemMarkTable*>(this)->Entry(type);
+}
+
+bool HemMarkTable::SetLabel(int32_t type, const char* text) {
+  HemMarkEntry* e = Entry(type);
+  if (!e || !text || text[0] == '\0') return false;
+  std::memset(e->label, 0, sizeof e->label);
+  std::strncpy(e->label, text, sizeof e->label - 1);
+  return true;
+}
+
+bool HemMarkTable::Save() {
+  plat::RegKey key;
+  if (plat::RegKey::Create(plat::RegHive::LocalMachine, keyPath_, key) != plat::RegOk) return false;
+  bool ok = key.SetString("", ResourceText(kTextMarkColorsKey).narrow) == plat::RegOk;
+  for (int kind = 0; kind < kHemMarkKinds; ++kind) {
+    const std::string bytes(reinterpret_cast<const char*>(&entries_[kind]), sizeof(HemMarkEntry));
+    ok = key.SetBinary(ValueName(kind), bytes) == plat::RegOk && ok;
+  }
+  if (ok) changed_ = false;
+  return ok;
+}

@@ -123,7 +123,35 @@ TEST_F(HemGraphObject, AccountingCategoriesAreKeptInTheSettings) {
   g.ClearAccountingCategories();
   EXPECT_TRUE(g.AccountingCategories().empty());
   g.LoadAccountingCategories();
-  EXPECT_TRUE(g.AccountingCategories().empty());
+  EXPECT_EQ(g.AccountingCategories(), (std::vector<uint32_t>{0x10002, 0x30004})) << "from [ГИД] again";
+}
+
+TEST_F(HemGraphObject, AccountingCategoriesAreReadFromTheirOwnSectionFirstAndWrittenThereOnly) {
+  struct Case {
+    const char* settings;
+    std::vector<uint32_t> list;
+  } const cases[] = {
+      {"[Учет]\r\nКатегория0=0x103E6\r\n[ГИД]\r\nКатегория0=0x10002\r\n", {0x103E6}},
+      {"[Учет]\r\nКатегория0=\r\n[ГИД]\r\nКатегория0=0x10002\r\n", {0x10002}},
+      {"[Учет]\r\n", {}},
+  };
+  THemGlobal& g = HEM_global();
+  for (const Case& c : cases) {
+    UseSettings(c.settings);
+    g.LoadAccountingCategories();
+    EXPECT_EQ(g.AccountingCategories(), c.list) << c.settings;
+  }
+  UseSettings("[ГИД]\r\nКатегория0=0x10002\r\n");
+  g.LoadAccountingCategories();
+  g.AddAccountingCategory(0x3E90F9F);
+  g.SaveAccountingCategories();
+  char value[64] = {};
+  ProfileReadString("Учет", "Категория1", "", value, sizeof value);
+  EXPECT_STREQ(value, "0x3E90F9F");
+  ProfileReadString("ГИД", "Категория1", "<none>", value, sizeof value);
+  EXPECT_STREQ(value, "<none>") << "[ГИД] is only read";
+  g.LoadAccountingCategories();
+  EXPECT_EQ(g.AccountingCategories(), (std::vector<uint32_t>{0x10002, 0x3E90F9F}));
 }
 
 TEST_F(HemGraphObject, AnIndexIsTakenOnlyByAnotherUnitsThreadWithTheSameNumber) {

@@ -696,7 +696,7 @@ class AccountCategories : public FilesProperties {
   }
   static std::string GraphSetting(const char* key) {
     char value[64] = {};
-    ProfileReadString("ГИД", key, "<none>", value, sizeof value);
+    ProfileReadString("Учет", key, "<none>", value, sizeof value);
     return value;
   }
 };

@@ -13,6 +13,7 @@
 #include "Hem/VectThread.h"
 #include "HemWindow/HemGraphLink.h"
 #include "HemWindow/HemThreadOperations.h"
+#include "HemWindow/HemThreadDialogs.h"
 #include "HemWindow/HemUndo.h"
 #include "Net/HemNetState.h"
 #include "Spy/Occupancy.h"
@@ -205,19 +206,12 @@ int HemAskEditQuestion(int kind, bool automatic) {
 
 int HemAskCombineChoice(int mode, int32_t firstNumber, int32_t secondNumber, bool automatic) {
   if (automatic) return 0;
-  char body[256];
-  if (mode == 1) {
-    const std::string f = CheckedFormat(kTextHemAskKeepNumber, 2, "%d / %d");
-    std::snprintf(body, sizeof body, f.c_str(), int(firstNumber), int(secondNumber));
-  } else {
-    const std::string f = CheckedFormat(kTextHemAskCutNumber, 1, "%d");
-    std::snprintf(body, sizeof body, f.c_str(), int(firstNumber));
-  }
-  const std::string caption = CheckedFormat(kTextHemLinkRepeatCaption, 0, "");
-  const int answer = wl::MessageBox(wl::kNoHandle, body, caption.c_str(), wl::MB_YESNOCANCEL | wl::MB_ICONQUESTION);
-  if (answer == wl::IDYES) return mode == 1 ? kCombineKeepFirst : kCutNumberToFirst;
-  if (answer == wl::IDNO) return mode == 1 ? kCombineKeepSecond : kCutNumberToSecond;
-  return 0;
+  // Over the graph, beside the mouse.
+  THemGlobal& g = HEM_global();
+  TCombineThreadsDialog dialog(g, mode, firstNumber, secondNumber, wl::TRect{}, g.graphWindow);
+  const int answer = dialog.Execute();
+  if (mode == 3) return answer == kCutNumberToFirst || answer == kCutNumberToSecond ? answer : 0;
+  return answer == kCombineKeepFirst || answer == kCombineKeepSecond ? answer : 0;
 }
 
 bool HemCutRangeAdjust(THemGlobal& g, uint16_t id, int32_t& first, int32_t& last) {

@@ -12,6 +12,7 @@
 #include "Hem/VectThread.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
+#include "HemWindow/HemAccount.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/IdentifyDialog.h"
 #include "HemWindow/HemWaysNumbers.h"
@@ -225,6 +226,7 @@ void THemGraph::FollowClockJump() {
 
 void THemGraph::SetTimeOrigin(time_t t) {
   origin_ = t;
+  HemAccountScaleChanged(graph_, Geometry().pixels, Geometry().minutes, t);
   for (int32_t& w : rebuild_) w = 2;
   // The hours rulers follow the left edge.
   if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow)) {
@@ -243,6 +245,7 @@ bool THemGraph::SetScale(int32_t pixels, int32_t minutes) {
   const int64_t hourWidth = int64_t(scale) * 60;
   if (hourWidth < 10 || hourWidth > 1800) return false;
   pixels_ = scale;
+  HemAccountScaleChanged(graph_, pixels_, 1, origin_);
   for (int32_t& w : rebuild_) w = 2;
   if (IsWindow()) {
     RebuildModel();

@@ -13,6 +13,7 @@
 #include "Hem/HemSums.h"
 #include "Hem/HemThreadOps.h"
 #include "Hem/HemTime.h"
+#include "HemWindow/HemAccount.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
 #include "HemWindow/HemWaysNumbers.h"
@@ -1257,6 +1258,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   rightNames_ = new THemNames(graph, this, "RNames", false);
   splitter_ = new THemSplitter(*this, 5);
   lowBanner_ = new HemLowBanner(graph, this);
+  HemAccountCreateStrips(graph, this, graph_);
   graph.layoutWindow = this;
 }
 
@@ -1309,6 +1311,7 @@ void THemLayoutGraph::Relayout() {
   s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
   s.rulerHeight = ruler_ ? HoursRulerFontSize() + 4 : 0;
   s.lowBannerHeight = lowBanner_ ? lowBanner_->Height() : 0;
+  s.accountHeight = HemAccountStripsHeight(hem_);
   rects_ = HemPlaceLayoutPanes(s);
   auto put = [](wl::TWindow* w, const wl::TRect& r) {
     if (w && w->IsWindow()) w->MoveWindow(r, true);
@@ -1327,6 +1330,7 @@ void THemLayoutGraph::Relayout() {
   if (graph_ && graph_->IsWindow()) graph_->SizeChanged(0, {rects_.graph.Width(), rects_.graph.Height()});
   put(rightNames_, rects_.rightNames);
   put(vertNum_, rects_.vertNum);
+  HemAccountPlaceStrips(hem_, rects_.innerAccount, rects_.account);
   if (names_) names_->Rebuild();
 }
 

@@ -12,6 +12,7 @@
 #include "Hem/HemTime.h"
 #include "Hem/HemTrim.h"
 #include "Lgk/LgkSynchroniser.h"
+#include "HemWindow/HemAccount.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemWindows.h"
 #include "Net/HeapGrowth.h"
@@ -206,6 +207,8 @@ void HemContinueThreads() {
   if (!g.graphOn || !Leading()) return;
   // Every mode but the field equipment's simulates the stations.
   g.ContinueThreads(Now(), &SpyStationTracked, ExchangeMode() != Exchange::Field);
+  // The accountable threads that wait for their marks get them.
+  HemAccountTakeMarkedThreads(g);
 }
 
 void PFunc_NewChange() {

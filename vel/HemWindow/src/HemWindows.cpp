@@ -3,6 +3,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemProperties.h"
 #include "Hem/HemRunTimes.h"
+#include "HemWindow/HemAccount.h"
 #include "HemWindow/HemColorFontDlg.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
@@ -39,6 +40,9 @@ void TraceTrainGraphWindow() {
     for (int32_t number : graph->DrawnTrainNumbers()) trains += " " + std::to_string(number);
     DebugTrace().PrintFmt("Окно графика: нитей %d, поезда:%s", int(graph->DrawnThreadCount()), trains.c_str());
   }
+  // The marks of the accounting strips, for the run's summary.
+  if (const HemAccount* strips = HemAccountChain(HEM_global()))
+    for (const std::string& mark : strips->Describe()) DebugTrace().Print(("Accounting mark: " + mark).c_str());
   DebugTrace().Flush();
 }
 namespace {
@@ -134,7 +138,6 @@ void RunPriorCategories(wl::TWindow*) { ShowNotAvailableYet("TPriorCategories");
 void HemLayoutShowEditPane(bool show) {
   if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowEditColumn(show);
 }
-void HemLayoutShowAccountPane(bool) {}
 void HemLayoutShowIndicatorPanel(bool) {}
 void HemGraphDropSpecialView() {}
 void HemGraphCloseAuxWindow() {}

@@ -33,7 +33,14 @@ class ThreadOperationsTest : public HemGameTest {
   }
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
+    wl::testing::SetModalHook(nullptr);
     HemNetState::Instance().Clear();
+  }
+  // The train-number choice answered with its button `button`.
+  static void Choose(int button) {
+    wl::testing::SetModalHook([button](wl::TWindow& w) {
+      if (w.IsWindow()) EXPECT_TRUE(wl::testing::Click(w, button)) << button;
+    });
   }
   // Boxes answered with `answer` (IDYES ...).
   static void Answer(int answer) {
@@ -185,14 +192,14 @@ TEST_F(ThreadOperationsTest, AManualCombinationOfTwoTrainsAsksWhichNumberStays) 
     bool combined;
     int32_t kept;
   } const cases[] = {
-      {"yes keeps the first's", wl::IDYES, true, 2001},
-      {"no keeps the second's", wl::IDNO, true, 2003},
-      {"cancel refuses", wl::IDCANCEL, false, 0},
+      {"101 keeps the first's", 101, true, 2001},
+      {"102 keeps the second's", 102, true, 2003},
+      {"cancel refuses", 103, false, 0},
   };
   for (const Case& c : cases) {
     THemGlobal& g = HEM_global();
     g.vReal.Clear(true);
-    Answer(c.answer);
+    Choose(c.answer);
     const uint16_t a = AddThread({At(ha_FORMED, H9, A), At(ha_STOP, H9 + 600, B)}, 2001, 11, "0001-001-0002");
     const uint16_t b = AddThread({At(ha_START, H9 + 900, B), At(ha_STOP, H9 + 1500, C)}, 2003, 12, "0009-009-0009");
     HemCombineRequest r = HemCombineRequest::OfThreads(g, a, b, false);
@@ -299,13 +306,13 @@ TEST_F(ThreadOperationsTest, ACutGivesTheNumberToThePartChosen) {
     int answer;
     int32_t firstNumber, secondNumber;
   } const cases[] = {
-      {"920: the number to the first part", wl::IDYES, 2001, 0},
-      {"921: the number and the unit to the second", wl::IDNO, 0, 2001},
+      {"920: the number to the first part", 920, 2001, 0},
+      {"921: the number and the unit to the second", 921, 0, 2001},
   };
   for (const Case& c : cases) {
     THemGlobal& g = HEM_global();
     g.vReal.Clear(true);
-    Answer(c.answer);
+    Choose(c.answer);
     const uint16_t id = AddThread({At(ha_FORMED, H9, A), Run(H9 + 300, A, B), At(ha_THROUGH, H9 + 600, B),
                                    Run(H9 + 900, B, C), At(ha_STOP, H9 + 1200, C)},
                                   2001, 11);

@@ -1132,6 +1132,21 @@ inline constexpr uint32_t kTextHemThemeDeleteFailedCaption = kTextHemAutoSaveCap
 inline constexpr uint32_t kTextHemPathCodePage = 14650;
 // The template of the train identification dialog.
 inline constexpr unsigned kDialogTrainIdentify = 28;
+// The mark text dialog: the caption of its empty-text question. The
+// train-number choice of a cut (caption and question) and of a join.
+inline constexpr uint32_t kTextHemCommentEmptyCaption = 12141;
+inline constexpr uint32_t kTextHemCutChoiceCaption = 12153;
+inline constexpr uint32_t kTextHemCutChoiceQuestion = 12154;
+inline constexpr uint32_t kTextHemJoinChoiceCaption = 12155;
+inline constexpr uint32_t kTextHemJoinChoiceQuestion = 12156;
+// The titles of the accounting strips above and below the graph.
+inline constexpr uint32_t kTextHemAccountUpper = 12681;
+inline constexpr uint32_t kTextHemAccountLower = 12682;
+// The event editor's template; the caption of an event at a station
+// without a name, the message of its span track's range.
+inline constexpr unsigned kDialogEventEdit = 34300;
+inline constexpr uint32_t kTextHemEventNoStation = 12372;
+inline constexpr uint32_t kTextHemEventTrackRange = 12373;
 // The track-number column's title; the suffix of a closed park's number.
 inline constexpr uint32_t kTextHemWaysTitle = 12676;
 inline constexpr uint32_t kTextHemClosedPark = 13896;

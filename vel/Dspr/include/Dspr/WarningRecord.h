@@ -96,6 +96,9 @@ int GetWarningInfo(uint32_t object, WarningRecord* out, uint8_t type, int n);
 // A text block of the game's store, owned by the caller; the number goes
 // into a record's Comment bytes. Released by ReleaseWarningComment.
 uint32_t NewWarningComment(const std::string& text);
+// As NewWarningComment, but an empty text gets a block too (one holding
+// the terminator alone).
+uint32_t NewWarningCommentBlock(const std::string& text);
 void ReleaseWarningComment(uint32_t block);
 uint32_t WarningCommentBlock(const WarningRecord& record);
 void SetWarningCommentBlock(WarningRecord& record, uint32_t block);

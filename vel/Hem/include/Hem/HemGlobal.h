@@ -224,6 +224,25 @@ class THemGlobal {
   time_t accountTo = 0;
   HemExtract extract;
   uint8_t autoJoinByIndex = 1;
+  // The ASOUP switch: the start-up options of the ASOUP graph are read only
+  // while it is nonzero.
+  int32_t asoupSwitch = 1;
+  // The stations that have telesignalling ([настройка] "Станции_без_ТС" or
+  // "Станции_с_ТС"), sorted by code in descending order; `tsListKind` 0: the
+  // list names the stations without it, 1: those with it.
+  struct TsStation {
+    int32_t code = 0;
+    int32_t flags = 0;
+  };
+  std::vector<TsStation> TsStationList;
+  uint8_t tsListKind = 0;
+  // The start-up pass of the graph's options: the ASOUP templates, the
+  // telesignalling stations, and while the ASOUP switch is on [ГИД]
+  // "Генерация_нитей_по_АСОУП", "автосклейка_по_индексу_поезда" and
+  // "автоидентификацияПоНормативке".
+  void LoadStartOptions();
+  void LoadTsStationList();
+  bool StationHasTs(int32_t code) const;
   // [настройка] "АвтогенерацияНомераПриРазворотеПоезда": a train that turns
   // back takes the number of its return (read once per run).
   bool turnaroundNumbers = false;
@@ -235,6 +254,7 @@ class THemGlobal {
   bool graphOn = false;
   wl::TWindow* graphWindow = nullptr;   // `THemGraph`, none when closed
   wl::TWindow* layoutWindow = nullptr;  // `THemLayoutGraph`, none when closed
+  wl::TWindow* accountStrip = nullptr;  // the first accounting strip (`HemAccount`) of the chain
   bool forecastLink = false;
 
   std::vector<HemStationRow> stationRows;
@@ -391,7 +411,8 @@ class THemGlobal {
   const std::vector<int32_t>& DispatcherArea() const { return area_; }
   bool SpanInArea(int32_t a, int32_t b) const;
 
-  // The accounting categories ("Категория%d" = "0x%X" of section "ГИД").
+  // The accounting categories ("Категория%d" = "0x%X" of section "Учет";
+  // read from section "ГИД" while "Учет" has none).
   void LoadAccountingCategories();
   void SaveAccountingCategories() const;
   void ClearAccountingCategories();

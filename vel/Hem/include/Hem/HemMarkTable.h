@@ -5,6 +5,7 @@
 // A value that is missing or of another size stands for the type's
 // default: the system's button face and text colours and a short label.
 #include <cstdint>
+#include <string>
 
 #include "platform/registry.h"
 
@@ -36,3 +37,33 @@ bool HemReadMarkEntry(const plat::RegKey& key, int kind, HemMarkEntry& out);
 // default when it holds none, and its system colours made colours of the
 // screen; false for any other type.
 bool HemLoadMarkType(int32_t type, HemMarkEntry& out);
+
+// The table of the twenty mark types as the mark dialogs edit it: loaded
+// from the registry (a value missing or of another size than 13 bytes gives
+// its type's default and marks the table changed, so that the defaults
+// reach the registry), and written back (all twenty values and the key's
+// default text, kTextMarkColorsKey) when it is released changed.
+class HemMarkTable {
+ public:
+  explicit HemMarkTable(const char* keyPath = kHemMarkColorsKey);
+  HemMarkTable(const HemMarkTable&) = default;
+  HemMarkTable& operator=(const HemMarkTable&) = default;
+  ~HemMarkTable();
+
+  // The entry of type 7101 .. 7120; null for any other type.
+  HemMarkEntry* Entry(int32_t type);
+  const HemMarkEntry* Entry(int32_t type) const;
+  // A new label: at most 4 bytes of `text` and the terminator; an empty
+  // text keeps the label. False for an unknown type or an empty text.
+  bool SetLabel(int32_t type, const char* text);
+  bool Changed() const { return changed_; }
+  void SetChanged(bool changed) { changed_ = changed; }
+  // Writes the twenty values and the default text; the changed flag is
+  // cleared when every write succeeded.
+  bool Save();
+
+ private:
+  HemMarkEntry entries_[kHemMarkKinds]{};
+  std::string keyPath_;
+  bool changed_ = false;
+};

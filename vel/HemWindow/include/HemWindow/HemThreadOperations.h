@@ -147,7 +147,8 @@ void HemAnnounceUnit(int32_t pe);
 int HemAskEditQuestion(int kind, bool automatic);
 // The train-number choice of a combination (mode 1: 101 keeps the first
 // number, 923 the second's) or a cut (mode 3: 920 number to the first part,
-// 921 to the second); 0 for a cancel.
+// 921 to the second), asked with `TCombineThreadsDialog` over the graph
+// window; 0 for a cancel.
 int HemAskCombineChoice(int mode, int32_t firstNumber, int32_t secondNumber, bool automatic);
 inline constexpr int kCombineKeepFirst = 101;
 inline constexpr int kCombineKeepSecond = 923;
