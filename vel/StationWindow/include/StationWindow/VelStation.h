@@ -196,6 +196,7 @@ class TVelStation : public TRpcWindow,
   void CmFaultJournal();
   // The speed warning of the object, its warnings and their cancelling.
   void CmSpeedWarning();
+  void CmObjectWarnings();
   void CeSpeedWarning(wl::TCommandEnabler& ce);
   void CeObjectWarnings(wl::TCommandEnabler& ce);
   void CmLogicFaults();
