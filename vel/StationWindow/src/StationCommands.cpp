@@ -309,7 +309,7 @@ void TVelStation::CmDepot() {
 void TVelStation::CeFaultEntry(wl::TCommandEnabler& ce) { ce.Enable(CurrentLanguageId() != kLatvianLanguage); }
 
 // The object's speed warning (a number board stands for its section): an
-// object that shows a warning and has one opens it (9120); otherwise the
+// object that shows a warning and has one opens its warnings; otherwise the
 // span form for a block section of a span, the object form for others.
 void TVelStation::CmSpeedWarning() {
   const uint32_t object = BoardOwnerObject(currentObject_);

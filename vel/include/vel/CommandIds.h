@@ -1193,7 +1193,6 @@ inline constexpr uint32_t kTextWarnStartFormat = 12168;
 inline constexpr uint32_t kTextWarnEndFormat = 12169;
 inline constexpr uint32_t kTextWarnAllSpeedsZero = 13439;
 inline constexpr uint32_t kTextWarnTrainNoSpeed = 13440;
-inline constexpr uint32_t kTextWarnTrainNoSpeedCaption = 12643;
 inline constexpr uint32_t kTextWarnZoneOutsideSpan = 14455;
 inline constexpr uint32_t kTextWarnClosesTrackEnd = 14362;
 inline constexpr uint32_t kTextObjectWithoutWarning = 13028;

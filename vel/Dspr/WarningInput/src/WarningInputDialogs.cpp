@@ -43,6 +43,9 @@ enum : int {
   kIndexThird = 102,
 };
 constexpr int kLabelIds[3] = {128, 133, 116};
+// The caption of the train speed's refusal: the pack's caption of the
+// remote procedures' errors, which other code of the program uses unnamed.
+constexpr uint32_t kTextWarnTrainNoSpeedCaption = 12643;
 constexpr int kSpeedMax = 999;
 constexpr int kKilometreMax = 99999;
 constexpr int kPicketMax = 9;

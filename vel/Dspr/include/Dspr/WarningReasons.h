@@ -43,7 +43,7 @@ void FillReasonTree(wl::TTreeWindow& tree, wl::TImageList& images, int32_t code)
 // The images of FillReasonTree's items.
 enum : int { kReasonImageGroupClosed = 0, kReasonImageGroupOpen = 1, kReasonImage = 2, kReasonImageSelected = 3 };
 
-// The label (text 12369) and the reason's long text, cut to the buffer;
+// The label of the reasons and the reason's long text, cut to the buffer;
 // false with an empty buffer for 1601, an unknown code, or a buffer too
 // small for the label and its terminator.
 bool ReasonText(int32_t code, char* buffer, size_t size);
