@@ -72,10 +72,10 @@ void TStationPopupCommands::CmPopup(unsigned id) {
       ShowFaultJournal(owner, slot, fault);
       break;
     }
-    case kCmObjectTrackWork: EnterTrainWarning(owner, slot); break;
+    case kCmObjectTrackWork: EnterTrainWarning(owner, slot, PopupRoad()); break;
     case kCmObjectWarningFind: {
       WarningRecord record{};
-      if (TrainWarningOfUnit(slot, record)) OpenWarningWindow(owner, record);
+      if (TrainWarningOfUnit(slot, record)) OpenWarningWindow(owner, record, PopupRoad());
       break;
     }
     case kCmObjectWarningFind2: {
@@ -83,7 +83,7 @@ void TStationPopupCommands::CmPopup(unsigned id) {
       WarningRecord record{};
       if (!TrainWarningOfUnit(slot, record) || ConfirmDeleteWarning(owner, false) != IDYES) break;
       record.Vpas = -1;
-      RoadChangeWarning(record, 0);
+      RoadChangeWarning(record, 0, PopupRoad());
       break;
     }
     case kCmObjectRecord:
