@@ -13,6 +13,7 @@
 #include "Se/o_base.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/Packed.h"
+#include "qzlib/error.h"
 
 namespace {
 
@@ -160,6 +161,18 @@ void WarningObjectName(uint32_t object, WarningRecord& record) {
   std::memcpy(record.ObjName, rec.OBJNAME, sizeof record.ObjName - 1);
   record.ObjType = static_cast<uint8_t>(rec.OBJTYPE);
   record.ObjNature = static_cast<uint8_t>(rec.OBJ_NATURE);
+}
+
+namespace {
+bool (*g_trainWarningAccess)(uint32_t) = nullptr;
+}  // namespace
+
+void SetTrainWarningAccess(bool (*test)(uint32_t)) { g_trainWarningAccess = test; }
+bool TrainWarningAccessInstalled() { return g_trainWarningAccess != nullptr; }
+
+bool TrainWarningAccessible(uint32_t unit) {
+  if (g_trainWarningAccess == nullptr) SystemFailureAt("A", "TrainWarningAccess", 1);
+  return g_trainWarningAccess(unit);
 }
 
 bool WarningWithinRights(const WarningRecord& record) {

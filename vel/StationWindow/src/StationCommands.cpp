@@ -35,6 +35,9 @@
 #include "wl/notavailable.h"
 #include "wl/scrollbar.h"
 #include "wl/uicp.h"
+#include "Dspr/WarningRecord.h"
+#include "Se/SimulationServices.h"
+#include "WarningInput/WarningEntry.h"
 
 namespace {
 
@@ -129,6 +132,7 @@ DEFINE_RESPONSE_TABLE2(TVelStation, TRpcWindow, TStationPopupCommands,
                        wl::EvCommand(kCmDepotDialog, &TVelStation::CmDepot),
                        wl::EvCommand(kCmObjectSpeedWarning, &TVelStation::CmSpeedWarning),
                        wl::EvCommandEnable(kCmObjectSpeedWarning, &TVelStation::CeSpeedWarning),
+                       wl::EvCommand(kCmObjectWarnings, &TVelStation::CmObjectWarnings),
                        wl::EvCommandEnable(kCmObjectWarnings, &TVelStation::CeObjectWarnings),
                        wl::EvCommandEnable(kCmObjectWarningCancel, &TVelStation::CeObjectWarnings),
                        wl::EvCommand(kCmObjectJournal, &TVelStation::CmFaultJournal),
@@ -304,25 +308,77 @@ void TVelStation::CmDepot() {
 
 void TVelStation::CeFaultEntry(wl::TCommandEnabler& ce) { ce.Enable(CurrentLanguageId() != kLatvianLanguage); }
 
-// The speed warnings come with their subsystem: no object has one yet, so
-// a warning may be given to any object (its input is not built) and there
-// is none to show or cancel.
+// The object's speed warning (a number board stands for its section): an
+// object that shows a warning and has one opens its warnings; otherwise the
+// span form for a block section of a span, the object form for others.
 void TVelStation::CmSpeedWarning() {
-  const o_base element(currentObject_);
+  const uint32_t object = BoardOwnerObject(currentObject_);
+  const o_base element(object);
   if (element.Address() == 0) return;
-  const bool haul = element.OBJ_NATURE == 1 && element.OBJTYPE == 1;
-  ShowNotAvailableYet(haul ? "OpenSpanWarningInput" : "OpenObjectWarningInput");
+  if (static_cast<uint8_t>(element.OBJ_BROKED) > 15 && GetWarningInfo(object, nullptr, 1, 0) > 0) {
+    SendMessage(wl::WM_COMMAND, kCmObjectWarnings);
+    return;
+  }
+  if (element.OBJ_NATURE == 1 && element.OBJTYPE == 1) EnterSpanWarning(this, object, 0, 0, &road_);
+  else EnterStationWarning(this, object, &road_);
 }
 
+// There is an object without a warning, and the road would take a warning
+// of this workstation there (its dry run); in a simulation only at a
+// station not merely viewed here, on a track or a switch.
 void TVelStation::CeSpeedWarning(wl::TCommandEnabler& ce) {
-  const o_base element(currentObject_);
-  bool enable = element.Address() != 0;
+  const uint32_t object = BoardOwnerObject(currentObject_);
+  const o_base element(object);
+  bool enable = element.Address() != 0 && GetWarningInfo(object, nullptr, 1, 0) == 0;
   if (enable && IsSimulatorMode())
     enable = !IsStationViewOnly(element.StationCode()) && (element.OBJ_NATURE == 1 || element.OBJ_NATURE == 4);
+  if (enable) {
+    OperatorCommand c;
+    c.kind = OperatorCommand::Kind::WarningEnter;
+    c.warning = FreshWarningRecord();
+    c.warning.Type = 1;
+    c.warning.EsrOne = element.StationCode();
+    c.warning.DistanceFrom = static_cast<int32_t>(object);
+    if (element.OBJ_NATURE == 1 && element.OBJTYPE == 1) {
+      int32_t first = 0, second = 0;
+      SpanStationsOfObject(object, first, second);
+      c.warning.EsrOne = first;
+      c.warning.EsrTwo = second;
+    }
+    enable = road_.WouldAct(c);
+  }
   ce.Enable(enable);
 }
 
-void TVelStation::CeObjectWarnings(wl::TCommandEnabler& ce) { ce.Enable(false); }
+void TVelStation::CeObjectWarnings(wl::TCommandEnabler& ce) {
+  ce.Enable(currentObject_ != 0 && GetWarningInfo(BoardOwnerObject(currentObject_), nullptr, 1, 0) > 0);
+}
+
+// The object's warnings: two or more in their list, one in its window;
+// none is told.
+void TVelStation::CmObjectWarnings() {
+  const uint32_t object = BoardOwnerObject(currentObject_);
+  const o_base element(object);
+  if (element.Address() == 0) return;
+  const int count = GetWarningInfo(object, nullptr, 1, 0);
+  if (count >= 2) {
+    ShowNotAvailableYet("TObjWarnList");
+    return;
+  }
+  WarningRecord record{};
+  if (count == 1 && WarningRecordForObject(object, 1, record)) {
+    OpenWarningWindow(this, record, &road_);
+    return;
+  }
+  wl::MessageBeep(wl::MB_ICONERROR);
+  char text[256];
+  const char* format = ResourceText(kTextObjectWithoutWarning).narrow;
+  std::string signature;
+  std::snprintf(text, sizeof text,
+                format != nullptr && FormatSignature(format, signature) && signature == "s" ? format : "%s",
+                element.BaseName().c_str());
+  wl::MessageBox(GetHandle(), text, ResourceText(kTextSwitchRefusedCaption).narrow, wl::MB_OK | wl::MB_ICONWARNING);
+}
 
 void TVelStation::CmFaultJournal() {
   if (currentObject_ == 0) return;

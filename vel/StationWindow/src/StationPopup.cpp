@@ -10,6 +10,8 @@
 #include "recstore/schema.h"
 #include "vel/CommandIds.h"
 #include "wl/notavailable.h"
+#include "Dspr/WarningServices.h"
+#include "WarningInput/WarningEntry.h"
 
 using namespace wl;
 
@@ -42,10 +44,13 @@ const TResponseTable* TStationPopupCommands::StaticResponseTable() {
     t.entries.push_back(Enable(kCmObjectIdentify, [](uint32_t s) { return s != 0; }));
     t.entries.push_back(Enable(kCmObjectNaturList, [](uint32_t s) { return s != 0; }));
     t.entries.push_back(Enable(kCmObjectFind, [](uint32_t) { return true; }));
-    // The warnings come with their subsystem: no unit can get or lose one yet.
-    t.entries.push_back(Enable(kCmObjectTrackWork, [](uint32_t s) { return s != 0 && false; }));
-    t.entries.push_back(Enable(kCmObjectWarningFind, [](uint32_t s) { return s != 0 && false; }));
-    t.entries.push_back(Enable(kCmObjectWarningFind2, [](uint32_t s) { return s != 0 && false; }));
+    // A unit's train may get a warning, has one, or has one it may lose.
+    t.entries.push_back(Enable(kCmObjectTrackWork, [](uint32_t s) { return s != 0 && TrainMayGetWarning(s); }));
+    t.entries.push_back(Enable(kCmObjectWarningFind, [](uint32_t s) {
+      WarningRecord record{};
+      return s != 0 && TrainWarningOfUnit(s, record);
+    }));
+    t.entries.push_back(Enable(kCmObjectWarningFind2, [](uint32_t s) { return s != 0 && TrainWarningAccessible(s); }));
     return t;
   }();
   return &table;
@@ -67,9 +72,20 @@ void TStationPopupCommands::CmPopup(unsigned id) {
       ShowFaultJournal(owner, slot, fault);
       break;
     }
-    case kCmObjectTrackWork: ShowNotAvailableYet("OpenTrackWorkWindow"); break;
-    case kCmObjectWarningFind: ShowNotAvailableYet("FindUnitWarning"); break;
-    case kCmObjectWarningFind2: ShowNotAvailableYet("FindUnitWarning"); break;
+    case kCmObjectTrackWork: EnterTrainWarning(owner, slot, PopupRoad()); break;
+    case kCmObjectWarningFind: {
+      WarningRecord record{};
+      if (TrainWarningOfUnit(slot, record)) OpenWarningWindow(owner, record, PopupRoad());
+      break;
+    }
+    case kCmObjectWarningFind2: {
+      // The whole warning goes: a train's warning is cancelled by its speed.
+      WarningRecord record{};
+      if (!TrainWarningOfUnit(slot, record) || ConfirmDeleteWarning(owner, false) != IDYES) break;
+      record.Vpas = -1;
+      RoadChangeWarning(record, 0, PopupRoad());
+      break;
+    }
     case kCmObjectRecord:
       if (!rpcgetDbPeRecord(slot, rec)) return;
       if (IsTrainUnitKind(static_cast<int8_t>(rec[kPeKindAt]))) OpenTrnTrainDlg(owner, slot);

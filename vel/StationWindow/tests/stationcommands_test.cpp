@@ -25,6 +25,8 @@
 #include "testsupport/support.h"
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
+#include "Dspr/WarningRecord.h"
+#include "WarningInput/WarningDialogs.h"
 #include "wl/mdi.h"
 #include "wl/menu.h"
 #include "wl/scrollbar.h"
@@ -747,9 +749,9 @@ TEST_F(StationCommandsTest, UnitRemoveAsksAndTakesTheUnitOffTheModelKeepingItsSt
 }
 
 // The speed warning is offered on a section and a switch of a simulation,
-// not on a signal; its input, the object's warnings and their cancelling
-// come with the warnings, which no object has yet.
-TEST_F(StationCommandsTest, TheSpeedWarningIsOfferedOnSectionsAndSwitchesAndSaysItsInputIsNotBuilt) {
+// not on a signal; it opens the object's input, and once the object has its
+// warning the input gives way to the object's warnings.
+TEST_F(StationCommandsTest, TheSpeedWarningIsOfferedOnSectionsAndSwitchesAndOpensItsInput) {
   struct Case {
     const char* name;
     bool offered;
@@ -760,13 +762,30 @@ TEST_F(StationCommandsTest, TheSpeedWarningIsOfferedOnSectionsAndSwitchesAndSays
     EXPECT_FALSE(Enabled(kCmObjectWarnings)) << c.name;
     EXPECT_FALSE(Enabled(kCmObjectWarningCancel)) << c.name;
   }
-  window_->SetCurrentObject(FindObjectByName(A("IП")));
+  // The switch's input: OK with its default speeds enters the warning.
+  const DbAddr sw = FindObjectByName(A("1"));
+  window_->SetCurrentObject(sw);
+  std::string template20;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow()) return;
+    if (auto* d = dynamic_cast<CWarnToStation_Dlg*>(&w)) {
+      template20 = "opened";
+      EXPECT_TRUE(wl::testing::Click(*d, kWarnAccept));
+    }
+    if (w.IsWindow()) w.SendMessage(wl::WM_COMMAND, wl::IDCANCEL, 0);
+  });
   window_->SendMessage(wl::WM_COMMAND, kCmObjectSpeedWarning);
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(template20, "opened");
+  EXPECT_EQ(GetWarningInfo(sw, nullptr, 1, 0), 1) << WarningLastError();
+  EXPECT_FALSE(Enabled(kCmObjectSpeedWarning)) << "it has its warning";
+  EXPECT_TRUE(Enabled(kCmObjectWarnings));
+  // Without an object nothing opens.
   window_->SetCurrentObject(0);
   EXPECT_FALSE(Enabled(kCmObjectSpeedWarning));
   window_->SendMessage(wl::WM_COMMAND, kCmObjectSpeedWarning);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("WarningInput"), std::string::npos) << boxes_[0];
+  EXPECT_TRUE(boxes_.empty());
+  ClearWarningsTable();
 }
 
 // The quick fault entry is offered in the Russian interface only; it and

@@ -10,6 +10,7 @@
 #include "HemWindow/HemPeriodicWork.h"
 #include "Net/StationRightsNotices.h"
 #include "Se/ElementEvents.h"
+#include "Dspr/WarningServices.h"
 #include "movement/ShiftReport.h"
 
 namespace {
@@ -33,6 +34,8 @@ const Hook kHooks[] = {
      [] { TheStationRightsNotices().RightsReloaded(); }},
     {"telecontrol protocol reader", &TelecontrolProtocolReaderInstalled, [] { SetTelecontrolProtocolReader(nullptr); },
      [] { ProtocolTextBlock(6, ProtocolPeriod{}); }},
+    {"train warning access", &TrainWarningAccessInstalled, [] { SetTrainWarningAccess(nullptr); },
+     [] { TrainWarningAccessible(1); }},
 };
 
 }  // namespace

@@ -36,6 +36,7 @@
 #include "Net/NetModelCalls.h"
 #include "shell/ExchangeMode.h"
 #include "StationWindow/UnitReference.h"
+#include "WarningInput/WarningEntry.h"
 
 void InstallModelHooks() {
   InstallElementEvents();
@@ -59,6 +60,9 @@ void InstallModelHooks() {
   InstallFaultUnitServices();
   InstallWaitMarkers();
   InstallHemPlaces();
+  // A train's warning is within this workstation's rights by remote
+  // procedure 65, which the warnings' entry commands ask.
+  InstallWarningEntry();
   InstallWindowStateSaving();
   // The layout asks the interlocking whether a paired switch may be thrown
   // and runs the cycle step while its hardware settles; its LocoNet poll

@@ -1267,3 +1267,30 @@ inline constexpr uint32_t kTextAsoupColumnTrain = 14138;
 inline constexpr uint32_t kTextAsoupColumnNote = 14454;
 inline constexpr uint32_t kTextAsoupColumnStation = 34100;
 inline constexpr uint32_t kTextAsoupColumnTime = 34101;
+// The speed warnings' dialogs: the groups of the reason catalogue (each
+// text its header and then one line per reason, 15 ids from the first);
+// the view's captions (window and restriction at a station and on a span);
+// the train view's caption and its cancel question; the input dialogs'
+// mode texts and captions, the pickers' formats, the refusals (all speeds
+// 0 without the window box, no train speed, a zone outside the span ("%d"
+// four times: kilometre and picket of both ends), a closure at a track
+// end); an object without a warning ("%s" its name).
+inline constexpr uint32_t kTextReasonGroupFirst = 34401;
+inline constexpr uint32_t kTextWarnViewStationWindow = 13892;
+inline constexpr uint32_t kTextWarnViewSpanWindow = 13893;
+inline constexpr uint32_t kTextWarnViewStationRestriction = 13894;
+inline constexpr uint32_t kTextWarnViewSpanRestriction = 13895;
+inline constexpr uint32_t kTextWarnTrainViewCaption = 13456;
+inline constexpr uint32_t kTextWarnTrainCancelQuestion = 13457;
+inline constexpr uint32_t kTextWarnTrainCancelCaption = 12141;
+inline constexpr uint32_t kTextWarnRestrictionMode = 13435;
+inline constexpr uint32_t kTextWarnWindowMode = 13436;
+inline constexpr uint32_t kTextWarnRestrictionCaption = 13437;
+inline constexpr uint32_t kTextWarnWindowCaption = 13438;
+inline constexpr uint32_t kTextWarnStartFormat = 12168;
+inline constexpr uint32_t kTextWarnEndFormat = 12169;
+inline constexpr uint32_t kTextWarnAllSpeedsZero = 13439;
+inline constexpr uint32_t kTextWarnTrainNoSpeed = 13440;
+inline constexpr uint32_t kTextWarnZoneOutsideSpan = 14455;
+inline constexpr uint32_t kTextWarnClosesTrackEnd = 14362;
+inline constexpr uint32_t kTextObjectWithoutWarning = 13028;

@@ -42,8 +42,13 @@ bool IsTrackEndObject(uint32_t object);
 // workstation does not only view the station. Any other type: false.
 bool WarningWithinRights(const WarningRecord& record);
 // Whether this workstation may operate the rolling unit and, in a
-// simulator, the unit's train has a warning.
+// simulator, the unit's train has a warning. The answer needs the model's
+// remote procedure 65, which lies above this library: the start-up
+// installs it (SetTrainWarningAccess); reaching it uninstalled is the
+// fatal stop.
 bool TrainWarningAccessible(uint32_t unit);
+void SetTrainWarningAccess(bool (*test)(uint32_t unit));
+bool TrainWarningAccessInstalled();
 
 // The record gets a new text block of the text (none for an empty text);
 // the caller owns it until the table takes the record.

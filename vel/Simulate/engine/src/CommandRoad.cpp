@@ -24,6 +24,8 @@
 #include "interlocking/SwitchThrows.h"
 #include "movement/LayoutSync.h"
 #include "engine/RoadCommandMessage.h"
+#include "Dspr/WarningApply.h"
+#include "Dspr/WarningServices.h"
 #include "qzlib/DryRun.h"
 #include "qzlib/GameSlots.h"
 #include "rpc/Client.h"
@@ -33,6 +35,23 @@ namespace {
 using Kind = OperatorCommand::Kind;
 
 bool IsMenuCommand(Kind kind) { return kind != Kind::Button; }
+
+bool IsWarningCommand(Kind kind) {
+  return kind == Kind::WarningEnter || kind == Kind::WarningChange || kind == Kind::WarningCancel;
+}
+
+// A warning's entry, change or cancellation: this workstation's rights on
+// the warning decide; the dry run stops there, changing nothing.
+bool RunWarningCommand(const OperatorCommand& c, bool dryRun, RoadAnswer& answer) {
+  WarningRecord record = c.warning;
+  if (c.kind == Kind::WarningCancel) CancelWarning(record);
+  if (!WarningWithinRights(record)) return false;
+  if (dryRun) return true;
+  const bool applied = ApplyWarning(record, c.kind == Kind::WarningEnter ? kWarningNew : kWarningChangeOrCancel);
+  answer.result = WarningLastError();
+  answer.warning = record;
+  return applied;
+}
 
 TimedCommandKind ThrowKind(Kind kind) { return kind == Kind::CrankToPlus ? kThrowPlusByCrank : kThrowMinusByCrank; }
 
@@ -69,6 +88,9 @@ bool RunOnLocalModel(const OperatorCommand& c, bool dryRun, RoadAnswer& answer) 
       answer.object = blocking;
       return acts;
     }
+    case Kind::WarningEnter:
+    case Kind::WarningChange:
+    case Kind::WarningCancel: return RunWarningCommand(c, dryRun, answer);
     case Kind::Button: break;
   }
   return false;
@@ -226,6 +248,9 @@ RoadCall CallOf(const OperatorCommand& c, bool dryRun) {
     case Kind::RedCapSet:
     case Kind::RedCapRemove: call.stations = {StationByte(c.name)}; break;
     case Kind::RouteCheck: call.stations = {c.extra}; break;
+    case Kind::WarningEnter:
+    case Kind::WarningChange:
+    case Kind::WarningCancel: call.participant = true; break;
     default: {
       const o_base sw(static_cast<recstore::DbAddr>(c.object));
       call.stations = {c.object != 0 && sw.Address() != 0 ? sw.StationNumber() : 0};
@@ -285,6 +310,11 @@ bool CommandRoad::Execute(const OperatorCommand& command) {
   return Run(command, false, answer);
 }
 
+bool CommandRoad::Execute(const OperatorCommand& command, RoadAnswer& answer) {
+  answer = RoadAnswer{};
+  return Run(command, false, answer);
+}
+
 bool CommandRoad::WouldAct(const OperatorCommand& command) {
   RoadAnswer answer;
   return Run(command, true, answer);
@@ -300,6 +330,9 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer)
   // field equipment drives it; a pupil's asks the server (below).
   if (c.kind == Kind::RouteCheck && mode_ != RoadMode::PupilOfServer) return RunOnLocalModel(c, dryRun, answer);
   if (mode_ == RoadMode::ViewOnly) return false;
+  // The warnings are this workstation's table in every mode that reaches
+  // a model or the field; no peer may bring one.
+  if (IsWarningCommand(c.kind)) return c.caller.IsHere() && RunWarningCommand(c, dryRun, answer);
   // A command runs only with its caller's rights (this workstation's own
   // too); a refused one runs nothing, not even its dry run.
   if (!Admits(c.caller, CallOf(c, dryRun))) return false;

@@ -9,6 +9,8 @@
 
 #include "wl/window.h"
 
+class CommandRoad;
+
 class TStationPopupCommands {
  public:
   virtual ~TStationPopupCommands() = default;
@@ -17,6 +19,8 @@ class TStationPopupCommands {
   std::array<uint32_t, 5> StationPopupSlots{};
   // The window the dialogs belong to.
   virtual wl::TWindow* PopupOwner() = 0;
+  // The road the unit's warning commands go on (none: the game's).
+  virtual CommandRoad* PopupRoad() { return nullptr; }
 
   void CmPopup(unsigned id);
 };

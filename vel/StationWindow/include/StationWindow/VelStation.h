@@ -153,6 +153,7 @@ class TVelStation : public TRpcWindow,
   // a command of a unit group addresses entry id - group base.
   std::array<uint32_t, 5>& ObjectList() { return StationPopupSlots; }
   wl::TWindow* PopupOwner() override { return this; }
+  CommandRoad* PopupRoad() override { return &road_; }
   // The tooltip's text for the mouse cell, composed again when the cursor
   // reached another object (empty: no tooltip).
   std::string TooltipText();
@@ -196,6 +197,7 @@ class TVelStation : public TRpcWindow,
   void CmFaultJournal();
   // The speed warning of the object, its warnings and their cancelling.
   void CmSpeedWarning();
+  void CmObjectWarnings();
   void CeSpeedWarning(wl::TCommandEnabler& ce);
   void CeObjectWarnings(wl::TCommandEnabler& ce);
   void CmLogicFaults();

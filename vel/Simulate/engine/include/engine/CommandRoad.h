@@ -19,6 +19,7 @@
 #include "engine/RoadCaller.h"
 
 #include "qzlib/Exchange.h"
+#include "qzlib/WarningRecord.h"
 
 // The command sink of a mode: (model memory, its size, command text, press
 // flag, gate flag, extra value, source) -> result text or none.
@@ -54,6 +55,14 @@ struct OperatorCommand {
     // object that blocks it. Asked of the model this workstation shows in
     // every mode (the server's on a pupil).
     RouteCheck,
+    // The speed warnings: `warning` is entered (ApplyWarning mode 0),
+    // changed (mode 3, not cancelled) or cancelled (mode 3, the record
+    // cancelled first). The rights are those of the warning
+    // (WarningWithinRights), for this workstation only: a peer's message
+    // never carries these kinds. Their dry run is that check alone.
+    WarningEnter,
+    WarningChange,
+    WarningCancel,
   };
   Kind kind = Kind::Button;
   std::string name;
@@ -65,6 +74,8 @@ struct OperatorCommand {
   int source = 0;
   // Who asks: this workstation unless a peer's call or message brought it.
   RoadCaller caller;
+  // The warning of the warning kinds.
+  WarningRecord warning{};
 };
 
 // The call number of a pupil's command message (network sub-kind 33) in
@@ -96,6 +107,9 @@ struct RoadCall {
 struct RoadAnswer {
   int result = 0;
   uint32_t object = 0;
+  // The warning kinds: the record as the table now holds it (a new Id, a
+  // located zone).
+  WarningRecord warning{};
 };
 
 class CommandRoad {
@@ -115,6 +129,8 @@ class CommandRoad {
   // write point, qzlib/DryRun.h, or into the model memory); a button handed
   // on to a server or the field channels is taken.
   bool Execute(const OperatorCommand& command);
+  // The same, with what the command left: a warning's record as applied.
+  bool Execute(const OperatorCommand& command, RoadAnswer& answer);
   // The same command, run so that nothing changes: whether Execute would
   // act now. A button of the local model runs the model's own code as a dry
   // run, stopped at its first write, with the model memory put back.
