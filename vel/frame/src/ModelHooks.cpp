@@ -18,6 +18,8 @@
 #include "Trn_window/ShippingTask.h"
 #include "Operator/OperatorDialogs.h"
 #include "Trn_window/SpanEntrance.h"
+#include "HemWindow/HemThreadDialogs.h"
+#include "WarningInput/WarningStandIns.h"
 #include "Trn_window/StationHeirs.h"
 #include "Tu/TuProtocol.h"
 #include "frame/EventSounds.h"
@@ -112,6 +114,12 @@ void InstallModelHooks() {
   // converter's rules ([настройка] "Конвертор_АСОУП"); a text no rule
   // recognises is dropped.
   SetAp70AsoupConverter(Ap70RuleFileConverter());
+  // The speed warnings' commands ask for a warning's comment with the train
+  // graph's comment dialog.
+  SetWarningCommentDialog([](wl::TWindow* owner, WarningRecord& record, const std::string& caption) {
+    TCommentDialog dialog(owner, record, caption.c_str());
+    return dialog.Execute();
+  });
   // The running-time file's closures and dwell norms and the stations' ways
   // are the forecast's.
   SetForecastFileReaders(LoadForecastFileInputs);

@@ -1,10 +1,17 @@
-// Stand-ins of the comment dialog and the cancel-time question: each says
-// it is not available yet (the dialog) or changes nothing (the time).
+// The comment dialog as the start-up installs it, and the stand-in of the
+// cancel-time question, which changes nothing.
 #include "WarningInput/WarningStandIns.h"
 
 #include "wl/notavailable.h"
 
-int RunWarningCommentDialog(wl::TWindow*, WarningRecord&, const std::string&) {
+namespace {
+WarningCommentDialog g_commentDialog = nullptr;
+}
+
+void SetWarningCommentDialog(WarningCommentDialog dialog) { g_commentDialog = dialog; }
+
+int RunWarningCommentDialog(wl::TWindow* owner, WarningRecord& record, const std::string& caption) {
+  if (g_commentDialog) return g_commentDialog(owner, record, caption);
   ShowNotAvailableYet("TCommentDialog");
   return 902;
 }

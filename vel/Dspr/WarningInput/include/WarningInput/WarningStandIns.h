@@ -1,7 +1,8 @@
 #pragma once
 // What the warning commands call of dialogs that other work brings: the
-// comment dialog of the train graph and the cancel-time question of the
-// warnings list. Until they come, each stand-in answers "nothing done".
+// comment dialog of the train graph (installed at start-up) and the
+// cancel-time question of the warnings list (a stand-in answering "nothing
+// done" until it comes).
 #include <cstdint>
 #include <string>
 
@@ -12,8 +13,12 @@ class TWindow;
 }
 
 // The comment dialog over the record with its caption; 901 accepted, 903
-// cancel the comment, other values nothing. Stand-in: says it is not
-// available yet and answers 902.
+// cancel the comment, other values nothing. It is the train graph's comment
+// dialog, which the start-up installs (the graph's windows stand above this
+// library); without it the call says the dialog is not available and
+// answers 902.
+using WarningCommentDialog = int (*)(wl::TWindow* owner, WarningRecord& record, const std::string& caption);
+void SetWarningCommentDialog(WarningCommentDialog dialog);
 int RunWarningCommentDialog(wl::TWindow* owner, WarningRecord& record, const std::string& caption);
 // A new end time for a warning (0: no change). Stand-in: 0.
 int32_t AskCancelTime(wl::TWindow* owner, int32_t now, int32_t start, bool window);
