@@ -1,5 +1,6 @@
 // The accounting period dialog.
 #include "HemWindow/HemRecalcOptionsDialog.h"
+#include "platform/local_fields.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,30 +34,8 @@ constexpr unsigned kTextLimit = 255;
 constexpr time_t kHalfDay = 12 * 3600;
 constexpr time_t kMonth = 30 * 86400;
 
-SYSTEMTIME PickerTime(time_t t) {
-  struct tm local {};
-  SYSTEMTIME s{};
-  if (!localtime_r(&t, &local)) return s;
-  s.wYear = static_cast<uint16_t>(local.tm_year + 1900);
-  s.wMonth = static_cast<uint16_t>(local.tm_mon + 1);
-  s.wDay = static_cast<uint16_t>(local.tm_mday);
-  s.wHour = static_cast<uint16_t>(local.tm_hour);
-  s.wMinute = static_cast<uint16_t>(local.tm_min);
-  s.wSecond = static_cast<uint16_t>(local.tm_sec);
-  return s;
-}
-
-time_t MomentOf(const SYSTEMTIME& s) {
-  struct tm local {};
-  local.tm_year = s.wYear - 1900;
-  local.tm_mon = s.wMonth - 1;
-  local.tm_mday = s.wDay;
-  local.tm_hour = s.wHour;
-  local.tm_min = s.wMinute;
-  local.tm_sec = s.wSecond;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
+SYSTEMTIME PickerTime(time_t t) { return plat::LocalFields(t); }
+time_t MomentOf(const SYSTEMTIME& s) { return plat::MomentOfLocalFields(s); }
 
 // A pack text with exactly five "%d"-like number directives (hour, minute,
 // day, month, year) reaches the formatter; any other text shows the fields

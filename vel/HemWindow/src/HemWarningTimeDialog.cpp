@@ -1,5 +1,6 @@
 // The warning time dialog.
 #include "HemWindow/HemWarningTimeDialog.h"
+#include "platform/local_fields.h"
 
 #include <algorithm>
 #include <ctime>
@@ -21,30 +22,8 @@ constexpr time_t kRangeReach = 4 * 3600;  // either way
 constexpr time_t kShortest = 600;      // start and end at least ten minutes apart
 
 // The pickers show local wall-clock fields (the process zone has no offset).
-SYSTEMTIME PickerTime(time_t t) {
-  struct tm local {};
-  SYSTEMTIME s{};
-  if (!localtime_r(&t, &local)) return s;
-  s.wYear = static_cast<uint16_t>(local.tm_year + 1900);
-  s.wMonth = static_cast<uint16_t>(local.tm_mon + 1);
-  s.wDay = static_cast<uint16_t>(local.tm_mday);
-  s.wHour = static_cast<uint16_t>(local.tm_hour);
-  s.wMinute = static_cast<uint16_t>(local.tm_min);
-  s.wSecond = static_cast<uint16_t>(local.tm_sec);
-  return s;
-}
-
-time_t MomentOf(const SYSTEMTIME& s) {
-  struct tm local {};
-  local.tm_year = s.wYear - 1900;
-  local.tm_mon = s.wMonth - 1;
-  local.tm_mday = s.wDay;
-  local.tm_hour = s.wHour;
-  local.tm_min = s.wMinute;
-  local.tm_sec = s.wSecond;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
+SYSTEMTIME PickerTime(time_t t) { return plat::LocalFields(t); }
+time_t MomentOf(const SYSTEMTIME& s) { return plat::MomentOfLocalFields(s); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // them. Each step finds the thread again by its ThId: a thread removed
 // while a dialog is open ends the dialog with 108.
 #include "HemWindow/SpecialInfoDialogs.h"
+#include "platform/local_fields.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -93,30 +94,8 @@ std::string Format(uint32_t id, T value) {
 }
 
 // The pickers show local wall-clock fields.
-SYSTEMTIME PickerTime(time_t t) {
-  struct tm local {};
-  SYSTEMTIME s{};
-  if (!localtime_r(&t, &local)) return s;
-  s.wYear = static_cast<uint16_t>(local.tm_year + 1900);
-  s.wMonth = static_cast<uint16_t>(local.tm_mon + 1);
-  s.wDay = static_cast<uint16_t>(local.tm_mday);
-  s.wHour = static_cast<uint16_t>(local.tm_hour);
-  s.wMinute = static_cast<uint16_t>(local.tm_min);
-  s.wSecond = static_cast<uint16_t>(local.tm_sec);
-  return s;
-}
-
-time_t MomentOf(const SYSTEMTIME& s) {
-  struct tm local {};
-  local.tm_year = s.wYear - 1900;
-  local.tm_mon = s.wMonth - 1;
-  local.tm_mday = s.wDay;
-  local.tm_hour = s.wHour;
-  local.tm_min = s.wMinute;
-  local.tm_sec = s.wSecond;
-  local.tm_isdst = -1;
-  return std::mktime(&local);
-}
+SYSTEMTIME PickerTime(time_t t) { return plat::LocalFields(t); }
+time_t MomentOf(const SYSTEMTIME& s) { return plat::MomentOfLocalFields(s); }
 
 std::string MomentText(time_t t, const char* format) {
   struct tm local {};
