@@ -158,7 +158,11 @@ void RunFlushHooks() {
                             const std::string& dumpHeader) {
   // 1. Outside programs may have changed the system clock: run their
   //    one-time start when it has not run, and restore the clock if needed.
-  if (g_launcherStart && g_launcherStart() && g_clockRestore) g_clockRestore();
+  //    A failure inside that start (its settings unreadable) comes back
+  //    here: it is not started again (the launcher holds its lock) and the
+  //    stop goes on with that failure.
+  static std::atomic<bool> launching{false};
+  if (g_launcherStart && !launching.exchange(true) && g_launcherStart() && g_clockRestore) g_clockRestore();
   // 2. A second thread failing meanwhile waits here until the process ends.
   CrashLock().lock();
   // 3.

@@ -148,6 +148,9 @@ bool HemWriteTcc(const std::string& text) {
   s.counter = uint8_t(s.counter + 1);
   const fs::path target = folder / (std::to_string(s.counter) + ".TCC");
   std::error_code ec;
+  // The folder is made when it is not there yet (a restored game starts in
+  // a folder of its own, where the settings' folder is new).
+  if (!fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
   // A file the dispatch centre has not taken yet is never replaced.
   if (fs::exists(target, ec) || ec) {
     Failed("файл ещё не забран:", target);

@@ -142,10 +142,13 @@ TEST_F(ExportTest, FileNamesCycleThroughOneByteAndAFileNotYetTakenStays) {
 TEST_F(ExportTest, AMessageThatCannotBeWrittenKeepsItsBitForTheNextPass) {
   HemThread* t = Train(0);
   t->ArrayBody[4].Ops = 0x40;
+  // A file where the folder should be: nothing can be written there.
   fs::remove_all(exchange_);
+  testsupport::WriteFile(exchange_, "");
   HemExportThread(*t, nullptr);
   EXPECT_EQ(t->ArrayBody[4].Ops, 0x40);
-  fs::create_directories(exchange_);
+  // A folder that is not there yet is made (a restored game's folder).
+  fs::remove(exchange_);
   HemExportThread(*t, nullptr);
   EXPECT_EQ(t->ArrayBody[4].Ops, 0);
   ASSERT_EQ(Files().size(), 1u);

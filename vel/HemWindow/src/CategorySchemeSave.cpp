@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kTextSchemeCaption = 12955;
-constexpr uint32_t kTextSchemeExists = 12958;
 constexpr uint32_t kTextFileNotWritten = 12946;
 constexpr uint32_t kTextWarningCaption = kTextPrinterWarningCaption;
 constexpr size_t kPathLimit = 260;
@@ -38,7 +36,7 @@ bool SaveCategorySchemeAs(wl::TWindow* owner, const std::string& name, const std
   if (!SchemeNameUsable(checked)) return false;
   const wl::THandle handle = owner ? owner->GetHandle() : wl::kNoHandle;
   if (SchemeExists(checked) &&
-      wl::MessageBox(handle, ResourceText(kTextSchemeExists).narrow, ResourceText(kTextSchemeCaption).narrow,
+      wl::MessageBox(handle, ResourceText(kTextSchemeNameTaken).narrow, ResourceText(kTextPrioritySchemesCaption).narrow,
                      wl::MB_YESNO | wl::MB_TOPMOST) != wl::IDYES)
     return false;
   if (!SaveCategoriesTo(tables, path)) {

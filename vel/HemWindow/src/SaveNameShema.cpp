@@ -3,6 +3,7 @@
 
 #include "HemWindow/PEGroups.h"
 #include "platform/registry.h"
+#include "vel/CommandIds.h"
 #include "wl/dialog.h"
 #include "wl/filedialog.h"
 #include "wl/lang.h"
@@ -15,7 +16,6 @@ constexpr int kNameEdit = 102;
 constexpr int kChooseFile = 104;
 constexpr size_t kPathLimit = 260;
 constexpr size_t kNameLimit = 250;
-constexpr uint32_t kTextSchemeCaption = 12955;
 constexpr uint32_t kTextSchemeNameEmpty = 12959;
 constexpr uint32_t kTextSchemeFilter = 12960;
 constexpr const char* kPathsKey = "Software\\Ambrin\\Vel\\Paths";
@@ -57,7 +57,7 @@ void TSaveNameShema::CmChooseFile() {
 void TSaveNameShema::CmSave() {
   std::string name = name_->GetText();
   if (!SchemeNameUsable(name)) {
-    wl::MessageBox(GetHandle(), ResourceText(kTextSchemeNameEmpty).narrow, ResourceText(kTextSchemeCaption).narrow,
+    wl::MessageBox(GetHandle(), ResourceText(kTextSchemeNameEmpty).narrow, ResourceText(kTextPrioritySchemesCaption).narrow,
                    wl::MB_OK | wl::MB_ICONHAND | wl::MB_TOPMOST);
     return;
   }

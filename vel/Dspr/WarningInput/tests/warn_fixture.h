@@ -37,6 +37,10 @@ class WarnGameTest : public ::testing::Test {
     game_.Install();
     ASSERT_TRUE(testsupport::CopySample(dir_ / "model"));
     ASSERT_TRUE(LoadSampleModel(dir_ / "model"));
+    // The sample exports the graph to the dispatch centre, and with its
+    // folder set the dialogs open with empty speeds; the tests that want
+    // that set it themselves.
+    ProfileDeleteKey("пути", "ПередачаГИД_ЕЦДУ");
     LoadLanguage(25);
     GameClock::Instance().Set(kWarnTestTime, 0);
     InstallWarningEntry();

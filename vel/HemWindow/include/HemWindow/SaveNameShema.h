@@ -13,7 +13,7 @@ inline constexpr unsigned kDialogSaveNameShema = 42;
 
 // Saves `tables` as the scheme `name` (checked by SchemeNameUsable) in the
 // file `path`: an existing scheme of that name is replaced only when the
-// operator answers Yes to text 12958; the file is written with
+// operator answers Yes to kTextSchemeNameTaken; the file is written with
 // SaveCategoriesTo and the scheme's key records it. False when nothing
 // was saved (No, or the file could not be written).
 bool SaveCategorySchemeAs(wl::TWindow* owner, const std::string& name, const std::string& path,

@@ -9,7 +9,7 @@
 #include "Se/composition/StationLoading.h"
 #include "Se/o_base.h"
 #include "Se/StationIdentity.h"
-#include "TrnYards/SidingRegistry.h"
+#include "TrnFreight/Sidings.h"
 #include "movement/Yards.h"
 
 namespace {
@@ -82,9 +82,9 @@ int32_t rpcgetModuleApproaches(int32_t code, int32_t size, char* buffer) {
   for (const Twilight* yard : YardList()) {
     if (yard == nullptr || yard->YardNumber != kYardCargo) continue;
     for (const int32_t member : yard->Members) {
-      const TDescrShipYard* siding = FindShipYardForObject(member, true);
-      if (siding == nullptr) continue;
-      const ButtonRecord button = ButtonRecord::FindByName(siding->sidingKey, true);
+      const int32_t siding = FindShipYardForObject(member);
+      if (siding == 0) continue;
+      const ButtonRecord button = ButtonRecord::FindByName(ShipYardKeyName(siding), true);
       const size_t length = strnlen(button.Image.BUTTON_NAME, sizeof button.Image.BUTTON_NAME);
       if (button.Empty() || length == 0) continue;
       const auto number = static_cast<unsigned char>(button.Image.BUTTON_NAME[length - 1]);
