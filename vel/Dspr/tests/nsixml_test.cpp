@@ -29,6 +29,7 @@
 #include "testsupport/support.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "qzlib/Packed.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,7 @@ TEST(NSIXmlParser, BothEncodingsGiveTheSameRecordsWithTheirTextsIn1251) {
     ASSERT_EQ(parser.ParseWarningXml(file.c_str(), set), kNSIXmlOk);
     ASSERT_EQ(set.warnings.size(), 2u);
     const NSIXmlWarning w = set.warnings[0];
-    EXPECT_EQ(w.Id, 9000000001);
+    EXPECT_EQ(qz::Value(w.Id), 9000000001);
     EXPECT_EQ(w.StationFromECP, 1234);
     EXPECT_EQ(w.StationToECP, 12350);
     EXPECT_EQ(w.Track, 2);
@@ -77,7 +78,7 @@ TEST(NSIXmlParser, BothEncodingsGiveTheSameRecordsWithTheirTextsIn1251) {
     EXPECT_STREQ(set.Text(set.SpeedsOf(w)[0].Category), "ПАССАЖИРСКИЕ");
     EXPECT_EQ(set.SpeedsOf(w)[1].Speed, 25);
     const NSIXmlWarning empty = set.warnings[1];
-    EXPECT_EQ(empty.Id, 7);
+    EXPECT_EQ(qz::Value(empty.Id), 7);
     EXPECT_EQ(set.Text(empty.FunctionFromDate), nullptr);
     EXPECT_TRUE(set.SpeedsOf(empty).empty());
     EXPECT_EQ(empty.HasText, 0);
@@ -128,7 +129,7 @@ TEST(NSIXmlParser, DamagedOrUnknownFilesGiveANegativeResultAndNoRecords) {
   EXPECT_TRUE(set.possessions.empty());
   // Numbers that are not whole numbers read as 0.
   ASSERT_EQ(parser.ParseWarningXml("<W><Warning Id=\"12x\" Track=\" 3 \" StartKm=\"99999999999\"/></W>", set), 0);
-  EXPECT_EQ(set.warnings[0].Id, 0);
+  EXPECT_EQ(qz::Value(set.warnings[0].Id), 0);
   EXPECT_EQ(set.warnings[0].Track, 3);
   EXPECT_EQ(set.warnings[0].StartKm, 0);
 }
@@ -167,7 +168,7 @@ TEST(NSIXmlTexts, DatesTimesAndTrackDesignations) {
     r.EsrTwo = t.esrTwo;
     r.Way = 9;
     WayFromText(r, t.text);
-    EXPECT_EQ(r.Way, t.way) << (t.text ? t.text : "-") << " " << t.esrTwo;
+    EXPECT_EQ(qz::Value(r.Way), t.way) << (t.text ? t.text : "-") << " " << t.esrTwo;
   }
 }
 
@@ -242,13 +243,13 @@ TEST_F(XmlWarnFeed, ARecordBecomesAWarningAndALaterRecordOfTheSameIdChangesIt) {
   std::vector<WarningRecord> got = Warnings();
   ASSERT_EQ(got.size(), 1u) << ErrorLog() << WarningLastError();
   const WarningRecord w = got[0];
-  EXPECT_EQ(w.Vpas, 25) << "the second record changed the first one's warning";
-  EXPECT_EQ(w.Vgr, 0);
-  EXPECT_EQ(w.TimeStart, 36000);
-  EXPECT_EQ(w.TimeEnd, 43200);
-  EXPECT_EQ(w.Org, kXmlWarningOrg);
-  EXPECT_EQ(w.Cause, kXmlWarningCause);
-  EXPECT_EQ(ImportedWarningNumber(51, false), w.Id);
+  EXPECT_EQ(qz::Value(w.Vpas), 25) << "the second record changed the first one's warning";
+  EXPECT_EQ(qz::Value(w.Vgr), 0);
+  EXPECT_EQ(qz::Value(w.TimeStart), 36000);
+  EXPECT_EQ(qz::Value(w.TimeEnd), 43200);
+  EXPECT_EQ(qz::Value(w.Org), kXmlWarningOrg);
+  EXPECT_EQ(qz::Value(w.Cause), kXmlWarningCause);
+  EXPECT_EQ(ImportedWarningNumber(51, false), qz::Value(w.Id));
 
   // A later file with that Id changes it again; a new Id makes another.
   ImportWarningsXml(File(Warning("51", 15) + Warning("52", 60, "104/1", "", 1)).c_str());
@@ -283,7 +284,7 @@ TEST_F(XmlWarnFeed, BadRecordsAreLoggedOrDroppedAndTheRestOfTheFileStillImported
   file += Warning("8", 40);
   ASSERT_EQ(ImportWarningsXml(File(file).c_str()), 7);
   ASSERT_EQ(Warnings().size(), 1u) << ErrorLog();
-  EXPECT_EQ(ImportedWarningNumber(8, false), Warnings()[0].Id);
+  EXPECT_EQ(ImportedWarningNumber(8, false), qz::Value(Warnings()[0].Id));
   const std::string log = ErrorLog();
   for (const auto& c : cases) {
     if (c.logged) EXPECT_NE(log.find(c.logged), std::string::npos) << c.what << "\n" << log;
@@ -319,12 +320,12 @@ TEST_F(XmlWarnFeed, XmlWindPossessionsBecomeWindowsOnTheirTrack) {
   const std::vector<WarningRecord> got = Warnings();
   ASSERT_EQ(got.size(), 1u) << ErrorLog();
   const WarningRecord w = got[0];
-  EXPECT_EQ(w.Way, 1);
+  EXPECT_EQ(qz::Value(w.Way), 1);
   EXPECT_EQ(w.Vpas + w.Vgr + w.Vels, 0) << "a window";
-  EXPECT_EQ(w.DistanceFrom, 105000);
-  EXPECT_EQ(w.DistanceTo, 105500);
+  EXPECT_EQ(qz::Value(w.DistanceFrom), 105000);
+  EXPECT_EQ(qz::Value(w.DistanceTo), 105500);
   EXPECT_EQ(WarningCommentText(w), "Окно");
-  EXPECT_EQ(ImportedWarningNumber(-5, true), w.Id);
+  EXPECT_EQ(ImportedWarningNumber(-5, true), qz::Value(w.Id));
   EXPECT_EQ(ImportedWarningNumber(-5, false), 0);
   EXPECT_NE(ErrorLog().find("ERROR: окно (Id=6) WndStartTime=???"), std::string::npos);
   EXPECT_EQ(ImportedWarningNumber(7, true), 0) << "a station window without an end station";
@@ -357,18 +358,18 @@ TEST_F(XmlWarnFeed, TheTasksTakeOneFileARunByTheGameClockAndMakeAParserOnlyForAF
   XmlWarn_Opros();
   EXPECT_EQ(CVelNSIXmlParser::MadeCount(), made + 1);
   ASSERT_EQ(Warnings().size(), 1u) << ErrorLog();
-  EXPECT_EQ(Warnings()[0].Vpas, 40);
+  EXPECT_EQ(qz::Value(Warnings()[0].Vpas), 40);
 
   GameClock::Instance().Set(T + 8, 0);
   XmlWarn_Opros();  // the damaged file: dropped, nothing imported
   EXPECT_FALSE(fs::exists(warnings_ / "b.xml"));
   EXPECT_NE(ErrorLog().find("не разобран"), std::string::npos);
-  EXPECT_EQ(Warnings()[0].Vpas, 40);
+  EXPECT_EQ(qz::Value(Warnings()[0].Vpas), 40);
 
   GameClock::Instance().Set(T + 10, 0);
   XmlWarn_Opros();
   ASSERT_EQ(Warnings().size(), 1u);
-  EXPECT_EQ(Warnings()[0].Vpas, 20) << "the same Id in a later file";
+  EXPECT_EQ(qz::Value(Warnings()[0].Vpas), 20) << "the same Id in a later file";
   EXPECT_TRUE(fs::is_empty(warnings_));
 
   Drop(windows_, "w.xml", "<Windows/>");

@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "wl/dc.h"
 #include "wl/lang.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -951,7 +952,7 @@ TEST_F(HemWarningDrawing, ANewWarningBecomesItsMarkThroughTheIntake) {
     const HemEvent& on = mark.ArrayBody[0];
     EXPECT_EQ(on.Moment, c.w.start);
     EXPECT_EQ(on.ESR, c.w.firstPlace);
-    EXPECT_EQ(on.Park, c.w.secondPlace);
+    EXPECT_EQ(qz::Value(on.Park), c.w.secondPlace);
     EXPECT_EQ(on.Waynum, c.onWaynum);
     EXPECT_EQ(mark.ArrayBody[1].Moment, c.w.end);
     EXPECT_EQ(uint32_t(mark.ArrayBody[2].Moment) >> 16, uint32_t(c.w.speedPassenger));

@@ -8,6 +8,7 @@
 #include "platform/registry.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -63,9 +64,9 @@ TEST_F(MarkTableTest, AValueOfAnotherSizeIsTakenAsMissingAndRewritten) {
   {
     HemMarkTable table;
     EXPECT_TRUE(table.Changed());
-    EXPECT_EQ(table.Entry(7104)->background, 0x123456u);
+    EXPECT_EQ(qz::Value(table.Entry(7104)->background), 0x123456u);
     EXPECT_EQ(std::string(table.Entry(7104)->label), "AB");
-    EXPECT_EQ(table.Entry(7105)->background, HemMarkDefault(4).background);
+    EXPECT_EQ(qz::Value(table.Entry(7105)->background), qz::Value(HemMarkDefault(4).background));
     EXPECT_EQ(std::string(table.Entry(7105)->label), std::string(HemMarkDefault(4).label));
   }
   EXPECT_EQ(ValueSize(Key(), "7105"), 13u);

@@ -2,6 +2,7 @@
 // of it, and the clearing of the warnings by selection.
 #include "HemWindow/HemWarningsFile.h"
 
+#include <cstddef>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -161,17 +162,28 @@ std::vector<HemImportedWarning> HemWarningsParse(std::string_view bytes, int32_t
     r = FreshWarningRecord();
     r.Id = static_cast<uint16_t>(number);
     r.Type = 1;
+    // The record is packed: its fields are written through their offsets.
     struct Field {
       const char* key;
-      int32_t* to;
-    } const fields[] = {{"EsrOne", &r.EsrOne}, {"EsrTwo", &r.EsrTwo}, {"DistanceFrom", &r.DistanceFrom},
-                        {"DistanceTo", &r.DistanceTo}, {"Way", &r.Way}, {"Park", &r.Park},
-                        {"Flags", &r.Flags}, {"Org", &r.Org}, {"Cause", &r.Cause}};
+      size_t offset;
+    } const fields[] = {{"EsrOne", offsetof(WarningRecord, EsrOne)},
+                        {"EsrTwo", offsetof(WarningRecord, EsrTwo)},
+                        {"DistanceFrom", offsetof(WarningRecord, DistanceFrom)},
+                        {"DistanceTo", offsetof(WarningRecord, DistanceTo)},
+                        {"Way", offsetof(WarningRecord, Way)},
+                        {"Park", offsetof(WarningRecord, Park)},
+                        {"Flags", offsetof(WarningRecord, Flags)},
+                        {"Org", offsetof(WarningRecord, Org)},
+                        {"Cause", offsetof(WarningRecord, Cause)}};
     bool ok = true;
     for (const Field& f : fields) {
       const auto v = Number(ini, section, f.key);
-      if (!v) ok = false;
-      else *f.to = static_cast<int32_t>(*v);
+      if (!v) {
+        ok = false;
+        continue;
+      }
+      const int32_t value = static_cast<int32_t>(*v);
+      std::memcpy(reinterpret_cast<char*>(&r) + f.offset, &value, sizeof value);
     }
     if (!ok) {
       Skip(skipped, section, "поле не число");

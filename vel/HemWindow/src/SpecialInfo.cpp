@@ -123,8 +123,9 @@ bool SpecialInfoStations(const THemGlobal& g, uint16_t thId, std::vector<int32_t
     const SpecialInfoItem f = SpecialInfoFields(item);
     if (f.kind != kSpecInfoDelay && f.kind != kSpecInfoCoupling) continue;
     any = true;
-    if (stations && std::find(stations->begin(), stations->end(), f.station) == stations->end())
-      stations->push_back(f.station);
+    const int32_t station = f.station;  // a packed field: by value
+    if (stations && std::find(stations->begin(), stations->end(), station) == stations->end())
+      stations->push_back(station);
   }
   return any;
 }

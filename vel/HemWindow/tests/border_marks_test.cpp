@@ -16,6 +16,7 @@
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/trace.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(BorderMarksTest, APeersHeadAndTailBecomeOneThread) {
   EXPECT_LT(v.IndexOf(tail), 0) << "the tail goes";
   ASSERT_GE(v.IndexOf(head), 0);
   EXPECT_GE(v.FindById(head)->fact, 3) << "the head goes on with the tail's events";
-  EXPECT_EQ(v.FindById(head)->ArrayBody[v.FindById(head)->fact - 1].Park, Border2);
+  EXPECT_EQ(qz::Value(v.FindById(head)->ArrayBody[v.FindById(head)->fact - 1].Park), Border2);
   EXPECT_EQ(links.LocalOf(kPeer, 502), 0);
   EXPECT_EQ(links.LocalOf(kThird, 601), head) << "the third peer's link names the head";
   int told = 0;

@@ -9,6 +9,7 @@
 #include "wl/dialog.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ TEST_F(EventEditThread, ALaterTimeMovesTheNextEventsAlongUnlessThePeerLinkKeepsT
     t->ArrayBody[0].Ops |= TE_ASOUP;
     EXPECT_EQ(HemApplyEventEdit(HEM_global(), id, t->ArrayBody[0], v, true), 0) << c.what;
     EXPECT_EQ(Moments(id), c.want) << c.what;
-    EXPECT_EQ(t->ArrayBody[0].Park, 2);
+    EXPECT_EQ(qz::Value(t->ArrayBody[0].Park), 2);
     EXPECT_EQ(t->ArrayBody[0].Waynum, 3);
     EXPECT_EQ(t->ArrayBody[0].Ops & TE_ASOUP, 0);
   }
@@ -200,7 +201,7 @@ TEST_F(EventEditDialog, TheDialogShowsTheEventAndOkAppliesTheTimeAndTrack) {
   EXPECT_FALSE(previous);
   EXPECT_TRUE(next);
   EXPECT_EQ(t->ArrayBody[0].Moment, kDay + 11 * kHour + kMinute);
-  EXPECT_EQ(t->ArrayBody[0].Park, 2);
+  EXPECT_EQ(qz::Value(t->ArrayBody[0].Park), 2);
   EXPECT_EQ(t->ArrayBody[0].Waynum, 5);
 }
 

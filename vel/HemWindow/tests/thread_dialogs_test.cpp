@@ -12,6 +12,7 @@
 #include "wl/dialog.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(ThreadDialogsTest, CancelLeavesTheRecordAsItWas) {
     });
     EXPECT_EQ(answer, kCommentCancelled);
     EXPECT_EQ(WarningCommentBlock(record_), before);
-    EXPECT_EQ(record_.Flags, kWarningFreshFlags);
+    EXPECT_EQ(qz::Value(record_.Flags), kWarningFreshFlags);
   }
 }
 

@@ -16,6 +16,7 @@
 #include "hem_support.h"
 #include "wl/testing.h"
 #include "wl/types.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ TEST_F(ThreadOperationsTest, ThePassesOfTheRouteShareTheIntervalByDistance) {
   EXPECT_EQ(out[0].Cat, uint32_t(ha_THROUGH));
   EXPECT_EQ(out[1].Cat, uint32_t(ha_MOVE));
   EXPECT_EQ(out[1].ESR, B);
-  EXPECT_EQ(out[1].Park, C);
+  EXPECT_EQ(qz::Value(out[1].Park), C);
   EXPECT_EQ(out[1].Waynum, 150);
   EXPECT_EQ(out[1].Moment, H9 + 450);
 }

@@ -20,6 +20,7 @@
 #include "qzlib/GameSlots.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -119,11 +120,11 @@ TEST_F(WarningsFileTest, EachSelectionIsWrittenAndReadBackWithItsComment) {
     const WarningRecord& r = now.back();
     EXPECT_EQ(IsWindow(r), c.window) << c.what;
     const WarningRecord& before = c.window ? was[1] : was[0];
-    EXPECT_EQ(r.EsrOne, before.EsrOne) << c.what;
-    EXPECT_EQ(r.DistanceFrom, before.DistanceFrom) << c.what;
-    EXPECT_EQ(r.TimeStart, before.TimeStart) << c.what;
-    EXPECT_EQ(r.TimeEnd, before.TimeEnd) << c.what;
-    EXPECT_EQ(r.Vpas, before.Vpas) << c.what;
+    EXPECT_EQ(qz::Value(r.EsrOne), qz::Value(before.EsrOne)) << c.what;
+    EXPECT_EQ(qz::Value(r.DistanceFrom), qz::Value(before.DistanceFrom)) << c.what;
+    EXPECT_EQ(qz::Value(r.TimeStart), qz::Value(before.TimeStart)) << c.what;
+    EXPECT_EQ(qz::Value(r.TimeEnd), qz::Value(before.TimeEnd)) << c.what;
+    EXPECT_EQ(qz::Value(r.Vpas), qz::Value(before.Vpas)) << c.what;
     EXPECT_EQ(WarningCommentText(r), comments[c.window ? 1 : 0]) << c.what;
   }
 }
@@ -165,7 +166,7 @@ TEST_F(WarningsFileTest, ADamagedSectionIsSkippedAndTheRestIsTaken) {
     std::vector<std::string> skipped;
     const auto taken = HemWarningsParse(c.section + Section(8, 40, "Comment=Ремонт\r\n"), 1, &skipped);
     ASSERT_EQ(taken.size(), 1u) << c.what;
-    EXPECT_EQ(taken[0].record.Id, 8) << c.what;
+    EXPECT_EQ(qz::Value(taken[0].record.Id), 8) << c.what;
     EXPECT_EQ(taken[0].comment, "Ремонт") << c.what;
     EXPECT_EQ(skipped.size(), 1u) << c.what;
   }
@@ -182,7 +183,7 @@ TEST_F(WarningsFileTest, ClearingASelectionEndsEveryWarningOfItAndNoOther) {
   HemClearWarnings(2);
   const std::vector<WarningRecord> left = Table();
   ASSERT_EQ(left.size(), 1u) << "both windows ended though the speed warning comes first";
-  EXPECT_EQ(left[0].Id, speed);
+  EXPECT_EQ(qz::Value(left[0].Id), speed);
   HemClearWarnings(1);
   EXPECT_TRUE(Table().empty());
 }

@@ -10,6 +10,7 @@
 #include "recstore/schema.h"
 #include "vel/CommandIds.h"
 #include "warn_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -81,10 +82,10 @@ TEST_F(WarningEntryTest, WarningEntryOnTheSpanGoesOnTheRoadOnlyOnOk) {
   ASSERT_EQ(WarningsTableCount(), 1u);
   WarningEntry entry{};
   ASSERT_TRUE(WarningsTableAt(0, entry));
-  EXPECT_EQ(entry.record.Vpas, 25);
-  EXPECT_EQ(entry.record.Way, 1);
-  EXPECT_EQ(entry.record.Cause, 1601);
-  EXPECT_EQ(entry.record.Flags, 0x100);
+  EXPECT_EQ(qz::Value(entry.record.Vpas), 25);
+  EXPECT_EQ(qz::Value(entry.record.Way), 1);
+  EXPECT_EQ(qz::Value(entry.record.Cause), 1601);
+  EXPECT_EQ(qz::Value(entry.record.Flags), 0x100);
   EXPECT_GT(GetWarningInfo(haul, nullptr, 1, 0), 0) << "the section now has it";
 }
 
@@ -101,7 +102,7 @@ TEST_F(WarningEntryTest, WarningEntryTheViewsReasonAndCancellationChangeTheEntry
   r.TimeStart = kWarnTestTime;
   r.TimeEnd = kWarningUntilCancelled;
   ASSERT_TRUE(RoadEnterWarning(r)) << WarningLastError();
-  ASSERT_NE(r.Id, 0);
+  ASSERT_NE(qz::Value(r.Id), 0);
   // Accepted with a comment and reason 205.
   OnModal([&](wl::TWindow& w) {
     auto& tree = *dynamic_cast<wl::TTreeWindow*>(wt::FindControl(w, 115));
@@ -115,7 +116,7 @@ TEST_F(WarningEntryTest, WarningEntryTheViewsReasonAndCancellationChangeTheEntry
   OpenWarningWindow(nullptr, open);
   WarningEntry entry{};
   ASSERT_TRUE(WarningsTableAt(0, entry));
-  EXPECT_EQ(entry.record.Cause, 205);
+  EXPECT_EQ(qz::Value(entry.record.Cause), 205);
   EXPECT_EQ(WarningCommentText(entry.record), "ПЧ-3");
   // 906 asks for a new end; without an answer nothing changes.
   OnModal([&](wl::TWindow& w) { EXPECT_TRUE(wt::Click(w, kWarnCancelWarning)); },
@@ -123,7 +124,7 @@ TEST_F(WarningEntryTest, WarningEntryTheViewsReasonAndCancellationChangeTheEntry
   open = entry.record;
   OpenWarningWindow(nullptr, open);
   ASSERT_TRUE(WarningsTableAt(0, entry));
-  EXPECT_EQ(entry.record.TimeEnd, kWarningUntilCancelled);
+  EXPECT_EQ(qz::Value(entry.record.TimeEnd), kWarningUntilCancelled);
   EXPECT_EQ(WarningsTableCount(), 1u);
 }
 
@@ -145,9 +146,9 @@ TEST_F(WarningEntryTest, WarningEntryCancellingATrainsWarningMarksItsSpeedAndKee
     EXPECT_TRUE(wt::Click(w, kWarnCancelTrainWarning));
   });
   OpenWarningWindow(nullptr, r);
-  EXPECT_EQ(r.Vpas, -1);
-  EXPECT_EQ(r.TimeStart, kWarnTestTime);
-  EXPECT_EQ(r.TimeEnd, kWarnTestTime + 3600);
+  EXPECT_EQ(qz::Value(r.Vpas), -1);
+  EXPECT_EQ(qz::Value(r.TimeStart), kWarnTestTime);
+  EXPECT_EQ(qz::Value(r.TimeEnd), kWarnTestTime + 3600);
 }
 
 TEST_F(WarningEntryTest, WarningEntryACommentOnAStationWithoutANameOpensNothing) {

@@ -8,6 +8,7 @@
 #include "vel/CommandIds.h"
 #include "warn_fixture.h"
 #include "wl/datetimepicker.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -187,8 +188,8 @@ TEST_F(WarnToStationTest, WarnToStationTickingTheWindowMakesAWindowUntilATime) {
             kWarnAccept);
   EXPECT_EQ(caption, ResourceText(kTextWarnWindowCaption).narrow);
   EXPECT_TRUE(IsTrackWorkWindow(record_));
-  EXPECT_EQ(record_.TimeEnd, kWarnTestTime + 3600);
-  EXPECT_NE(record_.Org, 0) << "the service of the window";
+  EXPECT_EQ(qz::Value(record_.TimeEnd), kWarnTestTime + 3600);
+  EXPECT_NE(qz::Value(record_.Org), 0) << "the service of the window";
   EXPECT_EQ(std::string(record_.ObjName, strnlen(record_.ObjName, 13)), std::string(o_base(object_).OBJNAME, strnlen(o_base(object_).OBJNAME, 13)));
 }
 
@@ -213,11 +214,11 @@ TEST_F(WarnToStationTest, WarnToStationOneSpeedForAllAndAStartPastTheEnd) {
               EXPECT_TRUE(wt::Click(w, kWarnAccept));
             }),
             kWarnAccept);
-  EXPECT_EQ(record_.Vpas, 25);
-  EXPECT_EQ(record_.Vgr, 25);
-  EXPECT_EQ(record_.Vels, 25);
-  EXPECT_EQ(record_.TimeStart, kWarnTestTime + 7200);
-  EXPECT_EQ(record_.TimeEnd, kWarnTestTime + 7200);
+  EXPECT_EQ(qz::Value(record_.Vpas), 25);
+  EXPECT_EQ(qz::Value(record_.Vgr), 25);
+  EXPECT_EQ(qz::Value(record_.Vels), 25);
+  EXPECT_EQ(qz::Value(record_.TimeStart), kWarnTestTime + 7200);
+  EXPECT_EQ(qz::Value(record_.TimeEnd), kWarnTestTime + 7200);
 }
 
 TEST_F(WarnToStationTest, WarnToStationAllSpeedsZeroWithoutTheWindowBoxIsRefused) {
@@ -239,7 +240,7 @@ TEST_F(WarnToStationTest, WarnToStationClosesItselfAfterItsTimeAsCancelled) {
               w.SendMessage(wl::WM_TIMER, dynamic_cast<CWarnBase_Dlg&>(w).HideTimerId(), 0);
             }),
             kWarnCancelDialog);
-  EXPECT_EQ(record_.Vpas, 0) << "nothing read";
+  EXPECT_EQ(qz::Value(record_.Vpas), 0) << "nothing read";
 }
 
 TEST_F(WarnToStationTest, WarnToStationShowsTheObjectItsKindAndItsYard) {
@@ -345,9 +346,9 @@ TEST_F(WarnToSpanTest, WarnToSpanStoresItsZoneAndRefusesOneOutsideTheSpan) {
     });
     EXPECT_EQ(result, c.result) << c.what;
     if (c.result == kWarnAccept) {
-      EXPECT_EQ(record_.DistanceFrom, c.from) << c.what;
-      EXPECT_EQ(record_.DistanceTo, c.to) << c.what;
-      EXPECT_EQ(record_.Way, 1) << c.what;
+      EXPECT_EQ(qz::Value(record_.DistanceFrom), c.from) << c.what;
+      EXPECT_EQ(qz::Value(record_.DistanceTo), c.to) << c.what;
+      EXPECT_EQ(qz::Value(record_.Way), 1) << c.what;
       continue;
     }
     EXPECT_TRUE(stayed) << c.what;
@@ -424,8 +425,8 @@ TEST_F(WarnToTrainTest, WarnToTrainSpeedZeroAsksAgainAndCancelEndsWithNothing) {
               EXPECT_TRUE(wt::Click(w, kWarnAccept));
             }),
             kWarnAccept);
-  EXPECT_EQ(record_.Vpas, 25);
-  EXPECT_EQ(record_.Vels, 25);
+  EXPECT_EQ(qz::Value(record_.Vpas), 25);
+  EXPECT_EQ(qz::Value(record_.Vels), 25);
 }
 
 }  // namespace

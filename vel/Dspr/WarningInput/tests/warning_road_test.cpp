@@ -9,6 +9,7 @@
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningServices.h"
 #include "warn_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST_F(WarningRoadTest, WarningEntryDryRunChangesNothingAndOnlyThisWorkstationsR
     EXPECT_EQ(road.Execute(command, answer), c.taken) << c.what;
     EXPECT_EQ(WarningsTableCount(), c.taken ? 1u : 0u) << c.what;
     if (c.taken) {
-      EXPECT_NE(answer.warning.Id, 0) << c.what;
+      EXPECT_NE(qz::Value(answer.warning.Id), 0) << c.what;
     }
   }
   // Cancelled on the road: the entry goes.

@@ -7,6 +7,7 @@
 #include "vel/CommandIds.h"
 #include "warn_fixture.h"
 #include "wl/treewindow.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(WarnViewTest, NoReasonSelectsNothingAndAcceptingKeepsIt) {
   EXPECT_EQ(groups, 15);
   EXPECT_EQ(selected, 0u);
   EXPECT_FALSE(anyExpanded);
-  EXPECT_EQ(record_.Cause, 1601);
+  EXPECT_EQ(qz::Value(record_.Cause), 1601);
 }
 
 TEST_F(WarnViewTest, TheSelectedItemBecomesTheReasonAGroupHeaderMinusOne) {
@@ -143,7 +144,7 @@ TEST_F(WarnViewTest, TheSelectedItemBecomesTheReasonAGroupHeaderMinusOne) {
       tree.SelectItem(item);
       EXPECT_TRUE(wt::Click(w, kWarnAccept));
     });
-    EXPECT_EQ(record_.Cause, c.after) << c.what;
+    EXPECT_EQ(qz::Value(record_.Cause), c.after) << c.what;
     EXPECT_EQ(shown != 0, c.before == 205) << c.what << ": a known reason opens selected";
   }
 }
@@ -172,7 +173,7 @@ TEST_F(WarnViewTest, AnEndedWarningCannotBeCancelledAndOneOutsideTheRightsChange
             }),
             kWarnAccept);
   EXPECT_EQ(WarningCommentText(record_), "Работы ПЧ-3");
-  EXPECT_EQ(record_.Cause, 205);
+  EXPECT_EQ(qz::Value(record_.Cause), 205);
   ReleaseWarningComment(WarningCommentBlock(record_));
   ReleaseWarningComment(comment);
 }

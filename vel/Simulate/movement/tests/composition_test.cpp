@@ -18,6 +18,7 @@
 #include "movement/Yards.h"
 #include "recstore/engine.h"
 #include "unit_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST_F(StationYards, AShortBufferGetsWholeItemsAndTheFullCount) {
       StationYardRecord r{};
       std::memcpy(&r, buffer.data() + i * 104, sizeof r);
       EXPECT_EQ(NameOf(r), "ТЧ-" + std::to_string(i + 1));
-      EXPECT_EQ(r.member, static_cast<int32_t>(A("7П")));
+      EXPECT_EQ(qz::Value(r.member), static_cast<int32_t>(A("7П")));
     }
     for (size_t at = static_cast<size_t>(c.written) * 104; at < buffer.size(); ++at)
       ASSERT_EQ(buffer[at], '\x5A') << "byte " << at << " written with size " << c.size;
@@ -181,9 +182,9 @@ TEST_F(StationYards, ADepotAnswersOncePerStationItHasATrackAt) {
   YardList().back()->AddSection(static_cast<int32_t>(far));
   std::vector<StationYardRecord> items(2);
   EXPECT_EQ(rpcgetModuleStations(kBerezino, kYardLocomotiveDepot, 208, reinterpret_cast<char*>(items.data())), 1);
-  EXPECT_EQ(items[0].member, static_cast<int32_t>(A("7П"))) << "the first track at the station";
+  EXPECT_EQ(qz::Value(items[0].member), static_cast<int32_t>(A("7П"))) << "the first track at the station";
   EXPECT_EQ(rpcgetModuleStations(kOzernaya, kYardLocomotiveDepot, 208, reinterpret_cast<char*>(items.data())), 1);
-  EXPECT_EQ(items[0].member, static_cast<int32_t>(far));
+  EXPECT_EQ(qz::Value(items[0].member), static_cast<int32_t>(far));
   EXPECT_EQ(YardKindOfObject(static_cast<int32_t>(A("3П"))), kYardLocomotiveDepot);
   EXPECT_EQ(YardKindOfObject(static_cast<int32_t>(A("1П"))), 0);
   EXPECT_EQ(YardKindOfObject(0), 0);
@@ -210,9 +211,9 @@ TEST_F(StationYards, AnObjectBelongsOnlyToItsOwnStations) {
 TEST(StationSidingItem, PartsGivenAsNoneAreCleared) {
   const StationSidingRecord r = MakeStationSidingRecord(nullptr, 5, "ПНП1\x01", 9);
   EXPECT_EQ(r.name[0], 0);
-  EXPECT_EQ(r.member, 5);
+  EXPECT_EQ(qz::Value(r.member), 5);
   EXPECT_STREQ(r.buttonName, "ПНП1\x01");
-  EXPECT_EQ(r.button, 9);
+  EXPECT_EQ(qz::Value(r.button), 9);
   const StationSidingRecord cut = MakeStationSidingRecord(std::string(150, 'n').c_str(), 0, std::string(20, 'b').c_str(), 0);
   EXPECT_EQ(strnlen(cut.name, sizeof cut.name), 99u) << "room kept for the terminator";
   EXPECT_EQ(strnlen(cut.buttonName, sizeof cut.buttonName), 12u);

@@ -27,6 +27,7 @@
 #include "wl/mdi.h"
 #include "wl/testing.h"
 #include "sample_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ class SpanEntrance : public SampleFixture {
   }
   void SetSignal(bool open) {
     const o_sema signal{o_base(signal_)};
-    ASSERT_GT(signal.HARD_POS, 0);
+    ASSERT_GT(qz::Value(signal.HARD_POS), 0);
     ModelMemory::Instance().Live()[static_cast<size_t>(signal.HARD_POS)] =
         static_cast<uint8_t>(signal.OpenStateCode(open));
     ASSERT_EQ(o_signal(signal_).IsOpen(), open);
