@@ -22,6 +22,7 @@
 #include "wl/listview.h"
 #include "wl/testing.h"
 #include "wl/treewindow.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST_F(SpecialInfoTest, SpecialInfoStoreReplacesTheSameReportAndAppendsAnother) 
   // Equal in kind, station, park, way and moment: the new values win.
   EXPECT_EQ(StoreSpecialInfo(items, Item(2, kBerezino, 1, 1, kTen, 4, 9), true), 0);
   ASSERT_EQ(items.size(), 1u);
-  EXPECT_EQ(SpecialInfoFields(items[0]).valueB, 9);
+  EXPECT_EQ(qz::Value(SpecialInfoFields(items[0]).valueB), 9);
   // Any of them different: another report.
   for (const SpecInfoStored& other : {Item(3, kBerezino, 1, 1, kTen), Item(2, kOzernaya, 1, 1, kTen),
                                       Item(2, kBerezino, 2, 1, kTen), Item(2, kBerezino, 1, 2, kTen),
@@ -232,7 +233,7 @@ TEST_F(SpecialInfoTest, SpecialInfoStoreReplacesTheSameReportAndAppendsAnother) 
     EXPECT_EQ(copy.size(), 2u);
   }
   EXPECT_EQ(StoreSpecialInfo(items, Item(2, kBerezino, 1, 1, kTen, 1, 1), false), 0);
-  EXPECT_EQ(SpecialInfoFields(items[0]).valueB, 9);
+  EXPECT_EQ(qz::Value(SpecialInfoFields(items[0]).valueB), 9);
 }
 
 TEST_F(SpecialInfoTest, SpecialInfoStationsAreDistinctInOrderOfFirstAppearance) {
@@ -267,7 +268,7 @@ TEST_F(SpecialInfoTest, SpecialInfoOfASavedThreadReadsBackEqual) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(back[i].bytes), 37),
               std::string(reinterpret_cast<const char*>(want.bytes), 37)) << i;
     EXPECT_EQ(back[i].hasText, want.hasText) << i;
-    EXPECT_EQ(back[i].text, want.text) << i;
+    EXPECT_EQ(qz::Value(back[i].text), qz::Value(want.text)) << i;
   }
 }
 
@@ -286,7 +287,7 @@ TEST_F(SpecialInfoTest, SpecialInfoCommandsStorePutAndRemoveOnlyOnAThreadThatIsT
   c.index = 0;
   c.item = Item(2, kBerezino, 1, 1, kTen + 60, 0, 7);
   EXPECT_EQ(RunSpecialInfoCommand(g, c), 1);
-  EXPECT_EQ(SpecialInfoFields(g.specInfo[id][0]).valueB, 7);
+  EXPECT_EQ(qz::Value(SpecialInfoFields(g.specInfo[id][0]).valueB), 7);
   c.index = 1;
   EXPECT_EQ(RunSpecialInfoCommand(g, c), -1);
   c.kind = SpecialInfoCommand::Kind::Remove;
@@ -329,12 +330,12 @@ TEST_F(SpecialInfoTest, SpecialInfoDelayPlacedOnTheClickedStopTakesItsMomentAndW
   EXPECT_TRUE(flagsOpen & kThreadSpecInfoOpen);
   EXPECT_FALSE(HEM_global().vReal.FindById(id)->flags_data & kThreadSpecInfoOpen);
   const SpecialInfoItem f = SpecialInfoFields(item);
-  EXPECT_EQ(f.kind, kSpecInfoDelay);
-  EXPECT_EQ(f.station, kBerezino);
-  EXPECT_EQ(f.park, 1);
-  EXPECT_EQ(f.way, 1);
-  EXPECT_EQ(f.moment, kTen);  // the picker's minute
-  EXPECT_EQ(f.valueB, 5);
+  EXPECT_EQ(qz::Value(f.kind), kSpecInfoDelay);
+  EXPECT_EQ(qz::Value(f.station), kBerezino);
+  EXPECT_EQ(qz::Value(f.park), 1);
+  EXPECT_EQ(qz::Value(f.way), 1);
+  EXPECT_EQ(qz::Value(f.moment), kTen);  // the picker's minute
+  EXPECT_EQ(qz::Value(f.valueB), 5);
   EXPECT_TRUE(f.flags & kSpecInfoPlacedByDialog);
 }
 
@@ -395,8 +396,8 @@ TEST_F(SpecialInfoTest, SpecialInfoOpenStoresAConfirmedDelayOnTheThreadAndNothin
   }
   ASSERT_EQ(HEM_global().specInfo[id].size(), 1u);
   const SpecialInfoItem f = SpecialInfoFields(HEM_global().specInfo[id][0]);
-  EXPECT_EQ(f.station, kBerezino);
-  EXPECT_EQ(f.valueB, 5);
+  EXPECT_EQ(qz::Value(f.station), kBerezino);
+  EXPECT_EQ(qz::Value(f.valueB), 5);
   // Nothing for no thread, and a zero report is not stored.
   OpenSpecialInfo(View(static_cast<uint16_t>(id + 50), 0), kSpecInfoDelay);
   wt::SetModalHook([&](wl::TWindow& w) {
@@ -447,7 +448,7 @@ TEST_F(SpecialInfoTest, TextDelayDlgStoresFreesAndKeepsLongTexts) {
     EXPECT_EQ(result, kSpecInfoOk) << c.what;
     EXPECT_EQ(shown, c.before) << c.what;
     EXPECT_EQ(item.hasText, c.hasText) << c.what;
-    EXPECT_EQ(item.text, c.typed) << c.what;
+    EXPECT_EQ(qz::Value(item.text), c.typed) << c.what;
     EXPECT_EQ(SpecialInfoFields(item).text != 0, c.hasText) << c.what;
   }
 }
@@ -520,7 +521,7 @@ TEST_F(SpecialInfoTest, SpecialInfoListFiltersByStationAndDeletes) {
   EXPECT_EQ(again, 2);
   EXPECT_EQ(coupling, 1);
   ASSERT_EQ(HEM_global().specInfo[id].size(), 2u);
-  EXPECT_EQ(SpecialInfoFields(HEM_global().specInfo[id][0]).station, kOzernaya);
+  EXPECT_EQ(qz::Value(SpecialInfoFields(HEM_global().specInfo[id][0]).station), kOzernaya);
 }
 
 TEST_F(SpecialInfoTest, SpecialInfoListOfAThreadThatIsGoneEndsWith108) {
