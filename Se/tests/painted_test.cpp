@@ -207,7 +207,7 @@ TEST_F(PaintedTest, StateChangesWriteEventRecordsForStatesWithACode) {
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[0].code, 41);
   EXPECT_EQ(qz::Value(got[0].flags), 1u);
-  EXPECT_EQ(got[0].station, 1);
+  EXPECT_EQ(qz::Value(got[0].station), 1);
   EXPECT_EQ(qz::Value(got[0].object), track.Address());
   EXPECT_EQ(got[1].code, 43) << "the old state first";
   EXPECT_EQ(got[1].flags, 2u);
@@ -294,7 +294,7 @@ TEST_F(ObjectEndCellTest, GivesTheAbsoluteCellAtAnEndAndTheElementsOwnForAnUnkno
     EXPECT_EQ(record.code, c.recorded) << c.code;
     EXPECT_EQ(record.elementX, 26);
     EXPECT_EQ(record.elementY, 4);
-    EXPECT_EQ(record.station, &section.Station());
+    EXPECT_EQ(qz::Value(record.station), &section.Station());
   }
 }
 

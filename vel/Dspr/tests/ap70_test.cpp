@@ -20,6 +20,7 @@
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 namespace fs = std::filesystem;
 
@@ -230,7 +231,7 @@ TEST_F(Ap70Receive, OnlyTheFilesVariantReceivesAndAReplyKeepsItsName) {
     Start(c.settings);
     Drop(c.file, c.text.value_or("text"), 10);
     std::string name = "unchanged";
-    EXPECT_EQ(Ap70Exchange(&name), c.text) << c.what;
+    EXPECT_EQ(Ap70Exchange(&name), qz::Value(c.text)) << c.what;
     EXPECT_EQ(name, c.name) << c.what;
     EXPECT_EQ(fs::exists(catalogue_ / c.file), !c.text) << c.what;
   }
@@ -310,7 +311,7 @@ TEST_F(Ap70Send, TheCatalogueCheckNamesWhatFailedAndItsBoxShowsOnce) {
   for (const Case& c : cases) {
     Start(c.settings);
     EXPECT_EQ(Ap70CheckCatalogue(), c.passes) << c.what;
-    EXPECT_EQ(Ap70CatalogueErrorKind(), c.kind) << c.what;
+    EXPECT_EQ(Ap70CatalogueErrorKind(), qz::Value(c.kind)) << c.what;
     EXPECT_TRUE(Names(catalogue_).empty()) << c.what << ": the check's file is gone";
     ShowAP70_PathError();
     ShowAP70_PathError();

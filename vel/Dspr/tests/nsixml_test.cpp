@@ -168,7 +168,7 @@ TEST(NSIXmlTexts, DatesTimesAndTrackDesignations) {
     r.EsrTwo = t.esrTwo;
     r.Way = 9;
     WayFromText(r, t.text);
-    EXPECT_EQ(qz::Value(r.Way), t.way) << (t.text ? t.text : "-") << " " << t.esrTwo;
+    EXPECT_EQ(qz::Value(r.Way), qz::Value(t.way)) << (t.text ? t.text : "-") << " " << t.esrTwo;
   }
 }
 

@@ -132,7 +132,7 @@ TEST_F(HemDrawing, TheDeviationsOfFactStationEventsStandAtTheLastSlopedLine) {
   const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
   const auto labels = Labels(image, HIE_LATENESS);
   ASSERT_EQ(labels.size(), 1u);
-  EXPECT_EQ(labels[0]->kind, HemElementKind::ComingLate);
+  EXPECT_EQ(qz::Value(labels[0]->kind), HemElementKind::ComingLate);
   EXPECT_EQ(labels[0]->Text(), "-2");
   // The line from the span to 1002, (15, 50) .. (20, 100), at its middle.
   EXPECT_EQ(labels[0]->p1.y, 75);
@@ -381,7 +381,7 @@ TEST_F(HemDrawing, AStationToStationLineLeavesAndEntersTheRowEdges) {
   const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
   ASSERT_EQ(image.size(), 2u);
   EXPECT_EQ(image[1].Text(), "1");  // the train number along the line
-  EXPECT_EQ(image[1].kind, HemElementKind::Numb);
+  EXPECT_EQ(qz::Value(image[1].kind), HemElementKind::Numb);
   EXPECT_EQ(image[0].p1, (wl::TPoint{20, 100}));
   EXPECT_EQ(image[0].p2, (wl::TPoint{40, 0}));
   // Going up: the first digit left of and above the start.
@@ -590,7 +590,7 @@ TEST_F(HemDrawing, AClosedStationIsABoxOverItsRow) {
     const HemImage image = HemBuildThreadImage(HEM_global(), geo_, t);
     ASSERT_EQ(image.size(), c.box ? 1u : 0u);
     if (!c.box) continue;
-    EXPECT_EQ(image[0].kind, HemElementKind::Rect);
+    EXPECT_EQ(qz::Value(image[0].kind), HemElementKind::Rect);
     EXPECT_EQ(image[0].color, HemColors().ColorOf("Потеря связи со станцией"));
     EXPECT_EQ(image[0].p1, (wl::TPoint{c.box->left, c.box->top}));
     EXPECT_EQ(image[0].p2, (wl::TPoint{c.box->right, c.box->bottom}));
@@ -617,7 +617,7 @@ TEST_F(HemDrawing, SymbolsTicksAndBreakArrowsMarkTheEvents) {
   const HemThread stay = Add({stop, disband}, 2001);
   const HemImage image = HemBuildThreadImage(g, geo_, stay);
   ASSERT_EQ(image.size(), 3u);
-  EXPECT_EQ(image[0].kind, HemElementKind::Primitive);  // the ASOUP stop's symbol on its way
+  EXPECT_EQ(qz::Value(image[0].kind), HemElementKind::Primitive);  // the ASOUP stop's symbol on its way
   EXPECT_EQ(image[0].quad, 2);
   EXPECT_EQ(image[0].p1, (wl::TPoint{10, 100 + 18}));
   EXPECT_EQ(image[1].p1, (wl::TPoint{10, 118}));  // the stay on way 2
@@ -673,7 +673,7 @@ TEST_F(HemDrawing, AStayShowsTheStopSymbolOfItsSpecialInformation) {
       continue;
     }
     ASSERT_EQ(image.size(), 2u) << c.kind;
-    EXPECT_EQ(image[1].kind, c.shape);
+    EXPECT_EQ(qz::Value(image[1].kind), c.shape);
     EXPECT_EQ(image[1].p1, c.p1) << c.kind << " " << c.end;
     EXPECT_EQ(image[1].p2, c.p2) << c.kind << " " << c.end;
     EXPECT_TRUE(image[1].flags & HIE_FILLED);
@@ -801,7 +801,7 @@ TEST_F(HemWarningDrawing, ASpanWarningIsABoxOrABarOnTheSpanRow) {
     const HemImage image = HemBuildThreadImage(HEM_global(), geo_, Mark(w));
     ASSERT_FALSE(image.empty());
     const HemImageElement& box = image[0];
-    EXPECT_EQ(box.kind, HemElementKind::Rect);
+    EXPECT_EQ(qz::Value(box.kind), HemElementKind::Rect);
     if (c.speed != 0) {
       ASSERT_EQ(image.size(), 1u);
       EXPECT_EQ(box.p1, (wl::TPoint{10, 51}));
@@ -825,7 +825,7 @@ TEST_F(HemWarningDrawing, ASpanWarningIsABoxOrABarOnTheSpanRow) {
         EXPECT_EQ(image[i].flags & HIE_FILLED, uint32_t(HIE_FILLED));
         continue;
       }
-      ASSERT_EQ(image[i].kind, HemElementKind::Numb);
+      ASSERT_EQ(qz::Value(image[i].kind), HemElementKind::Numb);
       EXPECT_GT(image[i].p1.y, lastY);
       lastY = image[i].p1.y;
       texts += (texts.empty() ? "" : "|") + std::string(image[i].Text());
@@ -1064,7 +1064,7 @@ TEST_F(HemWarningDrawing, ADispatchersMarkIsAButtonOfItsType) {
     ASSERT_EQ(image.size(), c.at ? 1u : 0u);
     if (!c.at) continue;
     const HemImageElement& b = image[0];
-    EXPECT_EQ(b.kind, HemElementKind::Button);
+    EXPECT_EQ(qz::Value(b.kind), HemElementKind::Button);
     EXPECT_EQ(b.flags & HIE_BUTTON, uint32_t(HIE_BUTTON));
     // Centred on its anchor around its label (6 x 11 pixels a character).
     const int32_t half = (6 * int32_t(b.Text().size()) + 4) / 2;

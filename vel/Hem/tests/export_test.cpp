@@ -14,6 +14,7 @@
 #include "Hem/HemWarnings.h"
 #include "Hem/VectThread.h"
 #include "hem_support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(ExportTest, AStationEventsMessageNamesTheTrainThePairsAndTheTime) {
        "(:2042 12360 1234 2345 067 8901 1 22222 2/3 05 03 10 40 " + std::to_string(number) + " :)"},
       {"a run event has no message", 1, false, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(HemExportEventText(*t, c.index, c.change), c.text) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(HemExportEventText(*t, c.index, c.change), qz::Value(c.text)) << c.what;
   std::snprintf(t->ident.index, sizeof t->ident.index, "%s", "77");
   EXPECT_NE(HemExportEventText(*t, 0, false).find(" 77 000 0000 "), std::string::npos) << "missing parts";
 }

@@ -610,5 +610,5 @@ TEST_F(HemFile, WarningsReadBackAreWrittenAgainWithTheirTexts) {
   // And the saved file restores the same three.
   ASSERT_EQ(RestoreInNewGame(saved, {}).status, HemRestoreStatus::Restored);
   ASSERT_EQ(HEM_global().restoredWarnings.size(), 3u);
-  EXPECT_EQ(HEM_global().restoredWarnings[1].text, "скор5");
+  EXPECT_EQ(qz::Value(HEM_global().restoredWarnings[1].text), "скор5");
 }

@@ -4,6 +4,7 @@
 
 #include "Hem/HemThreadSearch.h"
 #include "hem_support.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST_F(ThreadSearchTest, RecordPredicatesAtTheirBounds) {
   for (const Kind& k : {Kind{0, false, false}, Kind{ha_STOP, true, false}, Kind{ha_MOVE, false, true},
                         Kind{0x20, true, false}, Kind{0x1F, false, true}}) {
     HemEvent e = At(k.cat, 0, kA);
-    EXPECT_EQ(IsStationEventAt(e, kA), k.station) << k.cat;
+    EXPECT_EQ(IsStationEventAt(e, kA), qz::Value(k.station)) << k.cat;
     EXPECT_FALSE(IsStationEventAt(e, kB)) << "another station, " << k.cat;
     EXPECT_EQ(IsLineEvent(e), k.line) << k.cat;
     EXPECT_EQ(IsEmptyEvent(e), k.cat == 0) << k.cat;

@@ -12,6 +12,7 @@
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ TEST_F(CategorySchemeTest, CategorySchemeExistingNameAsksAndNoSavesNothing) {
   answer_ = wl::IDNO;
   EXPECT_FALSE(SavePriorityScheme(wl::kNoHandle, "Лето  ", Sample("categories.txt")));
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].text, plat::ToUtf8(ResourceText(kTextSchemeNameTaken).narrow));
+  EXPECT_EQ(qz::Value(boxes_[0].text), plat::ToUtf8(ResourceText(kTextSchemeNameTaken).narrow));
   EXPECT_EQ(boxes_[0].caption, plat::ToUtf8(ResourceText(kTextPrioritySchemesCaption).narrow));
   EXPECT_EQ(Value(SchemeKey("Лето")), "old.txt");
 
@@ -116,8 +117,8 @@ TEST_F(CategorySchemeTest, CategorySchemeNewPathThatDoesNotLoadIsRolledBack) {
   const std::string missing = (folder_.path() / "missing.txt").string();
   EXPECT_FALSE(AcceptCategoryPath(wl::kNoHandle, true, missing, g));
   ASSERT_EQ(boxes_.size(), 2u);
-  EXPECT_EQ(boxes_[0].text, plat::ToUtf8(ResourceText(kTextCategoryPathConfirm).narrow));
-  EXPECT_EQ(boxes_[1].text, plat::ToUtf8(ResourceText(kTextCategoryPathNotLoaded).narrow));
+  EXPECT_EQ(qz::Value(boxes_[0].text), plat::ToUtf8(ResourceText(kTextCategoryPathConfirm).narrow));
+  EXPECT_EQ(qz::Value(boxes_[1].text), plat::ToUtf8(ResourceText(kTextCategoryPathNotLoaded).narrow));
   EXPECT_EQ(Value(kCategoryPathsKey), Sample("categories.txt"));
   EXPECT_FALSE(g.categories.display.Empty()) << "the old categories are loaded again";
 

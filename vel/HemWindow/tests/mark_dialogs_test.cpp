@@ -117,7 +117,7 @@ TEST_F(MarkSetupTest, PointedColoursShowAtOnceCancelOfThePopupBringsTheInitialBa
   EXPECT_EQ(pointed, wl::Rgb(1, 2, 3));
   EXPECT_EQ(afterEscape, wl::GetSysColor(15)) << "the initial colour, as the screen shows it";
   EXPECT_EQ(qz::Value(table.Entry(7101)->background), qz::Value(before.background));
-  EXPECT_EQ(table.Entry(7102)->text, HemMarkDefault(1).text);
+  EXPECT_EQ(qz::Value(table.Entry(7102)->text), qz::Value(HemMarkDefault(1).text));
   EXPECT_FALSE(table.Changed());
   EXPECT_NE(SeriousErr().find("Mrkstpdl"), std::string::npos);
 }

@@ -29,6 +29,7 @@
 #include "wl/menu.h"
 #include "wl/testing.h"
 #include "wl/tooltip.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -447,7 +448,7 @@ TEST_F(HemEditColumnTest, TheRulerLabelsEachHourAtTheGraphsTimeOfThatHour) {
   ASSERT_GE(labels.size(), 3u);
   const char* hours[] = {"22", "23", "0"};
   for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(labels[i].text, hours[i]);
+    EXPECT_EQ(qz::Value(labels[i].text), hours[i]);
     EXPECT_EQ(labels[i].x, graph->TimeToX(3 * 86400 + (22 + time_t(i)) * 3600) - 5);
   }
   EXPECT_LT(labels.front().x, 0) << "the hour before the left edge";
@@ -526,7 +527,7 @@ TEST_F(HemShiftBannerTest, TheBannerNamesTheShiftsFromTheGraphsLeftEdge) {
       {20, 8, 24, "Смены: 20-8 8-20"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(HemShiftBannerText(c.hour, c.start, c.sheetHours, "ДНЦ", "Иванов", "Петров"), c.text)
+    EXPECT_EQ(HemShiftBannerText(c.hour, c.start, c.sheetHours, "ДНЦ", "Иванов", "Петров"), qz::Value(c.text))
         << c.hour << " " << c.start << " " << c.sheetHours;
 }
 
@@ -906,9 +907,9 @@ TEST_F(HemGraphMenuTest, AThreadsMenuPlacesADelayReportOnTheStopUnderTheClick) {
   EXPECT_TRUE(opened);
   ASSERT_EQ(g.specInfo[id].size(), 1u);
   const SpecialInfoItem f = SpecialInfoFields(g.specInfo[id][0]);
-  EXPECT_EQ(f.kind, kSpecInfoDelay);
-  EXPECT_EQ(f.station, 12340);
-  EXPECT_EQ(f.valueB, 5);
+  EXPECT_EQ(qz::Value(f.kind), kSpecInfoDelay);
+  EXPECT_EQ(qz::Value(f.station), 12340);
+  EXPECT_EQ(qz::Value(f.valueB), 5);
   const auto after = RightClick(p, p, 0);
   ASSERT_TRUE(after);
   EXPECT_FALSE(Item(*after, kCmSpecInfoList)->grayed);

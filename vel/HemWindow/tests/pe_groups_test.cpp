@@ -18,6 +18,7 @@
 #include "wl/testing.h"
 #include "hem_support.h"
 #include "wl/lang.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ TEST_F(PEGroupsTest, PEGroupsTreeNestsRowsUnderTheirParentAndLeavesOrphansOut) {
             Row(2001, 2999, Key(4000, 4100), "без родителя", kCategoryDisplayRow)};
   const std::vector<PEGroupsNode> nodes = PEGroupsTreeRows(t, false);
   ASSERT_EQ(nodes.size(), 3u);
-  EXPECT_EQ(nodes[0].text, "Пассажирские");
-  EXPECT_EQ(nodes[1].text, "1-999 дальние");
-  EXPECT_EQ(nodes[2].text, "1-150 скорые");
+  EXPECT_EQ(qz::Value(nodes[0].text), "Пассажирские");
+  EXPECT_EQ(qz::Value(nodes[1].text), "1-999 дальние");
+  EXPECT_EQ(qz::Value(nodes[2].text), "1-150 скорые");
   EXPECT_EQ(nodes[2].depth, 1);
   EXPECT_EQ(nodes[2].index, 2);
 }

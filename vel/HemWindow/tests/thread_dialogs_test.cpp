@@ -100,7 +100,7 @@ TEST_F(ThreadDialogsTest, AnEmptyTextIsStoredOnlyWhenTheQuestionIsAnsweredYes) {
   EXPECT_EQ(blockAfterNo, before);
   EXPECT_EQ(answer, kCommentStored);
   ASSERT_EQ(wt::BoxLog().size(), 2u);
-  EXPECT_EQ(wt::BoxLog()[0].text, plat::ToUtf8("Отсутствует текст пометки. Сохранить без ввода текста?"));
+  EXPECT_EQ(qz::Value(wt::BoxLog()[0].text), plat::ToUtf8("Отсутствует текст пометки. Сохранить без ввода текста?"));
   EXPECT_EQ(wt::BoxLog()[0].caption, plat::ToUtf8(ResourceText(kTextHemCommentEmptyCaption).narrow));
   EXPECT_NE(WarningCommentBlock(record_), before);
   EXPECT_EQ(WarningCommentSize(record_), 1);  // the terminator alone

@@ -20,6 +20,7 @@
 #include "hem_support.h"
 #include "wl/testing.h"
 #include "wl/types.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(UndoTest, AnAttachUndoneBringsBothThreadsBackUnderTheirIds) {
   HemUndoList& list = HemUndo();
   ASSERT_EQ(list.records.size(), 1u);
   const HemUndoRecord r = list.records.back();
-  EXPECT_EQ(r.kind, uint32_t(kUndoAttach));
+  EXPECT_EQ(qz::Value(r.kind), uint32_t(kUndoAttach));
   EXPECT_EQ(r.undoFlags, uint32_t(US_SETTLED)) << "no peer: settled at once";
   EXPECT_EQ(r.prevId1, a_);
   EXPECT_EQ(r.prevId2, b_);
@@ -159,7 +160,7 @@ TEST_F(UndoTest, ADeleteUndoneRestoresTheDeletedThreadOnly) {
   ASSERT_TRUE(HemDeleteThread(g, H9 + 700));
   ASSERT_FALSE(Has(x));
   const HemUndoRecord r = HemUndo().records.back();
-  EXPECT_EQ(r.kind, uint32_t(kUndoDelete));
+  EXPECT_EQ(qz::Value(r.kind), uint32_t(kUndoDelete));
   EXPECT_EQ(r.resultId1, 0) << "a delete produces nothing";
   ASSERT_TRUE(HemUndo().Undo());
   EXPECT_EQ(Facts(x), was);
@@ -177,7 +178,7 @@ TEST_F(UndoTest, ATearUndoneGivesTheWholeThreadBack) {
   const std::vector<HemEvent> was = NormalizedFacts(id);
   ASSERT_TRUE(HemCutThread(g, id, 1, 3, H9 + 1300));
   ASSERT_EQ(g.vReal.Count(), 2);
-  ASSERT_EQ(HemUndo().records.back().kind, uint32_t(kUndoTear));
+  ASSERT_EQ(qz::Value(HemUndo().records.back().kind), uint32_t(kUndoTear));
   ASSERT_TRUE(HemUndo().Undo());
   ASSERT_EQ(g.vReal.Count(), 1);
   EXPECT_EQ(Facts(id), was);
@@ -301,7 +302,7 @@ TEST_F(UndoTest, AProducedThreadThatWentMakesUndoPurgeItsRecordAndThoseOfItsThre
   EXPECT_FALSE(HemUndo().Undo());
   EXPECT_EQ(g.vReal.Count(), threads) << "nothing undone";
   ASSERT_EQ(HemUndo().records.size(), 1u) << "the attach of n's threads went with the invalid record";
-  EXPECT_EQ(HemUndo().records[0].kind, uint32_t(kUndoDelete));
+  EXPECT_EQ(qz::Value(HemUndo().records[0].kind), uint32_t(kUndoDelete));
   EXPECT_EQ(HemUndo().vResult.Count(), 0);
   EXPECT_EQ(HemUndo().vPrev.Count(), 1) << "only the delete's copy stays";
   ASSERT_TRUE(HemUndo().Undo());
@@ -330,7 +331,7 @@ TEST_F(UndoTest, AnEditAgreedWithThePeerWaitsForItsAnswer) {
     EXPECT_FALSE(HemEditClosed()) << k.what << ": the editing commands wait";
     const auto sent = EditSignals();
     ASSERT_EQ(sent.size(), 1u) << k.what;
-    EXPECT_EQ(sent[0]->kind, NX_EDITTHREAD_ATTACH);
+    EXPECT_EQ(qz::Value(sent[0]->kind), NX_EDITTHREAD_ATTACH);
     EXPECT_EQ(uint32_t(sent[0]->sequence), r.opNumber);
     // The signal is one the receiving side takes: its description and a
     // block for each of the three threads.

@@ -21,6 +21,7 @@
 #include "testsupport/support.h"
 #include "testsupport/wait.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ TEST(ProcessList, EachLineFormGivesItsEntry) {
     const std::vector<ProcessListEntry> got = ParseProcessList(c.text);
     ASSERT_EQ(got.size(), c.entries.size()) << c.text;
     for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].kind, c.entries[i].kind) << c.text;
+      EXPECT_EQ(qz::Value(got[i].kind), qz::Value(c.entries[i].kind)) << c.text;
       EXPECT_EQ(got[i].command, c.entries[i].command) << c.text;
     }
   }
@@ -116,7 +117,7 @@ TEST_F(Launcher, AListOfCommentsOnlyNamesTheMissingWatch) {
   EXPECT_TRUE(launcher_.Started());
   ASSERT_EQ(wl::testing::BoxLog().size(), 1u);
   EXPECT_EQ(wl::testing::BoxLog()[0].caption, U("Ошибка запуска внешнего АРМа"));
-  EXPECT_EQ(wl::testing::BoxLog()[0].text, U("В файле " + path + "\r\nне указан процесс для слежения"));
+  EXPECT_EQ(qz::Value(wl::testing::BoxLog()[0].text), U("В файле " + path + "\r\nне указан процесс для слежения"));
   EXPECT_EQ(wl::testing::BoxLog()[0].type & wl::MB_ICONERROR, unsigned{wl::MB_ICONERROR});
   EXPECT_FALSE(launcher_.IsRunning()) << "no program is watched";
 }

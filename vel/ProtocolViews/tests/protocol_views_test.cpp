@@ -23,6 +23,7 @@
 #include "wl/lang.h"
 #include "wl/listview.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -222,7 +223,7 @@ TEST_F(ProtocolViewerTest, ProtocolViewerQueriesTheSystemProtocolWithRealInput) 
   ASSERT_EQ(boxes_.size(), 1u);
   char want[256];
   std::snprintf(want, sizeof want, ResourceText(kTextProtocolQueryError).narrow, 1);
-  EXPECT_EQ(boxes_[0].text, plat::ToUtf8(want));
+  EXPECT_EQ(qz::Value(boxes_[0].text), plat::ToUtf8(want));
   EXPECT_EQ(boxes_[0].caption, plat::ToUtf8(ResourceText(kTextProtocolQueryErrorCaption).narrow));
 
   // From 09.05.06 20:00 to 10.05.06 20:00 with period code 1: the day

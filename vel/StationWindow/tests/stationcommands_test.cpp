@@ -33,6 +33,7 @@
 #include "wl/tooltip.h"
 #include "platform/codepage.h"
 #include "station_window_fixture.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -621,7 +622,7 @@ TEST_F(StationCommandsTest, TheUnitSubmenusOfASimulation) {
   EXPECT_EQ(special[special.size() - 2], kCmUnitFaultEntry + 1);
   EXPECT_EQ(special.back(), kCmUnitRemove + 1);
   ASSERT_EQ(Popups(subs[1]->popup).size(), 1u);
-  EXPECT_EQ(Popups(subs[1]->popup)[0]->text, faults);
+  EXPECT_EQ(qz::Value(Popups(subs[1]->popup)[0]->text), faults);
   EXPECT_EQ(std::count(special.begin(), special.end(), kCmObjectRecord + 1), 1);
 }
 
@@ -690,7 +691,7 @@ TEST_F(StationCommandsTest, UnitRemoveAsksAndTakesTheUnitOffTheModelKeepingItsSt
   ASSERT_EQ(subs.size(), 1u);
   ASSERT_FALSE(subs[0]->popup.empty());
   EXPECT_EQ(subs[0]->popup.back().id, kCmUnitRemove);
-  EXPECT_EQ(subs[0]->popup.back().text, wl::TMenu::MakeCommand(0, ResourceText(kTextUnitRemove).narrow).text);
+  EXPECT_EQ(qz::Value(subs[0]->popup.back().text), wl::TMenu::MakeCommand(0, ResourceText(kTextUnitRemove).narrow).text);
   const std::vector<unsigned> items = Commands(shown_[0]);
   EXPECT_EQ(std::count(items.begin(), items.end(), kCmSetTrain), 0) << "no stock waits, and the track is taken";
   EXPECT_TRUE(Enabled(kCmUnitRemove));

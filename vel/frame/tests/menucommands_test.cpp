@@ -42,6 +42,7 @@
 #include "wl/propsheet.h"
 #include "wl/testing.h"
 #include "testsupport/wait.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST(StationItems, TextsAndTheirHints) {
       {2, 123, 0, u"Короткое (00123)\t1"},  // no display name: the short name
       {3, 123, 0, u"??? (00123)\t1"},       // nor a short name
   };
-  for (const Case& c : cases) EXPECT_EQ(StationMenuItemText(Facts(c.n, c.code), c.k), c.text) << c.n << " " << c.k;
+  for (const Case& c : cases) EXPECT_EQ(StationMenuItemText(Facts(c.n, c.code), c.k), qz::Value(c.text)) << c.n << " " << c.k;
   StationItemFacts shared = Facts(2, 123);
   shared.codeShared = true;
   shared.distinctName = "Б";
@@ -261,7 +262,7 @@ TEST_F(MenuCommands, TheStationListHoldsTheShownStations) {
   for (const auto& it : popup->popup) ids.push_back(it.id);
   ASSERT_GE(ids.size(), 3u);
   EXPECT_EQ(std::vector<unsigned>(ids.begin(), ids.begin() + 3), (std::vector<unsigned>{kCmStationWindowFirst, kCmTrainGraphWindow + 3, kCmTrainGraphWindow + 7}));
-  EXPECT_EQ(popup->popup[1].text, U8(u8"Ст705\t2"));
+  EXPECT_EQ(qz::Value(popup->popup[1].text), U8(u8"Ст705\t2"));
   // Filled again, the old station items are replaced.
   FillStationMenu(*frame_->GetMenu(), {{2, Facts(2, 122)}});
   EXPECT_EQ(popup->popup[0].id, kCmTrainGraphWindow + 2);
@@ -389,11 +390,11 @@ TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {
   std::string russian = menu->FindCommand(kCmCloseAllStationWindows)->text;
   ASSERT_TRUE(CmSwitchLanguage(*VelMDIClient()));
   EXPECT_EQ(CurrentLanguageId(), 1062);
-  EXPECT_NE(menu->FindCommand(kCmCloseAllStationWindows)->text, russian);
-  EXPECT_EQ(menu->Items()[0].text, U8(u8"&Fails"));
+  EXPECT_NE(qz::Value(menu->FindCommand(kCmCloseAllStationWindows)->text), russian);
+  EXPECT_EQ(qz::Value(menu->Items()[0].text), U8(u8"&Fails"));
   Send(kCmSwitchLanguage);
   EXPECT_EQ(CurrentLanguageId(), 1049);
-  EXPECT_EQ(menu->FindCommand(kCmCloseAllStationWindows)->text, russian);
+  EXPECT_EQ(qz::Value(menu->FindCommand(kCmCloseAllStationWindows)->text), russian);
 }
 
 // The graph's tabs are named by the stations of their sheets in the
@@ -447,7 +448,7 @@ TEST_F(MenuCommands, APackWithoutAnExpectedPopupIsRefused) {
   std::string before = menu->FindCommand(kCmCloseAllStationWindows)->text;
   EXPECT_FALSE(CmSwitchLanguage(*VelMDIClient()));
   EXPECT_EQ(CurrentLanguageId(), 1049);
-  EXPECT_EQ(menu->FindCommand(kCmCloseAllStationWindows)->text, before);
+  EXPECT_EQ(qz::Value(menu->FindCommand(kCmCloseAllStationWindows)->text), before);
   ASSERT_FALSE(wl::testing::BoxLog().empty());
   EXPECT_NE(wl::testing::BoxLog().back().text.find("id=61001"), std::string::npos) << wl::testing::BoxLog().back().text;
 }
@@ -463,7 +464,7 @@ TEST(MenuOperations, MergeMatchesTheStationPopupThroughItsRepresentative) {
   fresh.push_back(fp);
   std::string error;
   ASSERT_TRUE(MergeMenuTexts(live, fresh, true, &error)) << error;
-  EXPECT_EQ(live[0].text, "new");
+  EXPECT_EQ(qz::Value(live[0].text), "new");
   EXPECT_EQ(live[0].popup.size(), 40u);
   // EnableMenuItemByText with a missing text changes nothing.
   EXPECT_EQ(EnableMenuItemByText(live[0].popup, u"nothing", false), -1);
@@ -495,7 +496,7 @@ TEST_F(MenuCommands, WithoutAPrinterPrintingSaysSo) {
   size_t before = wl::testing::BoxLog().size();
   Send(kCmPrint);
   ASSERT_EQ(wl::testing::BoxLog().size(), before + 1);
-  EXPECT_EQ(wl::testing::BoxLog().back().text, plat::ToUtf8(ResourceText(kTextNoPrinter).narrow));
+  EXPECT_EQ(qz::Value(wl::testing::BoxLog().back().text), plat::ToUtf8(ResourceText(kTextNoPrinter).narrow));
 }
 
 TEST_F(MenuCommands, PreviewAndPrintWithoutAnActiveWindowDoNothing) {
@@ -551,7 +552,7 @@ TEST_F(MenuCommands, PrintSetupThatThrowsShowsTheWarningAndTheProgramGoesOn) {
   EXPECT_FALSE(RunPrinterSetup([] { throw std::runtime_error("the printer's driver failed"); }));
   ASSERT_EQ(wl::testing::BoxLog().size(), boxes + 1);
   const auto& box = wl::testing::BoxLog().back();
-  EXPECT_EQ(box.text, plat::ToUtf8(ResourceText(kTextPrinterCannotPrint).narrow));
+  EXPECT_EQ(qz::Value(box.text), plat::ToUtf8(ResourceText(kTextPrinterCannotPrint).narrow));
   EXPECT_EQ(box.caption, plat::ToUtf8(ResourceText(kTextPrinterWarningCaption).narrow));
   EXPECT_NE(box.type & wl::MB_TOPMOST, 0u);
   EXPECT_NE(box.type & wl::MB_ICONWARNING, 0u);

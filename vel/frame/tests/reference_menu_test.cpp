@@ -14,6 +14,7 @@
 #include "wl/lang.h"
 #include "wl/menu.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(ReferenceMenuTest, ReferenceMenuMissingTargetShowsItsPath) {
     ASSERT_EQ(boxes_.size(), 1u) << c.target;
     char want[2048];
     std::snprintf(want, sizeof want, ResourceText(c.text).narrow, plat::FromUtf8(c.target).c_str());
-    EXPECT_EQ(boxes_[0].text, plat::ToUtf8(want));
+    EXPECT_EQ(qz::Value(boxes_[0].text), plat::ToUtf8(want));
     EXPECT_EQ(boxes_[0].caption, plat::ToUtf8(ResourceText(kTextReferenceOpenCaption).narrow));
   }
   boxes_.clear();

@@ -231,7 +231,7 @@ TEST_F(WarnToStationTest, WarnToStationAllSpeedsZeroWithoutTheWindowBoxIsRefused
             kWarnAccept);
   EXPECT_TRUE(stayed);
   ASSERT_FALSE(wt::BoxLog().empty());
-  EXPECT_EQ(wt::BoxLog().back().text, Utf8(kTextWarnAllSpeedsZero));
+  EXPECT_EQ(qz::Value(wt::BoxLog().back().text), Utf8(kTextWarnAllSpeedsZero));
 }
 
 TEST_F(WarnToStationTest, WarnToStationClosesItselfAfterItsTimeAsCancelled) {
@@ -355,7 +355,7 @@ TEST_F(WarnToSpanTest, WarnToSpanStoresItsZoneAndRefusesOneOutsideTheSpan) {
     ASSERT_EQ(wt::BoxLog().size(), 1u) << c.what;
     char expected[256];
     std::snprintf(expected, sizeof expected, ResourceText(kTextWarnZoneOutsideSpan).narrow, 104, 0, 108, 5);
-    EXPECT_EQ(wt::BoxLog()[0].text, plat::ToUtf8(expected)) << c.what;
+    EXPECT_EQ(qz::Value(wt::BoxLog()[0].text), plat::ToUtf8(expected)) << c.what;
   }
 }
 
@@ -369,7 +369,7 @@ TEST_F(WarnToSpanTest, WarnToSpanAStartOfNoTimeIsRefusedWithItsMessage) {
     EXPECT_TRUE(w.IsWindow());
   });
   ASSERT_FALSE(wt::BoxLog().empty());
-  EXPECT_EQ(wt::BoxLog().back().text, plat::ToUtf8("Недопустимое знаяение времени"));
+  EXPECT_EQ(qz::Value(wt::BoxLog().back().text), plat::ToUtf8("Недопустимое знаяение времени"));
 }
 
 class WarnToTrainTest : public WarnGameTest {
@@ -414,7 +414,7 @@ TEST_F(WarnToTrainTest, WarnToTrainSpeedZeroAsksAgainAndCancelEndsWithNothing) {
     });
     EXPECT_EQ(stayed, c.stays);
     ASSERT_EQ(wt::BoxLog().size(), 1u);
-    EXPECT_EQ(wt::BoxLog()[0].text, Utf8(kTextWarnTrainNoSpeed));
+    EXPECT_EQ(qz::Value(wt::BoxLog()[0].text), Utf8(kTextWarnTrainNoSpeed));
     if (!c.stays) {
       EXPECT_EQ(result, kWarnCancelDialog);
     }

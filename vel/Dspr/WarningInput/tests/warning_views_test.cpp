@@ -61,7 +61,7 @@ TEST(ReasonCatalogueTest, ReasonTextIsTheLabelAndTheReasonOrFalseWithAnEmptyBuff
   for (const auto& c : cases) {
     std::string buffer(c.size, 'x');
     EXPECT_EQ(ReasonText(c.code, buffer.data(), buffer.size()), c.answer) << c.what;
-    EXPECT_EQ(std::string(buffer.c_str()), c.text) << c.what;
+    EXPECT_EQ(std::string(buffer.c_str()), qz::Value(c.text)) << c.what;
   }
 }
 

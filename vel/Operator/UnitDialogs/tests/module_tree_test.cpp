@@ -23,6 +23,7 @@
 #include "testsupport/support.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ TEST(ModuleTreeText, TheStationTextCarriesItsUnitCount) {
       {"Березино ", 1, "Березино (1 пе)"},
       {"", 1, " (1 пе)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(StationNodeText(c.now, c.units), c.text) << c.now << " " << c.units;
+  for (const Case& c : cases) EXPECT_EQ(StationNodeText(c.now, c.units), qz::Value(c.text)) << c.now << " " << c.units;
   EXPECT_EQ(StationNodeText(std::string(600, 'x'), 0).size(), 510u);
 }
 

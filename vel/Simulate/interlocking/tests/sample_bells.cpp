@@ -666,9 +666,9 @@ TEST_F(SampleBells, ABellEventIsHeldExactlyAndGoesToTheListOfItsKind) {
     std::memcpy(&bytes[5], &c.kind, 4);
     BellEventHolder holder;
     ASSERT_TRUE(holder.Read(bytes));
-    EXPECT_EQ(qz::Value(holder.Record().station), c.station);
+    EXPECT_EQ(qz::Value(holder.Record().station), qz::Value(c.station));
     EXPECT_EQ(qz::Value(holder.Record().flag), c.flag);
-    EXPECT_EQ(qz::Value(holder.Record().kind), c.kind);
+    EXPECT_EQ(qz::Value(holder.Record().kind), qz::Value(c.kind));
     EXPECT_EQ(holder.Write(), bytes);
     EXPECT_EQ(holder.List(), c.list);
     EXPECT_FALSE(BellEventHolder().Read(bytes.substr(0, 8)));

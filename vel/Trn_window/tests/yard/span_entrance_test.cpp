@@ -158,7 +158,7 @@ TEST_F(SpanEntrance, OnlyAStandingUnitBeforeAClosedSignalOrTheStationGivesARecor
     const recstore::DbAddr unit = Make(c.unit);
     const SpanEntranceRecord record(unit, c.withSignal ? signal_ : 0);
     EXPECT_EQ(record.unit, c.kept ? unit : 0u) << c.what;
-    EXPECT_EQ(record.station, c.station) << c.what;
+    EXPECT_EQ(qz::Value(record.station), qz::Value(c.station)) << c.what;
     EXPECT_EQ(record.signal != 0, c.kept && c.withSignal) << c.what;
     if (!c.kept) {
       EXPECT_EQ(record.Text(), "") << c.what;
@@ -267,7 +267,7 @@ TEST_F(SpanEntrance, APeersBlockIsTakenWithinBounds) {
     ASSERT_EQ(shown.size(), 1u) << c.what;
     EXPECT_EQ(shown[0]->UnitNumber(), c.number) << c.what;
     EXPECT_EQ(shown[0]->KeySection(), c.key) << c.what;
-    EXPECT_EQ(shown[0]->StationCode(), c.station) << c.what;
+    EXPECT_EQ(shown[0]->StationCode(), qz::Value(c.station)) << c.what;
     EXPECT_EQ(ShownText(*shown[0]), c.shown) << c.what;
     // A second block of the same key while the first is open shows nothing.
     ShowPackedBlock(packed.data(), packed.size());
