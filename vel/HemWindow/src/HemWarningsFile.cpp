@@ -117,7 +117,7 @@ std::string HemWarningsFileText(int32_t selection) {
         {"Vpas", std::to_string(r.Vpas)},           {"Vgr", std::to_string(r.Vgr)},
         {"Vels", std::to_string(r.Vels)}};
     const std::pair<const char*, int32_t> times[] = {
-        {"TimeStart", r.TimeStart}, {"TimeEnd", r.TimeEnd}, {"TimeFactEnd", r.TimeFactEnd}};
+        {"TimeStart", int32_t(r.TimeStart)}, {"TimeEnd", int32_t(r.TimeEnd)}, {"TimeFactEnd", int32_t(r.TimeFactEnd)}};
     for (const auto& [key, t] : times)
       if (t > 0) keys.push_back({key, Time(t)});
     keys.push_back({"Flags", std::to_string(r.Flags)});
