@@ -273,8 +273,8 @@ class ObjectEndCellTest : public PaintedTest {};
 
 TEST_F(ObjectEndCellTest, GivesTheAbsoluteCellAtAnEndAndTheElementsOwnForAnUnknownCode) {
   o_spaint section = Element("3СП", 1);
-  ASSERT_EQ(section.OBJ_X, 26);
-  ASSERT_EQ(section.OBJ_Y, 4);
+  ASSERT_EQ(qz::Value(section.OBJ_X), 26);
+  ASSERT_EQ(qz::Value(section.OBJ_Y), 4);
   const struct {
     int32_t code;
     int16_t x, y;

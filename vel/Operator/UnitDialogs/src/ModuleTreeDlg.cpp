@@ -393,7 +393,8 @@ void OpenModuleTree(wl::TWindow* parent) {
 
 void AddModuleTreeCommands(CommandRows& t) {
   t.push_back(Row(
-      kCmModuleTree, [](const CommandCall&) { OpenModuleTree(nullptr); },
+      // The main window's client owns the navigator: it goes with the window.
+      kCmModuleTree, [](const CommandCall& c) { OpenModuleTree(&c.client); },
       [](const CommandCall& c) {
         return c.facts.simulator && (c.facts.exchangeMode == Exchange::Pupil || c.facts.exchangeMode == Exchange::Local);
       }));
