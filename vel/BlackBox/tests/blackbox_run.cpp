@@ -79,16 +79,30 @@ TEST_F(BlackBoxRun, TheReplaySetsTheSameModelMemoryAsTheRecording) {
                                      "socat's pseudo-terminal pair " + com.string()));
   WriteFile(dir_ / "com3.script",
             "wait 2500\n01 00 10 00\nwait 700\n01 00 10 00\nwait 2800\n00 00 10 00\nwait 700\n00 00 10 00\n");
-  plat::CapturedProcess peer;
-  ASSERT_TRUE(peer.Start({VEL_FIELDPEER, "--pty=" + peerEnd.string(), "--script=" + (dir_ / "com3.script").string(),
-                          "--seconds=30"}));
   // Against field equipment there is no lesson: neither its trains nor its
   // fault at 08:01:00, which a simulation step would set on its own.
   EditSettings(record_ / "ambrin.ini", {"файл_поезда=", "неисправности="}, "[настройка]",
                "ЛК_1=COM3 9600 N 8 1 IRQ4 neva 1-1\r\n");
   EditSettings(record_ / "ambrin.ini", {}, "[отладка]", "СнимкиПамятиМодели=08:00:40,08:01:40\r\n");
 
-  const plat::CapturedRun recording = RunVel(record_, 12);
+  // The peer's words are timed from the program's start (its event
+  // protocol written), not from before its loading, which a slow machine
+  // stretches past the first moment.
+  plat::CapturedProcess vel;
+  {
+    plat::CaptureOptions options;
+    options.workingFolder = record_;
+    options.environment = testsupport::VelEnvironment(dir_.path());
+    ASSERT_TRUE(vel.Start({(dir_ / "bin" / "vel").string(), "/I=" + (record_ / "ambrin.ini").string(),
+                           "--run-seconds=12"},
+                          options));
+  }
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(record_ / "protocols" / "system.pro") || !vel.Running(); },
+                                     "the recording program's start (its event protocol)"));
+  plat::CapturedProcess peer;
+  ASSERT_TRUE(peer.Start({VEL_FIELDPEER, "--pty=" + peerEnd.string(), "--script=" + (dir_ / "com3.script").string(),
+                          "--seconds=30"}));
+  const plat::CapturedRun recording = vel.Finish(120000);
   const std::string peerLog = peer.Finish(40000).out;
   pair.Signal(SIGTERM);
   pair.Finish(10000);
