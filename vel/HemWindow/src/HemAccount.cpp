@@ -34,15 +34,15 @@ constexpr int32_t kArrowDrop = 6;  // an up arrow puts the box this much lower
 wl::TFont StripFont() {
   wl::TFont f;
   const int item = HemColorFontTable::FindItem(kReceptionItem);
-  const HemFontSpec* spec = nullptr;
+  const HemFontSpec* style = nullptr;
   if (item >= 0) {
-    if (wl::PrintLayout()) spec = HemColors().Font(item, HemColorFontTable::Printer);
-    if (!spec) spec = HemColors().Font(item, HemColorFontTable::Screen);
+    if (wl::PrintLayout()) style = HemColors().Font(item, HemColorFontTable::Printer);
+    if (!style) style = HemColors().Font(item, HemColorFontTable::Screen);
   }
-  f.height = -(spec && spec->size > 0 ? spec->size : kFallbackFontSize);
-  if (spec) {
-    f.weight = spec->bold ? wl::FW_BOLD : wl::FW_NORMAL;
-    f.italic = spec->italic;
+  f.height = -(style && style->size > 0 ? style->size : kFallbackFontSize);
+  if (style) {
+    f.weight = style->bold ? wl::FW_BOLD : wl::FW_NORMAL;
+    f.italic = style->italic;
   }
   return f;
 }
