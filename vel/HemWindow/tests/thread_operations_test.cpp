@@ -14,6 +14,7 @@
 #include "HemWindow/HemThreadOperations.h"
 #include "Net/HemNetState.h"
 #include "hem_support.h"
+#include "wl/lang.h"
 #include "wl/testing.h"
 #include "wl/types.h"
 #include "qzlib/Packed.h"
@@ -28,6 +29,8 @@ class ThreadOperationsTest : public HemGameTest {
  protected:
   void SetUp() override {
     HemGameTest::SetUp();
+    // The train-number choice is a dialog of the language pack.
+    LoadLanguage(25);
     HemNetState::Instance().Clear();
     wl::testing::BoxLog().clear();
     wl::testing::BeepLog().clear();

@@ -11,6 +11,8 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/parse_error.h"
 #include "qzlib/Packed.h"
+#include "wl/msgbox.h"
+#include "wl/testing.h"
 
 namespace {
 
@@ -30,6 +32,15 @@ class HeavenTest : public ::testing::Test {
     StartFaultService();
     facade = GetFaultManager();
     ASSERT_NE(facade, nullptr);
+    wl::testing::Pump();  // the toolkit is up, as in the program, for the boxes posted
+    wl::testing::BoxLog().clear();
+    wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  }
+  // The boxes the fault service posts are shown here, answered, not left
+  // to the next test's event loop.
+  void TearDown() override {
+    wl::testing::Pump();
+    wl::testing::SetMessageBoxHook(nullptr);
   }
   Heaven& heaven() { return facade->Manager(); }
   FaultEvent Request(const char* text, int32_t state, int32_t at) {
@@ -92,6 +103,9 @@ TEST(HeavenKeys, ACrashRaisedAsKey12IsNamedAfterIt) {
 TEST_F(HeavenTest, WhatIsNeverMadeAFault) {
   const size_t before = heaven().Count();
   EXPECT_EQ(heaven().RaiseFault("НЕТ ТАКОГО", Crash(), 900), 0) << "no template";
+  wl::testing::Pump();
+  ASSERT_EQ(wl::testing::BoxLog().size(), 1u) << "the missing template is shown";
+  EXPECT_EQ(wl::testing::BoxLog()[0].type & wl::MB_ICONMASK, unsigned(wl::MB_ICONERROR));
   BlankFault_t noObjects;
   EXPECT_EQ(heaven().CreateFault(noObjects, "КРУШЕНИЕ", 0), 0);
   BlankFault_t named("Стрелка 5", "", 77, 0);

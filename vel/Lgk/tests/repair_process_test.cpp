@@ -19,6 +19,8 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
+#include "wl/msgbox.h"
+#include "wl/testing.h"
 
 namespace {
 
@@ -65,6 +67,14 @@ class RepairTest : public ::testing::Test {
   // The settings in use name no service time: the 300 s default.
   void SetUp() override {
     ASSERT_TRUE(ProfileSetFile(folder_.Write("ambrin.ini", "[ТренажерНастройка]\r\n").c_str()));
+    wl::testing::Pump();  // the toolkit is up, as in the program, for the boxes the repair posts
+    wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  }
+  // The boxes posted are shown and answered here, not left to the next
+  // test's event loop.
+  void TearDown() override {
+    wl::testing::Pump();
+    wl::testing::SetMessageBoxHook(nullptr);
   }
   void Fire(std::vector<RepairGroup> groups) {
     SimSecond() = 1000;
