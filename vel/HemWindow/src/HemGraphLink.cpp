@@ -21,6 +21,8 @@
 #include "Net/PeerLinkRights.h"
 #include "Simulate/ModelLock.h"
 #include "Spy/Observers.h"
+#include "engine/CommandRoad.h"
+#include "engine/GraphSignalRows.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameSlots.h"
@@ -317,6 +319,35 @@ bool HemNetForecastAllowed() {
 
 namespace {
 
+// The slot blocks of an edit signal (0: slot empty) and the pair of slots
+// whose blocks are tested.
+struct EditSlots {
+  size_t blockAt[4] = {0, 0, 0, 0};
+  int tested[2] = {0, 1};
+};
+
+EditSlots LocateEditSlots(const std::vector<uint8_t>& s) {
+  EditSlots e;
+  const int32_t kind = HemGetI32(s, 0);
+  size_t at = 50;
+  for (int slot = 0; slot < 4; ++slot) {
+    if (HemGetU16(s, 26 + 4 * slot) == 0) continue;
+    e.blockAt[slot] = at;
+    at += 222 + kHemEventBytes * static_cast<size_t>(std::max(HemGetI32(s, at + 6), 0));
+  }
+  const bool bit = (s.size() > 46 && (s[46] & 0x02) != 0);
+  const bool newPair = kind == NX_EDITTHREAD_DELETE || kind == NX_EDITTHREAD_TEAR ? bit : !bit;
+  e.tested[0] = newPair ? 2 : 0;
+  e.tested[1] = newPair ? 3 : 1;
+  return e;
+}
+
+bool EditConcernsHere(const std::vector<uint8_t>& s, const EditSlots& e) {
+  for (int slot : e.tested)
+    if (e.blockAt[slot] && TouchesOwnStation(ReadBlock(s, e.blockAt[slot]).events)) return true;
+  return false;
+}
+
 // Writes `events` as the thread's used events (the first `fact` of them
 // fact events).
 void SetEvents(Vect_thread& v, uint16_t thId, const std::vector<HemEvent>& events, int32_t fact) {
@@ -414,26 +445,183 @@ int SendDeleteItem(HemNetSendItem& item, std::vector<uint8_t>& out) {
   return 1;
 }
 
-void ReceiveThread(std::vector<uint8_t>& s) {
-  Receiving quiet;
-  HemNetOnThreadList(s);
-}
-void ReceiveLink(std::vector<uint8_t>& s) { HemNetOnThreadLink(s); }
-void ReceiveDelete(std::vector<uint8_t>& s) {
-  Receiving quiet;
-  HemNetOnThreadDelete(s);
-}
-void ReceiveEdit(std::vector<uint8_t>& s) {
-  Receiving quiet;
-  HemNetOnEditThread(s);
-}
-void ReceiveWarning(std::vector<uint8_t>& s) { HemWarningsReceive(s); }
 // An item whose signal was built when it was queued.
 int SendPrepared(HemNetSendItem& item, std::vector<uint8_t>& out) {
   if (item.signal.empty()) return 0;
   out = item.signal;
   return 1;
 }
+
+// --- the rows of the command road ---
+
+// The stations of events: each event's station and, for an event that is
+// not a station event, its second one.
+std::vector<int32_t> StationsOf(std::span<const HemEvent> events) {
+  std::vector<int32_t> out;
+  for (const HemEvent& e : events) {
+    out.push_back(e.ESR);
+    if (!e.IsStationEvent()) out.push_back(e.Park);
+  }
+  return out;
+}
+
+std::vector<int32_t> LocalThreadStations(int32_t graphKind, uint16_t local) {
+  if (!GraphReady() || local == 0) return {};
+  Vect_thread& v = HemNetVectorOf(graphKind);
+  const int32_t index = v.IndexOf(local);
+  return index < 0 ? std::vector<int32_t>{} : StationsOf(v.Events(index));
+}
+
+std::vector<int32_t> ThreadSignalStations(const std::vector<uint8_t>& s) {
+  return StationsOf(ReadBlock(s, kHemSignalHeader).events);
+}
+
+bool ThreadSignalWouldAct(const std::vector<uint8_t>& s) {
+  if (!GraphReady()) return false;
+  const ReceivedBlock b = ReadBlock(s, kHemSignalHeader);
+  const bool creates = TouchesOwnStation(b.events) && b.events.size() >= 2;
+  if (HemGetI32(s, 0) == NX_THREAD_LOAD) return creates;
+  const Nx_ChanId_t source = HemSignalPeer(s);
+  const HemNetLinkMap& links = HemNetState::Instance().LinksOf(b.graphKind);
+  if (b.localId != 0) return links.LinkOfLocal(source, b.localId) != nullptr;
+  if (links.LocalOf(source, b.summary.ThId) != 0) return true;
+  return HemNetFindSameThread(s, kHemSignalHeader) != 0 || creates;
+}
+
+void ActThreadSignal(std::vector<uint8_t>& s) {
+  Receiving quiet;
+  HemNetOnThreadList(s);
+}
+
+// The local thread a deletion names through the source's link.
+uint16_t DeletedLocal(const std::vector<uint8_t>& s) {
+  const uint16_t peerId = HemGetU16(s, 26);
+  if (peerId == 0) return 0;
+  return HemNetState::Instance().LinksOf(HemGetI32(s, 22)).LocalOf(HemSignalPeer(s), peerId);
+}
+
+std::vector<int32_t> DeleteStations(const std::vector<uint8_t>& s) {
+  return LocalThreadStations(HemGetI32(s, 22), DeletedLocal(s));
+}
+
+bool DeleteWouldAct(const std::vector<uint8_t>& s) {
+  return GraphReady() && DeletedLocal(s) != 0 && HemNetVectorOf(HemGetI32(s, 22)).FindById(DeletedLocal(s));
+}
+
+void ActDelete(std::vector<uint8_t>& s) {
+  Receiving quiet;
+  HemNetOnThreadDelete(s);
+}
+
+bool LinkWouldAct(const std::vector<uint8_t>& s) {
+  const uint16_t localId = HemGetU16(s, 30);
+  const int32_t kind = HemGetI32(s, 32);
+  if (kind == 4) {
+    WarningRecord w{};
+    return FindWarningById(w, localId) >= 0;
+  }
+  return GraphReady() && HemNetVectorOf(kind).FindById(localId) != nullptr;
+}
+
+void ActLink(std::vector<uint8_t>& s) { HemNetOnThreadLink(s); }
+
+std::vector<int32_t> EditStations(const std::vector<uint8_t>& s) {
+  const EditSlots e = LocateEditSlots(s);
+  std::vector<int32_t> out;
+  for (int slot : e.tested)
+    if (e.blockAt[slot]) {
+      const std::vector<int32_t> st = StationsOf(ReadBlock(s, e.blockAt[slot]).events);
+      out.insert(out.end(), st.begin(), st.end());
+    }
+  return out;
+}
+
+bool EditWouldAct(const std::vector<uint8_t>& s) { return GraphReady() && EditConcernsHere(s, LocateEditSlots(s)); }
+
+void ActEdit(std::vector<uint8_t>& s) {
+  Receiving quiet;
+  HemNetOnEditThread(s);
+}
+
+// The head and tail of NX_THESAME_THREAD as this workstation holds them.
+std::pair<uint16_t, uint16_t> SameThreadLocals(const std::vector<uint8_t>& s) {
+  if (s.size() < 32) return {0, 0};
+  const HemNetLinkMap& links = HemNetState::Instance().LinksOf(HemGetI32(s, 22));
+  const Nx_ChanId_t source = HemSignalPeer(s);
+  const uint16_t tail = static_cast<uint16_t>(static_cast<uint32_t>(HemGetI32(s, 28)) >> 16);
+  return {links.LocalOf(source, HemGetU16(s, 26)), tail ? links.LocalOf(source, tail) : uint16_t(0)};
+}
+
+std::vector<int32_t> SameThreadStations(const std::vector<uint8_t>& s) {
+  const auto [head, tail] = SameThreadLocals(s);
+  std::vector<int32_t> out = LocalThreadStations(HemGetI32(s, 22), head);
+  const std::vector<int32_t> more = LocalThreadStations(HemGetI32(s, 22), tail);
+  out.insert(out.end(), more.begin(), more.end());
+  return out;
+}
+
+bool SameThreadWouldAct(const std::vector<uint8_t>& s) {
+  if (!GameSlots::AnyInstalled()) return false;
+  const auto [head, tail] = SameThreadLocals(s);
+  if (head == 0 || tail == 0 || head == tail) return false;
+  const Vect_thread& v = HemNetVectorOf(HemGetI32(s, 22));
+  return v.IndexOf(head) >= 0 && v.IndexOf(tail) >= 0;
+}
+
+bool EditAnswerWouldAct(const std::vector<uint8_t>&) { return GameSlots::AnyInstalled(); }
+
+void ActWarning(std::vector<uint8_t>& s) { HemWarningsReceive(s); }
+
+std::vector<int32_t> HemWarningsStations(const std::vector<uint8_t>& s);
+bool HemWarningsWouldAct(const std::vector<uint8_t>& s);
+
+// A received signal of a model-changing kind enters the command road as
+// the command of its source channel.
+void ThroughTheRoad(std::vector<uint8_t>& s) {
+  if (!GameSlots::AnyInstalled()) return;
+  OperatorCommand c;
+  c.kind = OperatorCommand::Kind::GraphSignal;
+  c.caller = GraphPeerCaller(HemSignalPeer(s));
+  c.signal = s;
+  GameCommandRoad().Execute(c);
+}
+
+// Role bits: 0x1F every role but a mere observer's, 0x18 a dispatcher's or
+// a station duty officer's (who may edit the tracking server's graph).
+constexpr int32_t kAnyRole = 0x1F;
+constexpr int32_t kEditorRole = 0x18;
+using R = GraphSignalRights;
+const GraphSignalRow kGraphSignalRows[] = {
+    // kind, handler, rights, role bits, no station needs the link only, stations, dry run, act
+    {NX_THREAD_LIST, "HemNetOnThreadList", R::GovernsStation, kAnyRole, false, ThreadSignalStations,
+     ThreadSignalWouldAct, ActThreadSignal},
+    {NX_THREAD_LOAD, "HemNetOnThreadList", R::GovernsStation, kAnyRole, false, ThreadSignalStations,
+     ThreadSignalWouldAct, ActThreadSignal},
+    {NX_THREAD_LINK, "HemNetOnThreadLink", R::LinkedPeer, 0, false, nullptr, LinkWouldAct, ActLink},
+    {NX_THREAD_DELETE, "HemNetOnThreadDelete", R::GovernsStation, kAnyRole, false, DeleteStations, DeleteWouldAct,
+     ActDelete},
+    {NX_THESAME_THREAD, "HemNetOnSameThread", R::GovernsStation, kAnyRole, false, SameThreadStations,
+     SameThreadWouldAct, HemNetOnSameThread},
+    {NX_NX_EDITTHREAD_CREATE, "HemNetOnEditThread", R::GovernsStation, kEditorRole, false, EditStations,
+     EditWouldAct, ActEdit},
+    {NX_EDITTHREAD_CONTINUE, "HemNetOnEditThread", R::GovernsStation, kEditorRole, false, EditStations,
+     EditWouldAct, ActEdit},
+    {NX_EDITTHREAD_DELETE, "HemNetOnEditThread", R::GovernsStation, kEditorRole, false, EditStations, EditWouldAct,
+     ActEdit},
+    {NX_EDITTHREAD_ATTACH, "HemNetOnEditThread", R::GovernsStation, kEditorRole, false, EditStations, EditWouldAct,
+     ActEdit},
+    {NX_EDITTHREAD_TEAR, "HemNetOnEditThread", R::GovernsStation, kEditorRole, false, EditStations, EditWouldAct,
+     ActEdit},
+    // The answers to this workstation's own edits: the sent lists are the
+    // peer's own, so the link alone is asked.
+    {NX_THREAD_EDIT_OK, "HemEditConfirmed", R::LinkedPeer, 0, false, nullptr, EditAnswerWouldAct, HemEditConfirmed},
+    {NX_THREAD_EDIT_NO, "HemEditRejected", R::LinkedPeer, 0, false, nullptr, EditAnswerWouldAct, HemEditRejected},
+    // A train's warning names no station.
+    {NX_WARNING, "HemWarningsReceive", R::GovernsStation, kAnyRole, true, HemWarningsStations, HemWarningsWouldAct,
+     ActWarning},
+    {NX_WARNING_DELETE, "HemWarningsReceive", R::GovernsStation, kAnyRole, true, HemWarningsStations,
+     HemWarningsWouldAct, ActWarning},
+};
 
 bool LinkGraphReady() { return GraphReady(); }
 
@@ -496,18 +684,19 @@ void OnThreadRemoved(const Vect_thread& from, const HemThread& t) {
 }  // namespace
 
 void HemNetInstallGraphLink() {
-  HemNetSetKindRow(NX_THREAD_LIST, {ReceiveThread, SendThreadItem});
-  HemNetSetKindRow(NX_THREAD_LOAD, {ReceiveThread, SendThreadItem});
-  HemNetSetKindRow(NX_THREAD_LINK, {ReceiveLink, SendLinkItem});
-  HemNetSetKindRow(NX_THREAD_DELETE, {ReceiveDelete, SendDeleteItem});
+  SetGraphSignalRows(kGraphSignalRows);
+  HemNetSetKindRow(NX_THREAD_LIST, {ThroughTheRoad, SendThreadItem});
+  HemNetSetKindRow(NX_THREAD_LOAD, {ThroughTheRoad, SendThreadItem});
+  HemNetSetKindRow(NX_THREAD_LINK, {ThroughTheRoad, SendLinkItem});
+  HemNetSetKindRow(NX_THREAD_DELETE, {ThroughTheRoad, SendDeleteItem});
   for (int32_t k : {NX_NX_EDITTHREAD_CREATE, NX_EDITTHREAD_CONTINUE, NX_EDITTHREAD_DELETE, NX_EDITTHREAD_ATTACH,
                     NX_EDITTHREAD_TEAR})
-    HemNetSetKindRow(k, {ReceiveEdit, nullptr});
-  HemNetSetKindRow(NX_WARNING, {ReceiveWarning, nullptr});
-  HemNetSetKindRow(NX_THESAME_THREAD, {HemNetOnSameThread, SendPrepared});
-  HemNetSetKindRow(NX_THREAD_EDIT_OK, {HemEditConfirmed, nullptr});
-  HemNetSetKindRow(NX_THREAD_EDIT_NO, {HemEditRejected, nullptr});
-  HemNetSetKindRow(NX_WARNING_DELETE, {ReceiveWarning, nullptr});
+    HemNetSetKindRow(k, {ThroughTheRoad, nullptr});
+  HemNetSetKindRow(NX_WARNING, {ThroughTheRoad, nullptr});
+  HemNetSetKindRow(NX_THESAME_THREAD, {ThroughTheRoad, SendPrepared});
+  HemNetSetKindRow(NX_THREAD_EDIT_OK, {ThroughTheRoad, nullptr});
+  HemNetSetKindRow(NX_THREAD_EDIT_NO, {ThroughTheRoad, nullptr});
+  HemNetSetKindRow(NX_WARNING_DELETE, {ThroughTheRoad, nullptr});
   HemNetGraphLoad load;
   load.graphReady = LinkGraphReady;
   load.loadGraph = LoadGraph;
@@ -756,28 +945,10 @@ bool HemJoinThreads(uint16_t newId, uint16_t oldId) {
 
 void HemNetOnEditThread(const std::vector<uint8_t>& s) {
   if (!GraphReady()) return;
-  const int32_t kind = HemGetI32(s, 0);
-  size_t blockAt[4] = {0, 0, 0, 0};
-  size_t at = 50;
-  for (int slot = 0; slot < 4; ++slot) {
-    if (HemGetU16(s, 26 + 4 * slot) == 0) continue;
-    blockAt[slot] = at;
-    at += 222 + kHemEventBytes * static_cast<size_t>(std::max(HemGetI32(s, at + 6), 0));
-  }
-  const bool bit = (s.size() > 46 && (s[46] & 0x02) != 0);
-  const bool newPair = kind == NX_EDITTHREAD_DELETE || kind == NX_EDITTHREAD_TEAR ? bit : !bit;
-  const int tested[2] = {newPair ? 2 : 0, newPair ? 3 : 1};
-  bool concerns = false;
-  for (int slot : tested)
-    if (blockAt[slot] && TouchesOwnStation(ReadBlock(s, blockAt[slot]).events)) concerns = true;
-  if (!concerns) return;
+  const EditSlots slots = LocateEditSlots(s);
+  if (!EditConcernsHere(s, slots)) return;
+  const size_t* blockAt = slots.blockAt;
   const Nx_ChanId_t source = HemSignalPeer(s);
-  // Only a peer that serves a station as a dispatcher or a duty officer (its
-  // access list) may edit the graph here.
-  const auto& ps = HemNetState::Instance().PeerStations;
-  if (!std::any_of(ps.begin(), ps.end(),
-                   [&](const HemNetPeerStation& e) { return Same(e.peer, source) && (e.flags & 0x18); }))
-    return;
   uint16_t made[4] = {0, 0, 0, 0};
   for (int slot : {2, 3})
     if (blockAt[slot]) made[slot] = HemNetCreateThread(s, blockAt[slot]);
@@ -837,19 +1008,63 @@ void HemWarningsSendAll(const Nx_ChanId_t& channel) {
   }
 }
 
+namespace {
+
+// A received warning's record (its text block not yet made) and its place.
+struct ReceivedWarning {
+  WarningRecord w{};
+  int32_t a = 0, b = 0;
+  bool trainWarning = false;
+  bool textFollows = false;
+};
+
+ReceivedWarning DecodeWarning(const std::vector<uint8_t>& s) {
+  ReceivedWarning r;
+  uint8_t rec[sizeof(WarningRecord)] = {};
+  for (const Span3& p : kTransfer) GetBytes(s, kWarningAt + p.to, rec + p.from, p.n);
+  r.textFollows = HemGetI32(s, kWarningAt + kTextRef) != 0;
+  std::memset(rec + kTextRef, 0, 4);
+  std::memcpy(&r.w, rec, sizeof r.w);
+  r.a = StationValueToCode(r.w.EsrOne);
+  r.b = StationValueToCode(r.w.EsrTwo);
+  r.trainWarning = r.w.EsrOne == 0 && r.w.EsrTwo == 0 && HemGetI32(s, kWarningAt + 11) != 0;
+  return r;
+}
+
+bool WarningConcernsHere(const ReceivedWarning& r) {
+  return r.trainWarning || OwnStationListed(r.a) || OwnStationListed(r.b);
+}
+
+}  // namespace
+
+namespace {
+// The road's row of the warning kinds: the place's stations, and whether
+// reception would enter, change or cancel anything (a deletion needs a
+// warning linked to the peer's).
+std::vector<int32_t> HemWarningsStations(const std::vector<uint8_t>& s) {
+  const ReceivedWarning r = DecodeWarning(s);
+  if (r.trainWarning) return {};
+  return {r.a, r.b};
+}
+
+bool HemWarningsWouldAct(const std::vector<uint8_t>& s) {
+  if (!GameSlots::AnyInstalled() || !ProfileReadBool("отладка", "ПриемПредупреждений", true)) return false;
+  const ReceivedWarning r = DecodeWarning(s);
+  if (!WarningConcernsHere(r)) return false;
+  if (HemGetI32(s, 0) != NX_WARNING_DELETE) return true;
+  WarningRecord have{};
+  const uint16_t local = HemNetState::Instance().WarningLinks.LocalOf(HemSignalPeer(s), r.w.Id);
+  return local != 0 && FindWarningById(have, local) >= 0;
+}
+}  // namespace
+
 void HemWarningsReceive(const std::vector<uint8_t>& s) {
   if (!ProfileReadBool("отладка", "ПриемПредупреждений", true)) return;
   const int32_t kind = HemGetI32(s, 0);
-  uint8_t rec[sizeof(WarningRecord)] = {};
-  for (const Span3& p : kTransfer) GetBytes(s, kWarningAt + p.to, rec + p.from, p.n);
-  const bool textFollows = HemGetI32(s, kWarningAt + kTextRef) != 0;
-  std::memset(rec + kTextRef, 0, 4);
-  WarningRecord w;
-  std::memcpy(&w, rec, sizeof w);
-  const int32_t a = StationValueToCode(w.EsrOne);
-  const int32_t b = StationValueToCode(w.EsrTwo);
-  const bool trainWarning = w.EsrOne == 0 && w.EsrTwo == 0 && HemGetI32(s, kWarningAt + 11) != 0;
-  if (!trainWarning && !OwnStationListed(a) && !OwnStationListed(b)) return;
+  const ReceivedWarning r = DecodeWarning(s);
+  if (!WarningConcernsHere(r)) return;
+  const bool textFollows = r.textFollows;
+  WarningRecord w = r.w;
   const int32_t l = HemGetI32(s, 119);
   if (textFollows && l > 0) {
     std::string text(static_cast<size_t>(l), '\0');

@@ -256,6 +256,7 @@ TEST_F(GraphLinkTest, AnEditTouchingTheOwnStationsIsCarriedOutAndConfirmed) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     S().QueueOf(kOther).queue.clear();
+    S().SetPeer(kOther, NX_ALL);
     S().PeerStations = {{12340, c.senderRole, kOther}};
     // Slot 2 holds the new thread; bit 0x02 of +46 clear: slots 2 and 3 are tested.
     HemEvent ev[2] = {Event(ha_START, kT, c.station), Event(ha_STOP, kT + 300, c.station)};

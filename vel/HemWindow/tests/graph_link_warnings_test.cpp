@@ -35,6 +35,9 @@ class GraphLinkWarnings : public ::testing::Test {
     HemNetState::Instance().Clear();
     HemNetInstallGraphLink();
     HemNetState::Instance().OwnStations = {{12340, 0x0E}, {12350, 0x0E}};
+    // The warnings come from the tracking server of both stations.
+    HemNetState::Instance().SetPeer(kPeer, NX_ALL);
+    HemNetState::Instance().PeerStations = {{12340, 0x07, kPeer}, {12350, 0x07, kPeer}};
   }
   void TearDown() override {
     HemNetState::Instance().Clear();

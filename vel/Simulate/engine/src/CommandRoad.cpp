@@ -1,4 +1,5 @@
 #include "engine/CommandRoad.h"
+#include "engine/GraphSignalRows.h"
 
 #include <arpa/inet.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Net/ClientRights.h"
+#include "Net/HemNetState.h"
 #include "Net/ControlRights.h"
 #include "Net/TeamFeature.h"
 #include "qzlib/error.h"
@@ -26,6 +28,7 @@
 #include "engine/RoadCommandMessage.h"
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningServices.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/DryRun.h"
 #include "qzlib/GameSlots.h"
 #include "rpc/Client.h"
@@ -219,7 +222,7 @@ constinit const GameSlot<RefusalTimes> kRefusalTimesSlot("road refusal times");
 
 // At most one refusal line a second per address: a peer that keeps calling
 // does not fill the error log.
-void LogRefusal(int32_t procedure, const std::string& address) {
+void LogRefusal(int32_t procedure, const std::string& address, bool graphSignal = false) {
   RefusalTimes& times = *kRefusalTimesSlot;
   const auto now = std::chrono::steady_clock::now();
   {
@@ -228,7 +231,35 @@ void LogRefusal(int32_t procedure, const std::string& address) {
     if (it != times.last.end() && now - it->second < std::chrono::seconds(1)) return;
     times.last[address] = now;
   }
-  LogError("Вызов %d от %s отвергнут: нет прав", static_cast<int>(procedure), address.c_str());
+  if (graphSignal)
+    LogError("Сигнал ГИД вида %d от %s отвергнут: нет прав", static_cast<int>(procedure), address.c_str());
+  else
+    LogError("Вызов %d от %s отвергнут: нет прав", static_cast<int>(procedure), address.c_str());
+}
+
+// A train-graph signal's sender: a peer's channel (never this workstation)
+// that is a peer of the link, with the row's role on a station the signal
+// names when the row asks for one. The link's tables are the truth here,
+// not the address the signal carries (the dispatch wrote the channel's).
+bool GraphPeerMay(const RoadCaller& caller, const RoadCall& call) {
+  if (caller.IsHere()) return false;
+  const Nx_ChanId_t peer = GraphPeerChannel(caller);
+  if (peer.address == 0 && peer.port == 0) return false;
+  const HemNetState& st = HemNetState::Instance();
+  if (!st.FindPeer(peer)) return false;
+  if (static_cast<GraphSignalRights>(call.graphRights) == GraphSignalRights::LinkedPeer) return true;
+  bool named = false;
+  for (const int32_t code : call.stations) {
+    if (code == 0) continue;
+    named = true;
+    for (const HemNetPeerStation& e : st.PeerStations)
+      if (e.code == code && e.peer == peer && (e.flags & call.roleBits) != 0) return true;
+  }
+  return !named && call.noStationNeedsLinkOnly;
+}
+
+std::string CallerText(const RoadCaller& caller) {
+  return caller.IsHere() ? std::string("here") : caller.address + ":" + std::to_string(caller.port);
 }
 
 // The station whose number a button's or a switch's name ends in.
@@ -298,6 +329,11 @@ const RoadCaller& CommandRoad::RunningCaller() {
 CommandRoad& GameCommandRoad() { return *kCommandRoadSlot; }
 
 bool CommandRoad::Admits(const RoadCaller& caller, const RoadCall& call) {
+  if (call.graphSignal) {
+    if (GraphPeerMay(caller, call)) return true;
+    if (!call.dryRun) LogRefusal(call.procedure, CallerText(caller), true);
+    return false;
+  }
   if (caller.IsHere()) return HereMay(call);
   if (ExchangeMode() != Exchange::Server) return true;
   if (PeerMay(caller, call)) return true;
@@ -325,7 +361,31 @@ bool CommandRoad::WouldAct(const OperatorCommand& command, RoadAnswer& answer) {
   return Run(command, true, answer);
 }
 
+bool CommandRoad::RunGraphSignal(const OperatorCommand& c, bool dryRun) {
+  if (c.signal.size() < 4) return false;
+  qz::ByteReader head(c.signal.data(), c.signal.size());
+  const int32_t kind = head.I32();
+  const GraphSignalRow* row = GraphSignalRowOf(kind);
+  if (!row || !row->act) return false;
+  RoadCall call;
+  call.procedure = kind;
+  call.dryRun = dryRun;
+  call.graphSignal = true;
+  call.graphRights = static_cast<uint8_t>(row->rights);
+  call.roleBits = row->roleBits;
+  call.noStationNeedsLinkOnly = row->noStationNeedsLinkOnly;
+  if (row->rights == GraphSignalRights::GovernsStation && row->stations) call.stations = row->stations(c.signal);
+  if (!Admits(c.caller, call)) return false;
+  if (dryRun) return row->wouldAct ? row->wouldAct(c.signal) : true;
+  std::vector<uint8_t> signal = c.signal;
+  row->act(signal);
+  return true;
+}
+
 bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer) {
+  // A peer's train-graph signal acts on the train graph whatever the road
+  // does with the station model's commands.
+  if (c.kind == Kind::GraphSignal) return RunGraphSignal(c, dryRun);
   // A route check asks the model this workstation shows, also where the
   // field equipment drives it; a pupil's asks the server (below).
   if (c.kind == Kind::RouteCheck && mode_ != RoadMode::PupilOfServer) return RunOnLocalModel(c, dryRun, answer);
@@ -381,4 +441,37 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer)
   const uint64_t changes = GameChangeCount();
   run();
   return GameChangeCount() != changes || before.Changed() || routes.Changed();
+}
+
+// --- the graph-signal rows ---
+
+namespace {
+std::vector<GraphSignalRow>& GraphRows() {
+  // Code, not a game's state: the graph's start-up sets it once.
+  static std::vector<GraphSignalRow> rows;
+  return rows;
+}
+}  // namespace
+
+void SetGraphSignalRows(std::span<const GraphSignalRow> rows) { GraphRows().assign(rows.begin(), rows.end()); }
+
+const GraphSignalRow* GraphSignalRowOf(int32_t kind) {
+  for (const GraphSignalRow& r : GraphRows())
+    if (r.kind == kind) return &r;
+  return nullptr;
+}
+
+RoadCaller GraphPeerCaller(const Nx_ChanId_t& channel) {
+  char text[INET_ADDRSTRLEN] = {};
+  in_addr a{};
+  a.s_addr = channel.address;
+  inet_ntop(AF_INET, &a, text, sizeof text);
+  return RoadCaller::PeerAt(text, ntohs(channel.port));
+}
+
+Nx_ChanId_t GraphPeerChannel(const RoadCaller& caller) {
+  if (caller.IsHere()) return {};
+  in_addr a{};
+  if (inet_pton(AF_INET, caller.address.c_str(), &a) != 1) return {};
+  return {a.s_addr, htons(caller.port)};
 }

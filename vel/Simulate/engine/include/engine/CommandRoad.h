@@ -63,6 +63,11 @@ struct OperatorCommand {
     WarningEnter,
     WarningChange,
     WarningCancel,
+    // A train-graph peer's signal (`signal`, its source channel written at
+    // +4 and +8) that changes the model: its kind's row of the graph-signal
+    // table (engine/GraphSignalRows.h) runs it. The caller is the channel.
+    // It runs in every road mode: the train graph is no station model.
+    GraphSignal,
   };
   Kind kind = Kind::Button;
   std::string name;
@@ -76,6 +81,8 @@ struct OperatorCommand {
   RoadCaller caller;
   // The warning of the warning kinds.
   WarningRecord warning{};
+  // The signal of a GraphSignal.
+  std::vector<uint8_t> signal;
 };
 
 // The call number of a pupil's command message (network sub-kind 33) in
@@ -99,6 +106,13 @@ struct RoadCall {
   bool controlModeCommand = false;
   // A refused dry run writes no line.
   bool dryRun = false;
+  // A train-graph peer's signal (procedure: its kind): the caller must be
+  // the linked peer at its address with what its row asks (`graphRights`,
+  // `roleBits` on one of `stations`), in every exchange mode.
+  bool graphSignal = false;
+  uint8_t graphRights = 0;  // a GraphSignalRights
+  int32_t roleBits = 0;
+  bool noStationNeedsLinkOnly = false;
 };
 
 // What a dry run found beside its yes or no: for a route check the route
@@ -148,7 +162,9 @@ class CommandRoad {
   // call) with control of every station the call names; the teacher's
   // session is never a peer's. A refusal (not of a dry run) writes
   // "Вызов N от <address> отвергнут: нет прав" to the error log, at most
-  // once a second per address in a game.
+  // once a second per address in a game. A graph signal's caller is
+  // checked against the link's tables: a refusal writes "Сигнал ГИД вида N
+  // от <address> отвергнут: нет прав" as rarely.
   static bool Admits(const RoadCaller& caller, const RoadCall& call);
   // The caller of the command whose sink runs now on this thread; this
   // workstation outside a sink.
@@ -156,6 +172,7 @@ class CommandRoad {
 
  private:
   bool Run(const OperatorCommand& command, bool dryRun, RoadAnswer& answer);
+  bool RunGraphSignal(const OperatorCommand& command, bool dryRun);
 
   RoadMode mode_ = RoadMode::ViewOnly;
   CommandSinkFn sink_ = nullptr;
