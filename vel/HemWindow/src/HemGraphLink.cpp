@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "Dspr/ForecastShell.h"
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningServices.h"
@@ -30,6 +31,8 @@
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
+#include "vel/CommandIds.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -378,7 +381,9 @@ bool UnitRecordHere(int32_t address) {
 // The identification of the summary into the thread; whether it changed.
 // A thread bound to a unit of this run gives the unit the received train
 // number; a peer's address that names no unit here is not trusted.
-bool TakeIdentification(const HemThread& sum, HemThread& t) {
+}  // namespace
+
+bool HemNetTakeIdentification(const HemThread& sum, HemThread& t) {
   uint8_t attached[sizeof(ForecastBlock)];
   std::memcpy(attached, &sum.forecast, sizeof attached);
   ClearAttachedWork(attached);
@@ -398,6 +403,8 @@ bool TakeIdentification(const HemThread& sum, HemThread& t) {
   }
   return changed;
 }
+
+namespace {
 
 void QueueLink(const Nx_ChanId_t& channel, int32_t graphKind, uint16_t local) {
   HemNetSendItem item;
@@ -572,6 +579,39 @@ bool EditAnswerWouldAct(const std::vector<uint8_t>&) { return GameSlots::AnyInst
 
 void ActWarning(std::vector<uint8_t>& s) { HemWarningsReceive(s); }
 
+// The forecast's switches come from a peer that leads the forecast: a
+// tracking server's or a dispatcher's workstation.
+constexpr int32_t kForecastLeaderRole = 0x09;
+
+std::vector<int32_t> SenderStations(const std::vector<uint8_t>& s) {
+  const Nx_ChanId_t source = HemSignalPeer(s);
+  std::vector<int32_t> out;
+  for (const HemNetPeerStation& e : HemNetState::Instance().PeerStations)
+    if (Same(e.peer, source)) out.push_back(e.code);
+  return out;
+}
+
+// Whether a switch signal's parameter differs from the option bit here.
+bool SwitchDiffers(const std::vector<uint8_t>& s, uint32_t bit) {
+  if (!GameSlots::AnyInstalled()) return false;
+  return (HemGetI32(s, 18) != 0) != ((HEM_global().options & bit) != 0);
+}
+
+bool AutoPredictWouldAct(const std::vector<uint8_t>& s) { return SwitchDiffers(s, kHemModeForecastLink); }
+bool TrainPredictWouldAct(const std::vector<uint8_t>& s) { return SwitchDiffers(s, kHemModeForecastExchange); }
+bool RecalcWouldAct(const std::vector<uint8_t>&) { return GameSlots::AnyInstalled() && (HEM_global().options & PREDICT); }
+
+void ActAutoPredict(std::vector<uint8_t>& s) { HemNetOnAutoPredict(s); }
+void ActTrainPredict(std::vector<uint8_t>& s) { HemNetOnTrainPredict(s); }
+void ActRecalc(std::vector<uint8_t>&) { StartForecast(); }
+
+// The main menu's command, sent (not posted): it switches the option here
+// and tells the peers in its turn.
+void SendMainCommand(unsigned id) {
+  if (wl::TApplication* app = wl::GetApplicationObject())
+    if (wl::TWindow* main = app->GetMainWindow()) main->SendMessage(wl::WM_COMMAND, id, 0);
+}
+
 std::vector<int32_t> HemWarningsStations(const std::vector<uint8_t>& s);
 bool HemWarningsWouldAct(const std::vector<uint8_t>& s);
 
@@ -621,6 +661,14 @@ const GraphSignalRow kGraphSignalRows[] = {
      ActWarning},
     {NX_WARNING_DELETE, "HemWarningsReceive", R::GovernsStation, kAnyRole, true, HemWarningsStations,
      HemWarningsWouldAct, ActWarning},
+    // The forecast's switches name no station of their own: the sender's
+    // role on any station it serves.
+    {NX_REQUEST_AUTOPREDICT, "HemNetOnAutoPredict", R::GovernsStation, kForecastLeaderRole, false, SenderStations,
+     AutoPredictWouldAct, ActAutoPredict},
+    {NX_REQUEST_TRAINPREDICT, "HemNetOnTrainPredict", R::GovernsStation, kForecastLeaderRole, false, SenderStations,
+     TrainPredictWouldAct, ActTrainPredict},
+    {NX_REQUEST_RECALCPREDICT, "StartForecast", R::GovernsStation, kForecastLeaderRole, false, SenderStations,
+     RecalcWouldAct, ActRecalc},
 };
 
 bool LinkGraphReady() { return GraphReady(); }
@@ -697,6 +745,8 @@ void HemNetInstallGraphLink() {
   HemNetSetKindRow(NX_THREAD_EDIT_OK, {ThroughTheRoad, nullptr});
   HemNetSetKindRow(NX_THREAD_EDIT_NO, {ThroughTheRoad, nullptr});
   HemNetSetKindRow(NX_WARNING_DELETE, {ThroughTheRoad, nullptr});
+  for (int32_t k : {NX_REQUEST_AUTOPREDICT, NX_REQUEST_TRAINPREDICT, NX_REQUEST_RECALCPREDICT})
+    HemNetSetKindRow(k, {ThroughTheRoad, nullptr});
   HemNetGraphLoad load;
   load.graphReady = LinkGraphReady;
   load.loadGraph = LoadGraph;
@@ -836,7 +886,7 @@ uint16_t HemNetCreateThread(const std::vector<uint8_t>& s, size_t at) {
     CNetFuncSync model;
     if (!model.Open() || !UnitRecordHere(t.PeDBA)) t.PeDBA = -1;
   }
-  TakeIdentification(b.summary, t);
+  HemNetTakeIdentification(b.summary, t);
   t.flags_data |= TF_MUSNTTRANSFER;
   t.sum_T_stop = b.summary.sum_T_stop;
   t.sum_T_move = b.summary.sum_T_move;
@@ -865,7 +915,7 @@ bool HemNetMergeThread(const std::vector<uint8_t>& s, size_t at, uint16_t local)
   if (index < 0) return false;
   HemThread* t = v.At(index);
   bool changed = false;
-  if (!b.events.empty()) changed = TakeIdentification(b.summary, *t);
+  if (!b.events.empty()) changed = HemNetTakeIdentification(b.summary, *t);
   const std::span<HemEvent> mine = v.Events(index);
   const bool sameEvents = t->fact == b.fact && std::equal(mine.begin(), mine.end(), b.events.begin(), b.events.end());
   if (!sameEvents && !b.events.empty()) {
@@ -964,6 +1014,14 @@ void HemNetOnEditThread(const std::vector<uint8_t>& s) {
       for (const HemNetPeer& p : st.Peers) st.RealLinks.RemoveLocal(p.peer, id);
     }
   HemReplyEditOk(s);
+}
+
+void HemNetOnAutoPredict(const std::vector<uint8_t>& s) {
+  if (SwitchDiffers(s, kHemModeForecastLink)) SendMainCommand(kCmForecastLink);
+}
+
+void HemNetOnTrainPredict(const std::vector<uint8_t>& s) {
+  if (SwitchDiffers(s, kHemModeForecastExchange)) SendMainCommand(kCmForecastExchange);
 }
 
 // --- warnings ---

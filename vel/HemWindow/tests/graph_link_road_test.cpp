@@ -184,4 +184,34 @@ TEST_F(GraphLinkRoadTest, ThisWorkstationAndTheChannelOfTheCallerAreNotConfused)
   EXPECT_TRUE(GameCommandRoad().WouldAct(c));
 }
 
+TEST_F(GraphLinkRoadTest, AForecastSwitchActsOnlyWhenItDiffersAndComesFromItsLeader) {
+  const struct {
+    const char* what;
+    int32_t kind;
+    int32_t parameter;
+    uint32_t optionsHere;
+    int32_t senderRole;
+    bool acts;
+  } cases[] = {
+      {"the link's switch on, off here", NX_REQUEST_AUTOPREDICT, 1, 0, 0x07, true},
+      {"the link's switch on, on here already", NX_REQUEST_AUTOPREDICT, 1, kHemModeForecastLink, 0x07, false},
+      {"the link's switch off, on here", NX_REQUEST_AUTOPREDICT, 0, kHemModeForecastLink, 0x0E, true},
+      {"the exchange's switch on, the link's on here", NX_REQUEST_TRAINPREDICT, 1, kHemModeForecastLink, 0x07, true},
+      {"the exchange's switch from a duty officer", NX_REQUEST_TRAINPREDICT, 1, 0, 0x16, false},
+      {"the link's switch from an observer", NX_REQUEST_AUTOPREDICT, 1, 0, 0x20, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    S().SetPeer(kPeer, NX_ALL);
+    S().PeerStations = {{12340, c.senderRole, kPeer}};
+    HEM_global().options = c.optionsHere;
+    OperatorCommand cmd;
+    cmd.kind = OperatorCommand::Kind::GraphSignal;
+    cmd.caller = GraphPeerCaller(kPeer);
+    cmd.signal = HemSignalHeader(c.kind, kPeer, c.parameter, 23);
+    EXPECT_EQ(GameCommandRoad().WouldAct(cmd), c.acts);
+    EXPECT_EQ(HEM_global().options, c.optionsHere) << "the dry run switched the option";
+  }
+}
+
 }  // namespace

@@ -404,6 +404,10 @@ void OnChangeAccessCodeList(const std::vector<uint8_t>& s) {
 
 }  // namespace
 
+void HemNetOnRequestInfo(const std::vector<uint8_t>& s) {
+  HemNetState::Instance().SetPeer(HemSignalPeer(s), static_cast<uint32_t>(HemGetI32(s, 18)));
+}
+
 void HemNetDispatch(std::vector<uint8_t>& s) {
   if (HemGetI32(s, 10) != 2) return;
   const int32_t kind = HemGetI32(s, 0);
@@ -417,7 +421,7 @@ void HemNetDispatch(std::vector<uint8_t>& s) {
       OnChangeAccessCodeList(s);
       return;
     case NX_REQUEST_INFO:
-      st.SetPeer(peer, static_cast<uint32_t>(HemGetI32(s, 18)));
+      HemNetOnRequestInfo(s);
       return;
     case NX_THREAD_EDIT_OK:
     case NX_THREAD_EDIT_NO:

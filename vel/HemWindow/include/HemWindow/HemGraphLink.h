@@ -62,6 +62,15 @@ void HemNetOnThreadLink(const std::vector<uint8_t>& s);
 void HemNetOnThreadList(std::vector<uint8_t>& s);
 void HemNetOnThreadDelete(const std::vector<uint8_t>& s);
 void HemNetOnEditThread(const std::vector<uint8_t>& s);
+// A peer's forecast switches (NX_REQUEST_AUTOPREDICT, NX_REQUEST_TRAINPREDICT):
+// when the parameter differs from the option here, the main menu's command
+// that switches it is sent to the main window.
+void HemNetOnAutoPredict(const std::vector<uint8_t>& s);
+void HemNetOnTrainPredict(const std::vector<uint8_t>& s);
+// The summary's identification, the travelling flags and the attached
+// block into a local thread; whether any of them changed. A thread bound to
+// a rolling unit of this run's record store gives the unit the train number.
+bool HemNetTakeIdentification(const HemThread& summary, HemThread& t);
 // From a block at `at` of the signal: a new local thread (its id, 0 when
 // none was kept), a merge into `local`, the local thread that is the
 // received one (0 none).

@@ -252,6 +252,9 @@ void HemNetPeerConnected(const Nx_ChanId_t& peer);
 // Whether a received signal's length fits its kind (checked before any of
 // its fields is read).
 bool HemNetSignalLengthOk(const uint8_t* data, size_t size);
+// NX_REQUEST_INFO: the source channel's request mask (the parameter) in
+// `HemNetState::Peers`.
+void HemNetOnRequestInfo(const std::vector<uint8_t>& signal);
 // Handles one received signal (its channel written at +4, +8 already).
 void HemNetDispatch(std::vector<uint8_t>& signal);
 
