@@ -579,6 +579,13 @@ bool EditAnswerWouldAct(const std::vector<uint8_t>&) { return GameSlots::AnyInst
 
 void ActWarning(std::vector<uint8_t>& s) { HemWarningsReceive(s); }
 
+bool AccessListWouldAct(const std::vector<uint8_t>& s) {
+  const Nx_ChanId_t source = HemSignalPeer(s);
+  return !IsNull(source);
+}
+void ActAccessList(std::vector<uint8_t>& s) { HemNetOnAccessCodeList(s); }
+void ActChangeAccessList(std::vector<uint8_t>& s) { HemNetOnChangeAccessCodeList(s); }
+
 // The forecast's switches come from a peer that leads the forecast: a
 // tracking server's or a dispatcher's workstation.
 constexpr int32_t kForecastLeaderRole = 0x09;
@@ -599,11 +606,17 @@ bool SwitchDiffers(const std::vector<uint8_t>& s, uint32_t bit) {
 
 bool AutoPredictWouldAct(const std::vector<uint8_t>& s) { return SwitchDiffers(s, kHemModeForecastLink); }
 bool TrainPredictWouldAct(const std::vector<uint8_t>& s) { return SwitchDiffers(s, kHemModeForecastExchange); }
-bool RecalcWouldAct(const std::vector<uint8_t>&) { return GameSlots::AnyInstalled() && (HEM_global().options & PREDICT); }
+// As the main menu's command of the forecast: only with the forecast on
+// and its thread ready.
+bool RecalcWouldAct(const std::vector<uint8_t>&) {
+  return GameSlots::AnyInstalled() && (HEM_global().options & PREDICT) && ForecastThreadReady();
+}
 
 void ActAutoPredict(std::vector<uint8_t>& s) { HemNetOnAutoPredict(s); }
 void ActTrainPredict(std::vector<uint8_t>& s) { HemNetOnTrainPredict(s); }
-void ActRecalc(std::vector<uint8_t>&) { StartForecast(); }
+void ActRecalc(std::vector<uint8_t>& s) {
+  if (RecalcWouldAct(s)) StartForecast();
+}
 
 // The main menu's command, sent (not posted): it switches the option here
 // and tells the peers in its turn.
@@ -633,6 +646,12 @@ constexpr int32_t kEditorRole = 0x18;
 using R = GraphSignalRights;
 const GraphSignalRow kGraphSignalRows[] = {
     // kind, handler, rights, role bits, no station needs the link only, stations, dry run, act
+    // A channel states its stations and roles: the list makes it a peer
+    // of the link; a change of them is a linked peer's.
+    {NX_ACCESSCODE_LIST, "HemNetOnAccessCodeList", R::AnyChannel, 0, false, nullptr, AccessListWouldAct,
+     ActAccessList},
+    {NX_CHANGE_ACCESSCODELIST, "HemNetOnChangeAccessCodeList", R::LinkedPeer, 0, false, nullptr,
+     AccessListWouldAct, ActChangeAccessList},
     {NX_THREAD_LIST, "HemNetOnThreadList", R::GovernsStation, kAnyRole, false, ThreadSignalStations,
      ThreadSignalWouldAct, ActThreadSignal},
     {NX_THREAD_LOAD, "HemNetOnThreadList", R::GovernsStation, kAnyRole, false, ThreadSignalStations,
@@ -733,6 +752,8 @@ void OnThreadRemoved(const Vect_thread& from, const HemThread& t) {
 
 void HemNetInstallGraphLink() {
   SetGraphSignalRows(kGraphSignalRows);
+  HemNetSetKindRow(NX_ACCESSCODE_LIST, {ThroughTheRoad, nullptr});
+  HemNetSetKindRow(NX_CHANGE_ACCESSCODELIST, {ThroughTheRoad, nullptr});
   HemNetSetKindRow(NX_THREAD_LIST, {ThroughTheRoad, SendThreadItem});
   HemNetSetKindRow(NX_THREAD_LOAD, {ThroughTheRoad, SendThreadItem});
   HemNetSetKindRow(NX_THREAD_LINK, {ThroughTheRoad, SendLinkItem});

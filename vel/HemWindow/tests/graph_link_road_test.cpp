@@ -184,6 +184,36 @@ TEST_F(GraphLinkRoadTest, ThisWorkstationAndTheChannelOfTheCallerAreNotConfused)
   EXPECT_TRUE(GameCommandRoad().WouldAct(c));
 }
 
+TEST_F(GraphLinkRoadTest, AChannelBecomesAPeerByItsAccessListAndOnlyAPeerChangesItsRoles) {
+  const auto list = [](int32_t kind, const Nx_ChanId_t& from, int32_t code, int32_t bits) {
+    std::vector<uint8_t> s = HemSignalHeader(kind, from, 1, 30);
+    HemPutI32(s, 22, code);
+    HemPutI32(s, 26, bits);
+    return s;
+  };
+  // A change before the channel's list: refused, nothing of the roles.
+  std::vector<uint8_t> early = list(NX_CHANGE_ACCESSCODELIST, kPeer, 12340, 0x0E);
+  HemNetDispatch(early);
+  EXPECT_TRUE(S().PeerStations.empty());
+  const std::string refusal = "Сигнал ГИД вида 6 от 127.0.0.1:" + std::to_string(GraphPeerCaller(kPeer).port);
+  EXPECT_NE(SeriousErr().find(refusal), std::string::npos) << SeriousErr();
+  // The channel's list makes it a peer with its stations; then it may
+  // change them, and a thread of its station is taken.
+  std::vector<uint8_t> first = list(NX_ACCESSCODE_LIST, kPeer, 12340, 0x20);
+  HemNetDispatch(first);
+  ASSERT_NE(S().FindPeer(kPeer), nullptr);
+  ASSERT_EQ(S().PeerStations.size(), 1u);
+  std::vector<uint8_t> thread = ThreadSignal(NX_THREAD_LIST, kPeer, 30);
+  HemNetDispatch(thread);
+  EXPECT_EQ(HEM_global().vReal.Count(), 0) << "an observer's thread";
+  std::vector<uint8_t> change = list(NX_CHANGE_ACCESSCODELIST, kPeer, 12340, 0x0E);
+  HemNetDispatch(change);
+  EXPECT_EQ(S().PeerStations[0].flags, 0x0E);
+  thread = ThreadSignal(NX_THREAD_LIST, kPeer, 30);
+  HemNetDispatch(thread);
+  EXPECT_EQ(HEM_global().vReal.Count(), 1) << "the dispatcher's thread";
+}
+
 TEST_F(GraphLinkRoadTest, AForecastSwitchActsOnlyWhenItDiffersAndComesFromItsLeader) {
   const struct {
     const char* what;

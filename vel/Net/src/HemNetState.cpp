@@ -345,9 +345,7 @@ bool HemNetSignalLengthOk(const uint8_t* data, size_t size) {
   }
 }
 
-namespace {
-
-void OnAccessCodeList(const std::vector<uint8_t>& s) {
+void HemNetOnAccessCodeList(const std::vector<uint8_t>& s) {
   HemNetState& st = HemNetState::Instance();
   const Nx_ChanId_t peer = HemSignalPeer(s);
   if (peer.address == 0 && peer.port == 0) return;
@@ -383,7 +381,7 @@ void OnAccessCodeList(const std::vector<uint8_t>& s) {
   }
 }
 
-void OnChangeAccessCodeList(const std::vector<uint8_t>& s) {
+void HemNetOnChangeAccessCodeList(const std::vector<uint8_t>& s) {
   HemNetState& st = HemNetState::Instance();
   const Nx_ChanId_t peer = HemSignalPeer(s);
   const int32_t n = HemGetI32(s, 18);
@@ -402,8 +400,6 @@ void OnChangeAccessCodeList(const std::vector<uint8_t>& s) {
   });
 }
 
-}  // namespace
-
 void HemNetOnRequestInfo(const std::vector<uint8_t>& s) {
   HemNetState::Instance().SetPeer(HemSignalPeer(s), static_cast<uint32_t>(HemGetI32(s, 18)));
 }
@@ -415,10 +411,13 @@ void HemNetDispatch(std::vector<uint8_t>& s) {
   const Nx_ChanId_t peer = HemSignalPeer(s);
   switch (kind) {
     case NX_ACCESSCODE_LIST:
-      OnAccessCodeList(s);
-      return;
     case NX_CHANGE_ACCESSCODELIST:
-      OnChangeAccessCodeList(s);
+      // With the train graph's rows a list goes the command road (it may
+      // empty the graph and switch the observers); a process without a
+      // train graph has only the link's tables to fill.
+      if (const HemNetKindRow* row = HemNetKindRowOf(kind); row && row->receive) row->receive(s);
+      else if (kind == NX_ACCESSCODE_LIST) HemNetOnAccessCodeList(s);
+      else HemNetOnChangeAccessCodeList(s);
       return;
     case NX_REQUEST_INFO:
       HemNetOnRequestInfo(s);

@@ -252,6 +252,13 @@ void HemNetPeerConnected(const Nx_ChanId_t& peer);
 // Whether a received signal's length fits its kind (checked before any of
 // its fields is read).
 bool HemNetSignalLengthOk(const uint8_t* data, size_t size);
+// NX_ACCESSCODE_LIST: the source channel becomes a peer of the link (its
+// request mask 0) with the stations and roles it lists; a tracking server's
+// first list with new stations empties the graph's vectors once and
+// switches the observers of its stations off. NX_CHANGE_ACCESSCODELIST:
+// the listed stations' roles replaced or added, the observers switched.
+void HemNetOnAccessCodeList(const std::vector<uint8_t>& signal);
+void HemNetOnChangeAccessCodeList(const std::vector<uint8_t>& signal);
 // NX_REQUEST_INFO: the source channel's request mask (the parameter) in
 // `HemNetState::Peers`.
 void HemNetOnRequestInfo(const std::vector<uint8_t>& signal);

@@ -245,6 +245,7 @@ bool GraphPeerMay(const RoadCaller& caller, const RoadCall& call) {
   if (caller.IsHere()) return false;
   const Nx_ChanId_t peer = GraphPeerChannel(caller);
   if (peer.address == 0 && peer.port == 0) return false;
+  if (static_cast<GraphSignalRights>(call.graphRights) == GraphSignalRights::AnyChannel) return true;
   const HemNetState& st = HemNetState::Instance();
   if (!st.FindPeer(peer)) return false;
   if (static_cast<GraphSignalRights>(call.graphRights) == GraphSignalRights::LinkedPeer) return true;

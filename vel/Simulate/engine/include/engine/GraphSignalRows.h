@@ -16,6 +16,9 @@
 #include "engine/RoadCaller.h"
 
 enum class GraphSignalRights : uint8_t {
+  // Any channel of the peer exchange (the access-code list, by which a
+  // channel states its stations and becomes a peer of the link).
+  AnyChannel,
   // A peer of the link (it sent its access list or its request mask).
   LinkedPeer,
   // A peer of the link whose access list gives it one of `roleBits` on a
