@@ -29,6 +29,28 @@ inline constexpr size_t kHemEventBytes = 27;
 // The flags of a thread that travel with it.
 inline constexpr uint32_t kHemNetFlags = 0x012E004C;
 
+// The thread's summary as it travels (block +10, 185 bytes): the one list
+// of its fields, written by HemNetThreadBlock and read by the handlers.
+#pragma pack(push, 1)
+struct HemNetThreadSummary {
+  uint8_t ident[94];     // the train's identification (HemTrainIdent)
+  uint16_t ThId;         // the sender's id of the thread
+  int32_t PeDBA;         // the unit's address in the sender's run
+  uint32_t flags;        // flags_data ANDed with kHemNetFlags
+  int32_t sumStop;
+  int32_t sumMove;
+  int32_t sumL;
+  int32_t spare;         // 0
+  int32_t comingLate;
+  uint32_t category;
+  uint16_t idBinded;     // the bound normative thread's id
+  int32_t fact;          // fact events
+  int32_t predict;       // predicted events
+  uint8_t forecast[47];  // the attached block, bytes 9-12 and 31-34 as 0
+};
+#pragma pack(pop)
+static_assert(sizeof(HemNetThreadSummary) == 185);
+
 // Registers this side's rows with the link and the graph's change hooks.
 void HemNetInstallGraphLink();
 // The link's line for the end of an unattended run (the program's trace):
