@@ -5,7 +5,7 @@
 // group), list 101 the roles of the selected one with whether the role's
 // station control is suspended; button 104 suspends or restores the
 // selected roles' station control, button 102 a menu of every role of every
-// participant (commands 12000 on) that selects it. Outside the server
+// participant (commands from kCmConnectionsMenuFirst on) that selects it. Outside the server
 // exchange mode both lists stay empty. Made with new and created; once its
 // window is gone it deletes itself.
 #include <cstdint>
@@ -40,7 +40,7 @@ class CNetConnectionsDlg : public TRpcDialog, public TRegPosSaveWindow {
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
 
   // The station menu's items as the button shows them (also filling the
-  // entries); the choice of command `id` (12000 + the entry's place).
+  // entries); the choice of command `id` (kCmConnectionsMenuFirst + the entry's place).
   std::vector<wl::TMenuItem> StationMenu();
   void ChooseMenuEntry(unsigned id);
   const std::vector<MenuEntry>& MenuEntries() const { return entries_; }
