@@ -1269,7 +1269,7 @@ inline constexpr uint32_t kTextConnectionsControl = 14474;
 inline constexpr uint32_t kTextConnectionsSuspended = 14475;
 inline constexpr uint32_t kTextConnectionsAllowed = 13079;
 inline constexpr unsigned kCmConnectionsMenuFirst = 12000;
-inline constexpr unsigned kCmConnectionsMenuLast = 12100;
+inline constexpr unsigned kCmConnectionsMenuLast = kCmConnectionsMenuFirst + 100;
 // The ASOUP train information, message list and operation list, and the operation list's
 // caption and column headers.
 inline constexpr unsigned kAsoupInfoDialog = 125;
