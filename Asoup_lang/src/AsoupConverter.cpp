@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "qzlib/ByteImage.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 
@@ -195,8 +196,14 @@ std::string Convert(std::string_view text, const std::vector<Entry>& entries) {
   return out;
 }
 
-std::mutex g_lock;
-std::string g_table;
+// The game's table: built when its exchange variant starts, so each game
+// starts without one. The exchange's thread applies it while the GUI
+// thread may load it.
+struct ConverterGame {
+  std::mutex lock;
+  std::string table;
+};
+constinit const GameSlot<ConverterGame> kConverterSlot("ASOUP converter table");
 
 }  // namespace
 
@@ -248,14 +255,16 @@ void AsoupConverterLoadFile(const std::string& path) {
     else
       table = BuildAsoupConversionTable(text);
   }
-  std::lock_guard<std::mutex> guard(g_lock);
-  g_table = std::move(table);
+  ConverterGame& game = *kConverterSlot;
+  std::lock_guard<std::mutex> guard(game.lock);
+  game.table = std::move(table);
 }
 
 void AsoupConverterLoad() {
   {
-    std::lock_guard<std::mutex> guard(g_lock);
-    g_table.clear();
+    ConverterGame& game = *kConverterSlot;
+    std::lock_guard<std::mutex> guard(game.lock);
+    game.table.clear();
   }
   char path[260] = {};
   ProfileReadString("настройка", "Конвертор_АСОУП", "", path, sizeof path);
@@ -265,11 +274,13 @@ void AsoupConverterLoad() {
 }
 
 std::string AsoupConversionTable() {
-  std::lock_guard<std::mutex> guard(g_lock);
-  return g_table;
+  ConverterGame& game = *kConverterSlot;
+  std::lock_guard<std::mutex> guard(game.lock);
+  return game.table;
 }
 
 int AsoupConverterApply(std::string& message) {
-  std::lock_guard<std::mutex> guard(g_lock);
-  return ApplyAsoupConversion(g_table, message);
+  ConverterGame& game = *kConverterSlot;
+  std::lock_guard<std::mutex> guard(game.lock);
+  return ApplyAsoupConversion(game.table, message);
 }

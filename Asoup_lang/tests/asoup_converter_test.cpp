@@ -1,5 +1,5 @@
 // The converter of ASOUP texts: rule files into tables, tables applied to
-// texts, and the process's table loaded from the file that the settings
+// texts, and the game's table loaded from the file that the settings
 // name.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 
 #include "Asoup_lang/AsoupConverter.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
 
@@ -143,6 +144,34 @@ TEST(AsoupConverter, TheProcessTableComesFromTheFileTheSettingsName) {
     EXPECT_EQ(AsoupConverterApply(text), c.loaded ? 1 : 0) << c.what;
     EXPECT_EQ(text, c.loaded ? "(:1042 ab:)" : "") << c.what;
   }
+}
+
+// Each game has its own table: a game started after a load has none, and
+// the game before keeps its table when the later one ends.
+TEST(AsoupConverter, EachGameStartsWithoutATableAndKeepsItsOwn) {
+  testsupport::TempFolder folder("asoupgame");
+  const std::string first = folder.Write("first.txt", "=|(:1042|:)\r\n1 <- 3\r\n");
+  const std::string second = folder.Write("second.txt", "=|ab\r\n1 <- 'Z\r\n");
+  GameSlots before;
+  before.Install();
+  AsoupConverterLoadFile(first);
+  const std::string firstTable = AsoupConversionTable();
+  ASSERT_FALSE(firstTable.empty());
+  {
+    GameSlots later;
+    later.Install();
+    EXPECT_TRUE(AsoupConversionTable().empty()) << "a new game starts without the table";
+    std::string text = "xx(:1042 ab:)";
+    EXPECT_EQ(AsoupConverterApply(text), 0);
+    AsoupConverterLoadFile(second);
+    text = "ab";
+    EXPECT_EQ(AsoupConverterApply(text), 1);
+    EXPECT_EQ(text, "Z");
+  }
+  EXPECT_EQ(AsoupConversionTable(), firstTable) << "the later game's load left the first game's table alone";
+  std::string text = "xx(:1042 ab:)";
+  EXPECT_EQ(AsoupConverterApply(text), 1);
+  EXPECT_EQ(text, "(:1042 ab:)");
 }
 
 }  // namespace

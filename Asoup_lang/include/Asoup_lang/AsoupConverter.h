@@ -5,8 +5,8 @@
 // list of positional copies and literal characters that build the new text.
 // The rule file and the table's byte form are laid out in README.md.
 //
-// The table is one per process: built when the exchange variant starts
-// (AsoupConverterLoad) and kept until the program ends; the exchange's
+// The table is one per game (a game slot): built when the exchange variant
+// starts (AsoupConverterLoad) and kept until the game ends; the exchange's
 // thread applies it while the GUI thread may load it, so both are guarded.
 #include <cstdint>
 #include <string>
@@ -32,7 +32,7 @@ int ApplyAsoupConversion(std::string_view table, std::string& message);
 void AsoupConverterLoad();
 // The same for a named file.
 void AsoupConverterLoadFile(const std::string& path);
-// The process's table, as bytes.
+// The game's table, as bytes.
 std::string AsoupConversionTable();
-// Converts a received text by the process's table (ApplyAsoupConversion).
+// Converts a received text by the game's table (ApplyAsoupConversion).
 int AsoupConverterApply(std::string& message);

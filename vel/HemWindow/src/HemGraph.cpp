@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "Asoup_lang/AsoupStore.h"
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemWarnings.h"
@@ -891,7 +893,27 @@ HemThread* THemGraph::MarkedForecastNorm() const {
 
 namespace {
 
+HemAsoupWindowOpener& AsoupWindowOpener() {
+  static HemAsoupWindowOpener opener;
+  return opener;
+}
+
+// The thread's train index as the ASOUP store keys it: 13 characters.
+std::string AsoupIndexOf(const HemThread& t) {
+  constexpr size_t kIndexLength = 13;
+  return std::string(t.ident.index, strnlen(t.ident.index, kIndexLength));
+}
+
 }  // namespace
+
+void SetHemAsoupWindowOpener(HemAsoupWindowOpener opener) { AsoupWindowOpener() = std::move(opener); }
+
+HemThread* THemGraph::MarkedAsoupTrain() const {
+  HemThread* t = graph_.vReal.FindById(graph_.markedThreadId);
+  if (!t) t = graph_.vASOUP.FindById(graph_.markedThreadId);
+  if (!t || t->TrainNumber() <= 0) return nullptr;
+  return AsoupStoreGet(AsoupStore(), 0, AsoupIndexOf(*t)).empty() ? nullptr : t;
+}
 
 std::vector<wl::TMenuItem> HemPackMenu(unsigned id) {
   const std::unique_ptr<wl::TMenu> loaded = wl::TMenu::Load(LanguageModule(), id);
@@ -977,6 +999,9 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
     case kCmGraphClearAll:
       ce.Enable(graph_.vReal.Count() > 0);
       break;
+    case kCmGraphAsoupTrainInfo:
+      ce.Enable(AsoupWindowOpener() && MarkedAsoupTrain());
+      break;
     case kCmObjectIdentify:
       ce.Enable(t != nullptr);
       break;
@@ -1013,6 +1038,10 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
   }
   HemThread* t = MarkedTrainThread();
   switch (id) {
+    case kCmGraphAsoupTrainInfo:
+      if (const HemThread* train = MarkedAsoupTrain(); train && AsoupWindowOpener())
+        AsoupWindowOpener()(this, AsoupIndexOf(*train), train->TrainNumber());
+      return 0;
     case kCmGraphStartThreadEdit:
       if (!t || IsSimulatorMode()) return 0;
       // The editing pane opens through the main menu's command; then the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Asoup_lang/AsoupStore.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
@@ -744,6 +746,73 @@ TEST_F(HemGraphMenuTest, StartingThreadEditingTakesTheThreadAsAClickAtTheMenusPo
   ASSERT_TRUE(RightClick(p, p, kCmGraphStartThreadEdit));
   EXPECT_EQ(g.editPaneThreadId, id);
   EXPECT_EQ(layout_->Graph()->MouseState(), 0);
+}
+
+// The thread's ASOUP command is enabled only while the run's store holds
+// messages of its train index and the opener is named; it hands the
+// opener the graph, the 13-character index and the train number.
+TEST_F(HemGraphMenuTest, TheThreadsAsoupCommandOpensTheTrainsInformationWhenTheStoreKnowsIt) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  HemThread* t = g.vReal.FindById(id);
+  std::memcpy(t->ident.index, "1234 010 5678", 13);
+  t->ident.index[13] = 'x';  // only 13 characters are the index
+  struct Opened {
+    wl::TWindow* parent;
+    std::string index;
+    int32_t number;
+  };
+  std::vector<Opened> opened;
+  SetHemAsoupWindowOpener([&](wl::TWindow* parent, const std::string& index, int32_t number) {
+    opened.push_back({parent, index, number});
+  });
+  AsoupStore().entries.clear();
+  auto store = [](const char* index) {
+    auto m = std::make_shared<AsoupMessage>();
+    m->code = "1042";
+    m->valid = true;
+    m->trainIndex = index;
+    m->trainNumber = 2;
+    m->trainKeys.push_back(m->OwnKey());
+    AsoupStoreMerge(AsoupStore(), {36000, m});
+  };
+  struct Case {
+    const char* what;
+    const char* stored;  // a message's index, or none
+    int32_t number;
+    bool enabled;
+  } cases[] = {
+      {"no messages", nullptr, 2, false},
+      {"messages of another train", "4321 011 8765", 2, false},
+      {"messages of the train", "1234 010 5678", 2, true},
+      {"a thread without a train number", "1234 010 5678", 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AsoupStore().entries.clear();
+    if (c.stored) store(c.stored);
+    t->ident.numberTrain = c.number;
+    opened.clear();
+    const auto shown = RightClick(p, p, kCmGraphAsoupTrainInfo);
+    ASSERT_TRUE(shown);
+    const wl::TMenuItem* item = Item(*shown, kCmGraphAsoupTrainInfo);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->grayed, !c.enabled);
+    ASSERT_EQ(opened.size(), c.enabled ? 1u : 0u);
+    if (c.enabled) {
+      EXPECT_EQ(opened[0].parent, layout_->Graph());
+      EXPECT_EQ(opened[0].index, "1234 010 5678");
+      EXPECT_EQ(opened[0].number, 2);
+    }
+  }
+  // Without an opener the command stays disabled.
+  SetHemAsoupWindowOpener(nullptr);
+  const auto shown = RightClick(p, p, kCmGraphAsoupTrainInfo);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(Item(*shown, kCmGraphAsoupTrainInfo)->grayed);
+  EXPECT_TRUE(opened.empty());
+  AsoupStore().entries.clear();
 }
 
 // The thread's menu opens the identification dialog on the thread; OK

@@ -401,22 +401,28 @@ void ToggleHandOver(int32_t number) {
   if (toggled) table.SetRightsAt(0, at, static_cast<uint8_t>(table.RightsAt(0, at) ^ kRightHandedOver));
 }
 
-void ToggleHandOverForRole(const tagGameRole& role) {
-  if (ExchangeMode() != Exchange::Server || ClientTable::Instance().RightsRows() < 2) return;
+std::vector<int32_t> ToggleHandOverForRole(const tagGameRole& role) {
+  std::vector<int32_t> toggled;
+  if (ExchangeMode() != Exchange::Server || ClientTable::Instance().RightsRows() < 2) return toggled;
   const ComApartment apartment;
   const com::ComPtr<IUnknown> controller = ParticipantController();
   com::ComPtr<IGameManager> games;
-  if (!controller || FAILED(controller.As(games))) return;
+  if (!controller || FAILED(controller.As(games))) return toggled;
   ISimulatorGame* raw = nullptr;
-  if (FAILED(games->GetActiveGame(&raw)) || !raw) return;
+  if (FAILED(games->GetActiveGame(&raw)) || !raw) return toggled;
   const auto game = com::ComPtr<ISimulatorGame>::Adopt(raw);
   tagGameRole asked = role;
   tagStatRightInfo* rights = nullptr;
   int32_t count = 0;
   if (SUCCEEDED(game->GetStatRightFoRole(&asked, &rights, &count)) && rights)
     for (int32_t i = 0; i < count; ++i)
-      if (qz::Value(rights[i].right) & (kRightDirect | kRightDispatcher)) ToggleHandOver(qz::Value(rights[i].StationNum));
+      if (qz::Value(rights[i].right) & (kRightDirect | kRightDispatcher)) {
+        const int32_t number = qz::Value(rights[i].StationNum);
+        ToggleHandOver(number);
+        toggled.push_back(number);
+      }
   CoTaskMemFree(rights);
+  return toggled;
 }
 
 void SyncRepeaterRights() {

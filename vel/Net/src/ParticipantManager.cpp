@@ -1,4 +1,6 @@
 #include "Net/ParticipantManager.h"
+#include "com/Tallyhold.h"
+#include "com/bstr.h"
 
 #include "platform/codepage.h"
 #include "wl/uicp.h"
@@ -79,3 +81,21 @@ CDataMaker::~CDataMaker() {
 HRESULT CDataMaker::Attach() { return AttachInterface(pIDM, "DataMaker::Ошибка при регистрации COM"); }
 
 std::string NotAuthorizedParticipantName() { return plat::Utf16ToUtf8(u"Не авторизован"); }
+
+std::vector<ReportUser> ReadReportUsers() {
+  std::vector<ReportUser> out;
+  const com::ComPtr<IUnknown> reports = ParticipantReports();
+  com::ComPtr<IDBPupilManager> pupils;
+  if (!reports || FAILED(reports.As(pupils))) return out;
+  I4 got = 0;
+  tagNetUserStruct* users = nullptr;
+  if (pupils->GetAllUsers(&got, &users) != S_OK || !users) return out;
+  auto text = [](BSTR b) { return b ? com::BstrToUtf8(b) : std::string(); };
+  for (I4 i = 0; i < got; ++i) {
+    const tagNetUserStruct& u = users[i];
+    out.push_back({u.m_pupil_ID, text(u.m_Surname), text(u.m_Name), text(u.m_Patronymic), text(u.m_Group)});
+    for (BSTR b : {u.m_Surname, u.m_Name, u.m_Patronymic, u.m_Group, u.m_Education}) SysFreeString(b);
+  }
+  CoTaskMemFree(users);
+  return out;
+}

@@ -3,7 +3,6 @@
 #include "Trn_window/VagenTable.h"
 #include "wl/notavailable.h"
 
-void RunNetConnectionsDlg(wl::TWindow*) { ShowNotAvailableYet("CNetConnectionsDlg"); }
 void RunVagenTable(wl::TWindow* parent) {
   VagenTable table(parent, VagenTableStations());
   table.Execute();

@@ -18,7 +18,9 @@
 #include "Trn_window/ShippingTask.h"
 #include "Operator/OperatorDialogs.h"
 #include "Trn_window/SpanEntrance.h"
+#include "HemWindow/HemGraph.h"
 #include "HemWindow/HemThreadDialogs.h"
+#include "TrnAsoup/AsoupWindows.h"
 #include "WarningInput/WarningStandIns.h"
 #include "Trn_window/StationHeirs.h"
 #include "Tu/TuProtocol.h"
@@ -54,6 +56,10 @@ void InstallModelHooks() {
   InstallBellOutputs();
   // A peer's span entrance block shows its message.
   InstallSpanEntranceMessages();
+  // The train graph's thread menu opens the train's ASOUP information.
+  SetHemAsoupWindowOpener([](wl::TWindow* parent, const std::string& trainIndex, int32_t number) {
+    OpenAsoupWindow(parent, trainIndex, number, TrainInfoWnd::kAsoupTrainInfo);
+  });
   // The reference lines window speaks a unit's number through the sound
   // window.
   SetReferenceVoice({[](int number) { SoundWindowPlayList(NumberAnnouncement(number), kSoundStopFirst); },

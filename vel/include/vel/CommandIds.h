@@ -124,6 +124,8 @@ inline constexpr unsigned kCmStationTuMenu = 11857;
 inline constexpr unsigned kCmGraphStartThreadEdit = 19075;
 inline constexpr unsigned kCmGraphShowSchedule = 19098;
 inline constexpr unsigned kCmGraphClearAll = 29024;
+// Opens the ASOUP information window of the thread's train.
+inline constexpr unsigned kCmGraphAsoupTrainInfo = 10999;
 // ... of a normative thread.
 inline constexpr unsigned kCmGraphNormForecast = 11878;
 // ... of a station's parks in the track-number column: print them as the
@@ -1255,6 +1257,19 @@ inline constexpr uint32_t kTextSpanEntranceSignal = 14528;
 inline constexpr uint32_t kTextSpanEntranceStation = 14530;
 // The speed scale dialog.
 inline constexpr unsigned kScaleSpeedDialog = 129;
+// The connections dialog of a networked game's server: the template, the
+// column headers of its participants and its roles, the texts of a role's
+// station control, and the commands of its station menu's entries.
+inline constexpr unsigned kNetConnectionsDialog = 112;
+inline constexpr uint32_t kTextConnectionsAddress = 14471;
+inline constexpr uint32_t kTextConnectionsName = 14472;
+inline constexpr uint32_t kTextConnectionsGroup = 12064;
+inline constexpr uint32_t kTextConnectionsRole = 14473;
+inline constexpr uint32_t kTextConnectionsControl = 14474;
+inline constexpr uint32_t kTextConnectionsSuspended = 14475;
+inline constexpr uint32_t kTextConnectionsAllowed = 13079;
+inline constexpr unsigned kCmConnectionsMenuFirst = 12000;
+inline constexpr unsigned kCmConnectionsMenuLast = kCmConnectionsMenuFirst + 100;
 // The ASOUP train information, message list and operation list, and the operation list's
 // caption and column headers.
 inline constexpr unsigned kAsoupInfoDialog = 125;

@@ -11,6 +11,7 @@
 // touch and painting those.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -56,6 +57,13 @@ inline constexpr unsigned kHemWaysMenuId = 101;
 // The items of the first pop-up of a pack's menu; none when the pack has
 // no such menu.
 std::vector<wl::TMenuItem> HemPackMenu(unsigned id);
+
+// The ASOUP windows of a train stand above the graph's windows: the
+// program's start-up names the opener of a train's information window
+// (parent, the thread's train index, its train number). Without one the
+// thread's command stays disabled.
+using HemAsoupWindowOpener = std::function<void(wl::TWindow* parent, const std::string& trainIndex, int32_t number)>;
+void SetHemAsoupWindowOpener(HemAsoupWindowOpener opener);
 
 class THemGraph : public wl::TWindow {
  public:
@@ -216,6 +224,9 @@ class THemGraph : public wl::TWindow {
   // (a train's, numbered 1..999 or 6001..6999, while the forecast is
   // shown), else none.
   HemThread* MarkedForecastNorm() const;
+  // The marked thread (of vReal, else of vASOUP) when its train number is
+  // positive and the run's ASOUP store holds messages for its index.
+  HemThread* MarkedAsoupTrain() const;
   void Highlight(uint16_t thId, bool on);
   // The marked thread when it is a dispatcher's mark (a context mark that
   // is no child of another thread), else none.

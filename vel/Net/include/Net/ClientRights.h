@@ -123,8 +123,9 @@ void ToggleHandOver(int32_t number);
 // The teacher hands over or takes back every station that the role may
 // control in the active game (its station rights with 0x02 or 0x04), each
 // as ToggleHandOver does. Only on the server with its matrix and a
-// participant controller.
-void ToggleHandOverForRole(const tagGameRole& role);
+// participant controller. The numbers of the stations handed over or
+// taken back, in the game's order.
+std::vector<int32_t> ToggleHandOverForRole(const tagGameRole& role);
 // On the server, a workstation that views a station whose repeaters show
 // state bytes of another station gets 0x08 for that other station, so that
 // its slices reach it too.

@@ -5,7 +5,9 @@
 // interfaces for the span of one operation and release it at their end.
 #include "com/Orchestrix.h"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The controller the application keeps: set by its start-up on the
 // teacher's workstation and the local trainer, cleared at its end; null on
@@ -44,3 +46,12 @@ class CDataMaker {
 
 // The name of a participant who has not logged on yet, as UTF-8 text.
 std::string NotAuthorizedParticipantName();
+
+// A user registered in the reports database: the id and the texts (UTF-8).
+struct ReportUser {
+  int32_t id = 0;
+  std::string surname, name, patronymic, group;
+};
+// The users of the reports database the controller was given, in its
+// order; none without one.
+std::vector<ReportUser> ReadReportUsers();

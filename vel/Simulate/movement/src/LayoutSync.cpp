@@ -17,6 +17,7 @@
 #include "Se/o_base.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
+#include "Simulate/SpeedScale.h"
 #include "Simulate/WaitMarkers.h"
 #include "UnitStore.h"
 #include "interlocking/SectionOccupancy.h"
@@ -653,7 +654,10 @@ int32_t CPe::ModelSpeed() const {
   const int32_t k = SpeedFactor();
   const int32_t s = SpeedNow();
   const int32_t m = static_cast<int32_t>(std::floor(k * (SPEEDING_UP_ACC * k * 0.0005 + s / 3.6) + 0.0001));
-  int32_t v = m > 0 ? 10 * m : 0;
+  // The operator's train-speed scale (0.0..5.0) makes the layout's trains
+  // run that much faster or slower than their model speed.
+  const double scale = std::clamp(double(SpeedScaleRecord().trainSpeedFactor.load()), 0.0, 5.0);
+  int32_t v = m > 0 ? static_cast<int32_t>(std::floor(10 * m * scale + 0.0001)) : 0;
   if (IsMoving() && SPEEDING_UP_ACC >= 0 && SPEEDING_UP_ACC != kMarkerAcceleration) v = std::max(v, 5);
   return v;
 }

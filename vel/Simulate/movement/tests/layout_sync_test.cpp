@@ -21,6 +21,7 @@
 #include "movement/LayoutSync.h"
 #include "movement/Places.h"
 #include "movement/MovementServices.h"
+#include "Simulate/SpeedScale.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/Packed.h"
 #include "qzlib/text_utils.h"
@@ -365,6 +366,30 @@ TEST_F(LayoutSyncTest, TheModelSpeedIsTenTimesTheMetresOfARealSecond) {
     unit.viewTime = SimSecond();
     EXPECT_EQ(unit.ModelSpeed(), c.expected);
   }
+}
+
+// The operator's speed scale multiplies the speed sent to the layout; a
+// moving unit still creeps at 5, even at scale 0.
+TEST_F(LayoutSyncTest, TheSpeedScaleMultipliesTheModelSpeed) {
+  struct Case {
+    float scale;
+    int32_t speed, acceleration, expected;
+  };
+  GameClock::Instance().SetSpeed(1);
+  for (const Case c : {Case{1.0f, 36, 0, 100}, Case{2.5f, 36, 0, 250}, Case{0.5f, 72, 0, 100}, Case{0.1f, 36, 0, 10},
+                       Case{5.0f, 36, 0, 500}, Case{0.0f, 36, 0, 5}, Case{0.0f, 0, 0, 0}, Case{0.3f, 3, 0, 5}}) {
+    SCOPED_TRACE(std::to_string(c.scale) + " x " + std::to_string(c.speed) + " km/h, a = " +
+                 std::to_string(c.acceleration));
+    SpeedScaleRecord().trainSpeedFactor = c.scale;
+    CPe unit;
+    static_cast<recstore::PeRec&>(unit) = OnSection("4СП", "IIП", "", 300, 100);
+    unit.V_BEG = unit.V_END = c.speed;
+    unit.SPEEDING_UP_ACC = c.acceleration;
+    unit.T_BEG = SimSecond();
+    unit.viewTime = SimSecond();
+    EXPECT_EQ(unit.ModelSpeed(), c.expected);
+  }
+  SpeedScaleRecord().trainSpeedFactor = 1.0f;
 }
 
 // A standing unit that the layout moves keeps the marker acceleration 1
