@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "Hem/HemCandidates.h"
 #include "Hem/HemDraw.h"
 #include "Hem/HemImage.h"
 #include "Hem/HemTime.h"
@@ -25,6 +26,9 @@
 
 class THemGlobal;
 struct HemPickRecord;
+namespace wl {
+class TMenu;
+}
 
 // Messages of the graph window.
 inline constexpr uint32_t kHemMsgRedrawQueue = 1286;   // draw the queued threads
@@ -51,6 +55,12 @@ inline constexpr uint32_t kHemMsgDrawThread = 1301;    // wParam: selected; lPar
 inline constexpr unsigned kHemThreadMenuId = 102;
 // ... of a normative thread.
 inline constexpr unsigned kHemNormMenuId = 108;
+// ... of a context mark, of a warning or possession mark (and a station's
+// state), of a forecast thread, of an ASOUP thread.
+inline constexpr unsigned kHemContextMarkMenuId = 1;
+inline constexpr unsigned kHemWarningMarkMenuId = 106;
+inline constexpr unsigned kHemForecastMenuId = 110;
+inline constexpr unsigned kHemAsoupMenuId = 111;
 // ... of a station's parks in the track-number column.
 inline constexpr unsigned kHemWaysMenuId = 101;
 // The items of the first pop-up of a pack's menu; none when the pack has
@@ -82,7 +92,14 @@ class THemGraph : public wl::TWindow {
   // thread has the pack's thread menu, an empty place the items of the main
   // menu's train-graph modes; none (empty) for the kinds of thread that
   // have no menu yet.
-  std::vector<wl::TMenuItem> ContextMenu() const;
+  std::vector<wl::TMenuItem> ContextMenu();
+  // Category commands 0..255 set the marked executed thread's category
+  // (the id without bit 0x80).
+  static constexpr unsigned kLastCategoryCommand = 255;
+  static constexpr unsigned kCategoryCommandBit = 0x80;
+  // The identification candidates of the last train thread's menu.
+  static constexpr int kCandidateCount = 10;
+  const std::vector<HemIdentCandidate>& Candidates() const { return candidates_; }
 
   // Queues a thread for redraw (each ThId at most once, at the place of its
   // last queuing); with `now` the queue is drawn before the call returns.
@@ -217,6 +234,21 @@ class THemGraph : public wl::TWindow {
   // shown), else none.
   HemThread* MarkedForecastNorm() const;
   void Highlight(uint16_t thId, bool on);
+  // The marked thread in any vector, or none.
+  const HemThread* MarkedAnyThread() const;
+  // The pack's thread menu fitted to the thread: the candidates, the
+  // sub-menus that apply, the debug items.
+  void BuildThreadMenu(wl::TMenu& menu, const HemThread& t);
+  // The window's enabler of the command: a command it does not enable is
+  // not run.
+  bool CommandEnabled(unsigned id);
+  // The start of the marked thread's span stop under the down point in a
+  // span row, when this workstation may edit it; else -1.
+  int32_t SpanStopAtDownPoint() const;
+  static std::string AsoupReferenceFormat();
+  void CategoryCommand(HemThread& t, unsigned id);
+  void ApplyCandidate(unsigned i);
+  void OpenAsoupReference();
   // The marked thread when it is a dispatcher's mark (a context mark that
   // is no child of another thread), else none.
   HemThread* MarkedContextMark() const;
@@ -262,4 +294,6 @@ class THemGraph : public wl::TWindow {
   // Until the user moves the view, each new width shows the current moment
   // (the MDI child is placed and sized after the window is set up).
   bool viewFollowsSize_ = true;
+  std::vector<HemIdentCandidate> candidates_;
+  unsigned proposedCategory_ = 0;
 };
