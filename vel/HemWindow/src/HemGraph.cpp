@@ -14,6 +14,8 @@
 #include "Hem/HemImage.h"
 #include "HemWindow/HemAccount.h"
 #include "HemWindow/HemGraphCommands.h"
+#include "HemWindow/HemThreadTips.h"
+#include "wl/tooltip.h"
 #include "HemWindow/HemThreadDebugInfo.h"
 #include "Hem/HemIdentity.h"
 #include "Hem/HemRunTimes.h"
@@ -428,6 +430,14 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case wl::WM_CLOSE:
       if (!TrainGraphMayClose(false, false)) return 0;
       break;
+    case wl::WM_NOTIFY: {
+      auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
+      if (wParam == wl::kWindowTipTool && request && request->hdr.code == wl::TTN_NEEDTEXT) {
+        request->text = TipAt(request->point);
+        return 0;
+      }
+      break;
+    }
     case wl::WM_MOUSEMOVE:
       HoverHitTest(PointOf(lParam), unsigned(wParam));
       // A held mark follows the pointer.
@@ -523,6 +533,32 @@ void THemGraph::RemoveCursors(bool releaseEditPane) {
     }
     Highlight(graph_.editPaneThreadId, false);
   }
+}
+
+uint16_t THemGraph::TipThreadAt(wl::TPoint p) const {
+  // The marked thread while the pointer is on it, else the first thread of
+  // the graphs shown there.
+  if (const HemRegion* marked = RegionOf(graph_.markedThreadId); marked && HemRegionContains(*marked, p))
+    return graph_.markedThreadId;
+  for (const HemVector v : {HemVector::Real, HemVector::Norm, HemVector::Asoup})
+    if (const uint16_t id = ThreadAt(p, v)) return id;
+  return 0;
+}
+
+std::string THemGraph::TipAt(wl::TPoint p) {
+  const uint16_t id = TipThreadAt(p);
+  if (id != tipThread_ || tip_.text.empty()) {
+    // A thread left: the tip's colour and text go with it.
+    tipThread_ = id;
+    tip_ = HemThreadTip{};
+    if (id != 0 && ComposeThreadTip(graph_, id, tip_)) {
+      std::string line = tip_.text;
+      for (size_t at; (at = line.find("\r\n")) != std::string::npos;) line.replace(at, 2, " | ");
+      DebugTrace().Print(("Graph tip: " + line).c_str());
+      DebugTrace().Flush();
+    }
+  }
+  return tip_.text;
 }
 
 std::string THemGraph::ThreadTipText(uint16_t thId) const {

@@ -21,6 +21,7 @@
 #include "Hem/HemDraw.h"
 #include "Hem/HemImage.h"
 #include "Hem/HemTime.h"
+#include "HemWindow/HemThreadTips.h"
 #include "wl/langpack.h"
 #include "wl/window.h"
 
@@ -156,6 +157,13 @@ class THemGraph : public wl::TWindow {
   // The tip describing thread `thId`: its number and its last fact event;
   // empty for a thread that is gone.
   std::string ThreadTipText(uint16_t thId) const;
+  // The tool tip over client point p: the composed tip of the thread
+  // there (HemWindow/HemThreadTips.h), kept while the pointer stays on that
+  // thread; each new tip goes to the program's trace ("Graph tip: ", its
+  // lines joined by " | ").
+  std::string TipAt(wl::TPoint p);
+  // Whether the tip shown last takes the colour of a warned train.
+  bool TipWarned() const { return tip_.warned; }
   // The mouse: the thread under the pointer becomes the marked thread, a
   // left press makes it the edit pane's thread and picks its event under
   // the pointer, telling the event-time column while it is shown.
@@ -294,6 +302,9 @@ class THemGraph : public wl::TWindow {
   // Until the user moves the view, each new width shows the current moment
   // (the MDI child is placed and sized after the window is set up).
   bool viewFollowsSize_ = true;
+  uint16_t TipThreadAt(wl::TPoint p) const;
   std::vector<HemIdentCandidate> candidates_;
+  uint16_t tipThread_ = 0;
+  HemThreadTip tip_;
   unsigned proposedCategory_ = 0;
 };
