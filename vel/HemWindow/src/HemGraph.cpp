@@ -14,6 +14,7 @@
 #include "Hem/HemImage.h"
 #include "HemWindow/HemAccount.h"
 #include "HemWindow/HemGraphCommands.h"
+#include "HemWindow/HemRubber.h"
 #include "HemWindow/HemThreadTips.h"
 #include "wl/tooltip.h"
 #include "HemWindow/HemThreadDebugInfo.h"
@@ -297,6 +298,44 @@ void THemGraph::RestoreSavedView() {
   SetScale(savedPixels_, 1);
   SetTimeOrigin(savedOrigin_ + (Now() - savedAt_));
   graph_.FitStationRows(0, true);
+}
+
+bool THemGraph::ZoomToRect(const wl::TRect& r) {
+  if (graph_.options & kHemModeSpecialView) return false;
+  const std::optional<HemZoomRange> rows = HemZoomRows(graph_, r.top, r.bottom);
+  if (!rows || r.right <= r.left) return false;
+  for (int32_t i = rows->sheetFirst; i <= rows->sheetLast && i < int32_t(graph_.stationRows.size()); ++i)
+    if (i < rows->first || i > rows->last) graph_.stationRows[size_t(i)].y = -1;
+  zoomSheetFirst_ = rows->sheetFirst;
+  zoomSheetLast_ = rows->sheetLast;
+  const HemGraphGeometry geometry = Geometry();
+  const time_t from = geometry.XToTime(r.left) - 300, to = geometry.XToTime(r.right) + 300;
+  SaveView();
+  viewFollowsSize_ = false;
+  SetTimeOrigin(from);
+  SetScale(std::max(Width(), 1), int32_t(std::max<time_t>((to - from) / 60, 1)));
+  graph_.options |= kHemModeSpecialView;
+  graph_.FitStationRows(0, true);
+  for (int32_t& w : rebuild_) w = 2;
+  RebuildModel();
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow)) layout->RedrawAllViews();
+  Invalidate(true);
+  return true;
+}
+
+void THemGraph::LeaveZoom() {
+  graph_.options &= ~kHemModeSpecialView;
+  if (zoomSheetFirst_ < 0) return;
+  // The sheet's rows come back; the layout places them again.
+  for (int32_t i = zoomSheetFirst_; i <= zoomSheetLast_ && i < int32_t(graph_.stationRows.size()); ++i)
+    graph_.stationRows[size_t(i)].y = 0;
+  zoomSheetFirst_ = zoomSheetLast_ = -1;
+  graph_.FitStationRows(0, true);
+  RestoreSavedView();
+  for (int32_t& w : rebuild_) w = 2;
+  RebuildModel();
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow)) layout->RedrawAllViews();
+  Invalidate(true);
 }
 
 int32_t THemGraph::DrawnThreadCount() const {

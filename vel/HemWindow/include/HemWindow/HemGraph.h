@@ -147,6 +147,14 @@ class THemGraph : public wl::TWindow {
   // The view saved before a zoom, moved on by the game time since then.
   void SaveView();
   void RestoreSavedView();
+  // The zoom to a rectangle of the client area (the rubber band's): only
+  // the rows HemZoomRows keeps are shown, the time from 5 minutes before
+  // its left edge to 5 minutes after its right one; the view before it is
+  // saved and the graph marked zoomed (kHemModeSpecialView). False, with
+  // nothing changed, when the rectangle gives no rows.
+  bool ZoomToRect(const wl::TRect& r);
+  // Back from the zoom: the sheet's rows shown again, the saved view.
+  void LeaveZoom();
 
   const HemTimeCursor& TimeCursor() const { return cursor_; }
   // Threads of the copy that have an image to draw.
@@ -305,6 +313,7 @@ class THemGraph : public wl::TWindow {
   uint16_t TipThreadAt(wl::TPoint p) const;
   std::vector<HemIdentCandidate> candidates_;
   uint16_t tipThread_ = 0;
+  int32_t zoomSheetFirst_ = -1, zoomSheetLast_ = -1;
   HemThreadTip tip_;
   unsigned proposedCategory_ = 0;
 };
