@@ -1116,4 +1116,46 @@ TEST_F(HemGraphMenuTest, TheAsoupReferenceStartsTheBrowserWithTheAddressAsOneArg
   EXPECT_TRUE(DeepItem(*none, kCmGraphAsoupReference)->grayed);
 }
 
+
+// A click on a span stop's end event and the menu's deletion: after the
+// question (no by default) its start, end and info events go together.
+TEST_F(HemGraphMenuTest, DeletingASpanStopAtItsEndEventRemovesItsThreeEvents) {
+  THemGlobal& g = HEM_global();
+  constexpr time_t kNine = 9 * 3600;
+  HemEvent stop = Event(ha_SPANSTOP, kNine + 2700, A, B), end = Event(ha_SPANSTOP_END, kNine + 3000, A, B);
+  stop.Waynum = end.Waynum = 1000;
+  HemEvent events[7] = {Event(ha_STOP, kNine + 1800, A), Event(ha_START, kNine + 2400, A),
+                        Event(ha_MOVE, kNine + 2500, A, B), stop, end, Event(ha_SPANSTOP_INFO, 0, 0),
+                        Event(ha_THROUGH, kNine + 3300, B)};
+  const int32_t index = g.vReal.Append(Thread(events, 7, 2));
+  ASSERT_GE(index, 0);
+  const uint16_t id = g.vReal.At(index)->ThId;
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  wl::testing::Pump();
+  const std::optional<wl::TPoint> p = graph->EventPoint(id, 4);
+  ASSERT_TRUE(p) << "the end event is drawn";
+  graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(*p));
+  ASSERT_EQ(g.markedThreadId, id);
+
+  int asked = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow()) return;
+    ++asked;
+    EXPECT_TRUE(wl::testing::Click(w, asked == 1 ? wl::IDNO : wl::IDYES));
+  });
+  const auto first = RightClick(*p, *p, kCmGraphDeleteSpanStop);
+  ASSERT_TRUE(first);
+  ASSERT_NE(DeepItem(*first, kCmGraphDeleteSpanStop), nullptr);
+  EXPECT_FALSE(DeepItem(*first, kCmGraphDeleteSpanStop)->grayed);
+  EXPECT_EQ(g.vReal.FindById(id)->fact, 7) << "no: the stop stays";
+  RightClick(*p, *p, kCmGraphDeleteSpanStop);
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(asked, 2);
+  const HemThread* t = g.vReal.FindById(id);
+  std::vector<uint32_t> cats;
+  for (int32_t i = 0; i < t->fact; ++i) cats.push_back(t->ArrayBody[i].Cat);
+  EXPECT_EQ(cats, (std::vector<uint32_t>{ha_STOP, ha_START, ha_MOVE, ha_THROUGH}));
+}
+
 }  // namespace
