@@ -656,8 +656,14 @@ wl::TWindow* THemGraph::EditPane() const {
 }
 
 void THemGraph::PostToPane(uint32_t msg, uint16_t thread, int32_t index, wl::TPoint p) {
-  if (wl::TWindow* pane = EditPane())
-    pane->PostMessage(msg, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{thread, index, p.x, p.y}));
+  wl::TWindow* pane = EditPane();
+  if (!pane) return;
+  // The pane owns a record it was given; one not posted, or dropped with
+  // the queue, is freed here.
+  auto record = std::make_unique<HemPickRecord>(HemPickRecord{thread, index, p.x, p.y});
+  if (wl::PostMessage(pane->GetHandle(), msg, 0, reinterpret_cast<wl::LPARAM>(record.get()),
+                      [](wl::LPARAM l) { delete reinterpret_cast<HemPickRecord*>(l); }))
+    record.release();
 }
 
 void THemGraph::Highlight(uint16_t thId, bool on) {
