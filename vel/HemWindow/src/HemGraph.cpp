@@ -14,6 +14,7 @@
 #include "Hem/HemImage.h"
 #include "HemWindow/HemAccount.h"
 #include "HemWindow/HemGraphCommands.h"
+#include "HemWindow/HemEventEdit.h"
 #include "HemWindow/HemRubber.h"
 #include "HemWindow/HemThreadTips.h"
 #include "wl/tooltip.h"
@@ -1229,6 +1230,40 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
   }
 }
 
+std::optional<HemEvent> THemGraph::PaneEvent() const {
+  auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow);
+  THemLayoutEdit* column = layout ? layout->Column() : nullptr;
+  return column ? column->PickedEvent() : std::nullopt;
+}
+
+void THemGraph::EditPaneEvent() {
+  if (IsSimulatorMode()) return;
+  // The editing pane's event, else the one under the last press.
+  std::optional<HemEvent> event = PaneEvent();
+  if (!event) {
+    PressOnThread(down_);
+    mouseState_ = 0;
+  }
+  const uint16_t id = graph_.editPaneThreadId;
+  if (id == 0) return;
+  if (!(graph_.options & kHemModeEdit)) SendToMain(kCmEditThreads);
+  if (!event) {
+    const int32_t index = EventAt(id, down_);
+    HemThread* t = graph_.vReal.FindById(id);
+    if (t && t->IsEventIndex(index) && t->ArrayBody) event = t->ArrayBody[index];
+  }
+  if (!event) return;
+  HemThread* t = graph_.vReal.FindById(id);
+  const int32_t index = t ? t->IndexOfEvent(*event) : -1;
+  if (!t || index < 0 || !event->IsStationEvent() || HemEventEditStatus(graph_, id, index) != 0) return;
+  {
+    CNetFuncSync inside;
+    t->flags_data |= TF_MUSNT_CHANGE;
+  }
+  TEditEventDialog dialog(this, graph_, id, *event, kDialogEventEdit);
+  if (dialog.Execute() == wl::IDOK) PostToPane(kHemMsgNewThreadPoint, graph_.editPaneThreadId, -1, {-1, -1});
+}
+
 bool THemGraph::CommandEnabled(unsigned id) {
   wl::TCommandEnabler ce(id);
   EvCommandEnable(ce);
@@ -1391,6 +1426,9 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
     }
     case kCmGraphAsoupReference:
       OpenAsoupReference();
+      return 0;
+    case kCmGraphEditEvent:
+      EditPaneEvent();
       return 0;
     case kCmGraphTrainInfo:
       // The train information window comes with the main window's

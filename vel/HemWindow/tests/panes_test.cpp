@@ -1158,4 +1158,26 @@ TEST_F(HemGraphMenuTest, DeletingASpanStopAtItsEndEventRemovesItsThreeEvents) {
   EXPECT_EQ(cats, (std::vector<uint32_t>{ha_STOP, ha_START, ha_MOVE, ha_THROUGH}));
 }
 
+
+// Editing an event from the thread's menu: the station event under the
+// press opens in the event editor, the thread kept from automatic changes
+// meanwhile.
+TEST_F(HemGraphMenuTest, EditingAnEventOpensTheEventEditorOnTheStationEventUnderThePress) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  int opened = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow()) return;
+    ++opened;
+    EXPECT_TRUE(g.vReal.FindById(id)->flags_data & TF_MUSNT_CHANGE) << "kept while the editor is open";
+    EXPECT_TRUE(wl::testing::Click(w, wl::IDOK));
+  });
+  RightClick(p, p, kCmGraphEditEvent);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(g.editPaneThreadId, id);
+
+  wl::testing::SetModalHook(nullptr);
+}
+
 }  // namespace

@@ -265,6 +265,11 @@ class THemGraph : public wl::TWindow {
   void CategoryCommand(HemThread& t, unsigned id);
   void ApplyCandidate(unsigned i);
   void OpenAsoupReference();
+  // The event of the editing pane's pick, when its thread has it.
+  std::optional<HemEvent> PaneEvent() const;
+  // The station event of the editing pane (or under the last press) in
+  // the event editor; an accepted edit tells the pane.
+  void EditPaneEvent();
   // The marked thread when it is a dispatcher's mark (a context mark that
   // is no child of another thread), else none.
   HemThread* MarkedContextMark() const;
