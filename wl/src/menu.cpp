@@ -202,6 +202,7 @@ void FillQtMenu(QMenu* menu, const std::vector<TMenuItem>& items, THandle owner,
     if (it.IsPopup()) {
       QMenu* sub = menu->addMenu(text);
       sub->setProperty(WL_TAG("Owner"), QVariant::fromValue(owner));
+      sub->menuAction()->setEnabled(!it.grayed);
       FillQtMenu(sub, it.popup, owner, pictures);
       continue;
     }

@@ -15,6 +15,22 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemImage.h"
 #include "HemWindow/HemAccount.h"
+#include "HemWindow/HemGraphCommands.h"
+#include "HemWindow/HemEventEdit.h"
+#include "HemWindow/HemRubber.h"
+#include "HemWindow/HemThreadTips.h"
+#include "wl/tooltip.h"
+#include "HemWindow/HemThreadDebugInfo.h"
+#include "Hem/HemIdentity.h"
+#include "Hem/HemRunTimes.h"
+#include "platform/process.h"
+#include "qzlib/trace.h"
+#include "qzlib/profile.h"
+#include "qzlib/error.h"
+#include "wl/notavailable.h"
+#include "wl/timedbox.h"
+#include <cstring>
+#include <thread>
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/IdentifyDialog.h"
 #include "HemWindow/HemWaysNumbers.h"
@@ -287,6 +303,44 @@ void THemGraph::RestoreSavedView() {
   graph_.FitStationRows(0, true);
 }
 
+bool THemGraph::ZoomToRect(const wl::TRect& r) {
+  if (graph_.options & kHemModeSpecialView) return false;
+  const std::optional<HemZoomRange> rows = HemZoomRows(graph_, r.top, r.bottom);
+  if (!rows || r.right <= r.left) return false;
+  for (int32_t i = rows->sheetFirst; i <= rows->sheetLast && i < int32_t(graph_.stationRows.size()); ++i)
+    if (i < rows->first || i > rows->last) graph_.stationRows[size_t(i)].y = -1;
+  zoomSheetFirst_ = rows->sheetFirst;
+  zoomSheetLast_ = rows->sheetLast;
+  const HemGraphGeometry geometry = Geometry();
+  const time_t from = geometry.XToTime(r.left) - 300, to = geometry.XToTime(r.right) + 300;
+  SaveView();
+  viewFollowsSize_ = false;
+  SetTimeOrigin(from);
+  SetScale(std::max(Width(), 1), int32_t(std::max<time_t>((to - from) / 60, 1)));
+  graph_.options |= kHemModeSpecialView;
+  graph_.FitStationRows(0, true);
+  for (int32_t& w : rebuild_) w = 2;
+  RebuildModel();
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow)) layout->RedrawAllViews();
+  Invalidate(true);
+  return true;
+}
+
+void THemGraph::LeaveZoom() {
+  graph_.options &= ~kHemModeSpecialView;
+  if (zoomSheetFirst_ < 0) return;
+  // The sheet's rows come back; the layout places them again.
+  for (int32_t i = zoomSheetFirst_; i <= zoomSheetLast_ && i < int32_t(graph_.stationRows.size()); ++i)
+    graph_.stationRows[size_t(i)].y = 0;
+  zoomSheetFirst_ = zoomSheetLast_ = -1;
+  graph_.FitStationRows(0, true);
+  RestoreSavedView();
+  for (int32_t& w : rebuild_) w = 2;
+  RebuildModel();
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow)) layout->RedrawAllViews();
+  Invalidate(true);
+}
+
 int32_t THemGraph::DrawnThreadCount() const {
   int32_t n = 0;
   for (const HemDrawnThread& t : model_.real)
@@ -418,6 +472,14 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case wl::WM_CLOSE:
       if (!TrainGraphMayClose(false, false)) return 0;
       break;
+    case wl::WM_NOTIFY: {
+      auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
+      if (wParam == wl::kWindowTipTool && request && request->hdr.code == wl::TTN_NEEDTEXT) {
+        request->text = TipAt(request->point);
+        return 0;
+      }
+      break;
+    }
     case wl::WM_MOUSEMOVE:
       HoverHitTest(PointOf(lParam), unsigned(wParam));
       // A held mark follows the pointer.
@@ -515,6 +577,32 @@ void THemGraph::RemoveCursors(bool releaseEditPane) {
   }
 }
 
+uint16_t THemGraph::TipThreadAt(wl::TPoint p) const {
+  // The marked thread while the pointer is on it, else the first thread of
+  // the graphs shown there.
+  if (const HemRegion* marked = RegionOf(graph_.markedThreadId); marked && HemRegionContains(*marked, p))
+    return graph_.markedThreadId;
+  for (const HemVector v : {HemVector::Real, HemVector::Norm, HemVector::Asoup})
+    if (const uint16_t id = ThreadAt(p, v)) return id;
+  return 0;
+}
+
+std::string THemGraph::TipAt(wl::TPoint p) {
+  const uint16_t id = TipThreadAt(p);
+  if (id != tipThread_ || tip_.text.empty()) {
+    // A thread left: the tip's colour and text go with it.
+    tipThread_ = id;
+    tip_ = HemThreadTip{};
+    if (id != 0 && ComposeThreadTip(graph_, id, tip_)) {
+      std::string line = tip_.text;
+      for (size_t at; (at = line.find("\r\n")) != std::string::npos;) line.replace(at, 2, " | ");
+      DebugTrace().Print(("Graph tip: " + line).c_str());
+      DebugTrace().Flush();
+    }
+  }
+  return tip_.text;
+}
+
 std::string THemGraph::ThreadTipText(uint16_t thId) const {
   const int32_t index = graph_.vReal.IndexOf(thId);
   HemThread* t = index >= 0 ? graph_.vReal.At(index) : nullptr;
@@ -571,8 +659,14 @@ wl::TWindow* THemGraph::EditPane() const {
 }
 
 void THemGraph::PostToPane(uint32_t msg, uint16_t thread, int32_t index, wl::TPoint p) {
-  if (wl::TWindow* pane = EditPane())
-    pane->PostMessage(msg, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{thread, index, p.x, p.y}));
+  wl::TWindow* pane = EditPane();
+  if (!pane) return;
+  // The pane owns a record it was given; one not posted, or dropped with
+  // the queue, is freed here.
+  auto record = std::make_unique<HemPickRecord>(HemPickRecord{thread, index, p.x, p.y});
+  if (wl::PostMessage(pane->GetHandle(), msg, 0, reinterpret_cast<wl::LPARAM>(record.get()),
+                      [](wl::LPARAM l) { delete reinterpret_cast<HemPickRecord*>(l); }))
+    record.release();
 }
 
 void THemGraph::Highlight(uint16_t thId, bool on) {
@@ -921,7 +1015,40 @@ std::vector<wl::TMenuItem> HemPackMenu(unsigned id) {
   return loaded->Items().front().popup;
 }
 
-std::vector<wl::TMenuItem> THemGraph::ContextMenu() const {
+namespace {
+
+constexpr int32_t kProgramGraphOnly = 0x2;
+// Item texts are the pack's, in the interface code page.
+wl::TMenuItem PackCommand(unsigned id, uint32_t text) { return wl::TMenu::MakeCommand(id, ResourceText(text).narrow); }
+
+bool DebugMode() { return ProfileReadBool("настройка", "отладка", false); }
+
+// The debug items: a separator, the thread's debug information and, unless
+// `debugInfoOnly`, the trace of its unit.
+void AddDebugItems(wl::TMenu& menu, bool debugInfoOnly) {
+  if (!DebugMode()) return;
+  menu.Items().push_back(wl::TMenu::MakeSeparator());
+  menu.Items().push_back(PackCommand(kCmGraphThreadDebug, kTextItemThreadDebug));
+  if (!debugInfoOnly) menu.Items().push_back(PackCommand(kCmGraphTraceUnit, kTextItemTraceUnit));
+}
+
+std::vector<wl::TMenuItem> FirstPopup(wl::TMenu& menu) {
+  if (menu.Items().empty()) return {};
+  // A pack's menu is one pop-up; items added after it join it.
+  std::vector<wl::TMenuItem> items = menu.Items().front().popup;
+  for (size_t i = 1; i < menu.Items().size(); ++i) items.push_back(menu.Items()[i]);
+  return items;
+}
+
+std::unique_ptr<wl::TMenu> LoadPackMenu(unsigned id) {
+  std::unique_ptr<wl::TMenu> menu = wl::TMenu::Load(LanguageModule(), id);
+  if (menu && menu->Items().empty()) menu.reset();
+  return menu;
+}
+
+}  // namespace
+
+std::vector<wl::TMenuItem> THemGraph::ContextMenu() {
   const uint16_t marked = graph_.markedThreadId;
   if (marked == 0) {
     // The marks and warnings entered at a point are not offered yet: the
@@ -930,17 +1057,57 @@ std::vector<wl::TMenuItem> THemGraph::ContextMenu() const {
       if (wl::TMenuItem* modes = menu->FindPopup(ResourceText(kTextPopupGraphModes).narrow)) return modes->popup;
     return {};
   }
-  // Graph-only mode, marks, forecasts and ASOUP threads have no commands
-  // built yet.
-  if (graph_.vReal.FindById(marked)) {
-    constexpr int32_t kProgramGraphOnly = 0x2;
-    if ((graph_.programMode & kProgramGraphOnly) || !MarkedTrainThread()) return {};
-    return HemPackMenu(kHemThreadMenuId);
+  std::unique_ptr<wl::TMenu> menu;
+  if (HemThread* t = graph_.vReal.FindById(marked)) {
+    if (graph_.programMode & kProgramGraphOnly) {
+      // Graph-only mode: the train's references alone.
+      menu = std::make_unique<wl::TMenu>();
+      menu->Items().push_back(PackCommand(kCmGraphAsoupReference, kTextItemAsoupReference));
+      menu->Items().push_back(PackCommand(kCmGraphTrainInfo, kTextItemTrainInfo));
+      AddDebugItems(*menu, false);
+      return menu->Items();
+    }
+    // Marks and forecast threads have no commands built yet.
+    if (!t->IsUnitBound() || (t->flags_data & TF_PREDICT)) return {};
+    menu = LoadPackMenu(kHemThreadMenuId);
+    if (!menu) return {};
+    BuildThreadMenu(*menu, *t);
+    return FirstPopup(*menu);
   }
-  if (graph_.vNorm.FindById(marked)) return HemPackMenu(kHemNormMenuId);
-  return {};
+  if (graph_.vNorm.FindById(marked)) menu = LoadPackMenu(kHemNormMenuId);
+  else if (graph_.vASOUP.FindById(marked)) menu = LoadPackMenu(kHemAsoupMenuId);
+  if (!menu) return {};
+  AddDebugItems(*menu, false);
+  return FirstPopup(*menu);
 }
 
+void THemGraph::BuildThreadMenu(wl::TMenu& menu, const HemThread& t) {
+  // The candidates of the thread's identification, searched anew for each
+  // menu; the proposed category goes with them.
+  candidates_.assign(kCandidateCount, HemIdentCandidate{});
+  candidates_.resize(size_t(std::max(0, HemIdentCandidates(graph_, t.ThId, candidates_.data(), kCandidateCount))));
+  proposedCategory_ = 0;
+  // The thread's edits only while edits are allowed and the thread ends
+  // at a station.
+  const bool edits = HemEditClosed();
+  const bool lastIsStation = t.fact > 0 && t.ArrayBody && t.ArrayBody[t.fact - 1].IsStationEvent();
+  if (!edits || !lastIsStation)
+    for (const uint32_t text : {kTextPopupThreadEdits, kTextPopupSpanStop}) menu.RemovePopup(ResourceText(text).narrow);
+  if (wl::TMenuItem* list = menu.FindPopup(ResourceText(kTextPopupCandidates).narrow)) {
+    std::vector<wl::TMenuItem> items;
+    for (size_t i = 0; i < candidates_.size(); ++i) {
+      char text[sizeof candidates_[i].text + 1] = {};
+      std::memcpy(text, candidates_[i].text, sizeof candidates_[i].text);
+      items.push_back(wl::TMenu::MakeCommand(kCmGraphCandidate0 + unsigned(i), text));
+    }
+    list->popup = std::move(items);
+    list->popupHolder = true;
+    list->grayed = list->popup.empty();
+  }
+  if (wl::TMenuItem* accounting = menu.FindPopup(ResourceText(kTextPopupAccounting).narrow))
+    accounting->grayed = t.TrainNumber() == 0;
+  AddDebugItems(menu, false);
+}
 SpecInfoGraphView THemGraph::SpecInfoView() {
   SpecInfoGraphView view;
   view.parent = GetParent() ? GetParent() : this;
@@ -980,7 +1147,17 @@ void THemGraph::RightButtonUp(wl::TPoint p) {
 }
 
 void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
-  if (graph_.markedThreadId == 0) {
+  const unsigned id = ce.GetId();
+  const uint16_t marked = graph_.markedThreadId;
+  if (id <= kLastCategoryCommand) {
+    if (const HemThread* r = graph_.vReal.FindById(marked)) {
+      const bool checked = id == (r->uCategory | kCategoryCommandBit) || (proposedCategory_ != 0 && id == proposedCategory_);
+      ce.SetCheck(checked ? wl::TCommandEnabler::Checked : wl::TCommandEnabler::Unchecked);
+      ce.Enable(true);
+      return;
+    }
+  }
+  if (marked == 0 && id != kCmGraphForecastList) {
     if (wl::TMDIClient* client = MainClient())
       client->EvCommandEnable(ce);
     else
@@ -988,13 +1165,62 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
     return;
   }
   const HemThread* t = MarkedTrainThread();
-  switch (ce.GetId()) {
+  const HemThread* real = graph_.vReal.FindById(marked);
+  const bool edits = HemEditClosed();
+  const bool sim = IsSimulatorMode();
+  const auto check = [&ce](bool on) { ce.SetCheck(on ? wl::TCommandEnabler::Checked : wl::TCommandEnabler::Unchecked); };
+  switch (id) {
     case kCmGraphStartThreadEdit:
-      ce.Enable(t && !IsSimulatorMode() && !(graph_.options & kHemModeEdit));
+      ce.Enable(t && edits && !sim && !(graph_.options & kHemModeEdit));
+      break;
+    case kCmGraphEditEvent:
+      ce.Enable(real && edits && !sim);
+      break;
+    case kCmGraphDeleteThread:
+      if (!edits || !real)
+        ce.Enable(false);
+      else if (!sim)
+        ce.Enable(real->IsUnitBound());
+      else
+        ce.Enable(real->PeDBA == 0 || real->PeDBA < 1 || real->PeDBA > kHighestUnitAddress);
+      break;
+    case kCmGraphDeleteSpanStop:
+      ce.Enable(real && real->IsUnitBound() && SpanStopAtDownPoint() >= 0);
+      break;
+    case kCmGraphIncludeAccount:
+      ce.Enable(real && HemIsTrainThread(*real) &&
+                ((real->flags_data & TF_ACCOUNT) || !HemIsAccountingNumber(graph_, real->ident.numberTrain)));
+      check(real && (real->flags_data & TF_ACCOUNT));
+      break;
+    case kCmGraphExcludeAccount:
+      ce.Enable(real && HemIsTrainThread(*real) && HemIsAccountingNumber(graph_, real->ident.numberTrain) &&
+                ((real->flags_data & TF_NOTACCOUNT) || !(real->flags_data & TF_ACCOUNT)));
+      check(real && (real->flags_data & TF_NOTACCOUNT));
+      break;
+    case kCmGraphDeviations:
+      ce.Enable(real && HemIsTrainThread(*real));
+      check(real && (real->flags_data & TF_DEVATIONSHOW));
+      break;
+    case kCmGraphAsoupReference: {
+      const HemThread* any = MarkedAnyThread();
+      ce.Enable(any && any->TrainNumber() != 0 && any->ident.index[0] != 0 && !AsoupReferenceFormat().empty());
+      break;
+    }
+    case kCmGraphThreadDebug:
+    case kCmGraphTraceUnit:
+      ce.Enable(true);
+      break;
+    case kCmGraphTrainInfo: {
+      const HemThread* any = MarkedAnyThread();
+      ce.Enable(any && !any->IsStationPseudoPe() && HemIsTrainThread(*any));
+      break;
+    }
+    case kCmGraphForecastList:
+      ce.Enable((graph_.options & PREDICT) != 0);
       break;
     case kCmGraphShowSchedule:
       ce.Enable(t && t->TrainNumber() != 0);
-      ce.SetCheck(t && (t->flags_data & TF_DISPRASP) ? wl::TCommandEnabler::Checked : wl::TCommandEnabler::Unchecked);
+      check(t && (t->flags_data & TF_DISPRASP));
       break;
     case kCmGraphClearAll:
       ce.Enable(graph_.vReal.Count() > 0);
@@ -1007,7 +1233,7 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
       break;
     case kCmSpecInfoDelay:
     case kCmSpecInfoCoupling:
-      ce.Enable(t && HemEditClosed() && SpecialInfoMayAdd(graph_, t->ThId));
+      ce.Enable(t && edits && SpecialInfoMayAdd(graph_, t->ThId));
       break;
     case kCmSpecInfoList:
     case kCmSpecInfoEditDelay:
@@ -1017,13 +1243,136 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
     case kCmGraphNormForecast: {
       const HemThread* norm = MarkedForecastNorm();
       ce.Enable(norm != nullptr);
-      ce.SetCheck(norm && (norm->flags_data & TF_PREDICT) ? wl::TCommandEnabler::Checked
-                                                          : wl::TCommandEnabler::Unchecked);
+      check(norm && (norm->flags_data & TF_PREDICT));
       break;
     }
     default:
+      if (id >= kCmGraphCandidate0 && id <= kCmGraphCandidate9) {
+        ce.Enable(true);
+        break;
+      }
       wl::TWindow::EvCommandEnable(ce);
   }
+}
+
+std::optional<HemEvent> THemGraph::PaneEvent() const {
+  auto* layout = dynamic_cast<THemLayoutGraph*>(graph_.layoutWindow);
+  THemLayoutEdit* column = layout ? layout->Column() : nullptr;
+  return column ? column->PickedEvent() : std::nullopt;
+}
+
+void THemGraph::EditPaneEvent() {
+  if (IsSimulatorMode()) return;
+  // The editing pane's event, else the one under the last press.
+  std::optional<HemEvent> event = PaneEvent();
+  if (!event) {
+    PressOnThread(down_);
+    mouseState_ = 0;
+  }
+  const uint16_t id = graph_.editPaneThreadId;
+  if (id == 0) return;
+  if (!(graph_.options & kHemModeEdit)) SendToMain(kCmEditThreads);
+  if (!event) {
+    const int32_t index = EventAt(id, down_);
+    HemThread* t = graph_.vReal.FindById(id);
+    if (t && t->IsEventIndex(index) && t->ArrayBody) event = t->ArrayBody[index];
+  }
+  if (!event) return;
+  HemThread* t = graph_.vReal.FindById(id);
+  const int32_t index = t ? t->IndexOfEvent(*event) : -1;
+  if (!t || index < 0 || !event->IsStationEvent() || HemEventEditStatus(graph_, id, index) != 0) return;
+  {
+    CNetFuncSync inside;
+    t->flags_data |= TF_MUSNT_CHANGE;
+  }
+  TEditEventDialog dialog(this, graph_, id, *event, kDialogEventEdit);
+  if (dialog.Execute() == wl::IDOK) PostToPane(kHemMsgNewThreadPoint, graph_.editPaneThreadId, -1, {-1, -1});
+}
+
+bool THemGraph::CommandEnabled(unsigned id) {
+  wl::TCommandEnabler ce(id);
+  EvCommandEnable(ce);
+  return !ce.WasHandled() || ce.Enabled();
+}
+
+const HemThread* THemGraph::MarkedAnyThread() const {
+  const uint16_t marked = graph_.markedThreadId;
+  if (marked == 0) return nullptr;
+  if (const HemThread* t = graph_.vReal.FindById(marked)) return t;
+  if (const HemThread* t = graph_.vNorm.FindById(marked)) return t;
+  return graph_.vASOUP.FindById(marked);
+}
+
+int32_t THemGraph::SpanStopAtDownPoint() const {
+  HemThread* t = graph_.vReal.FindById(graph_.markedThreadId);
+  if (!t || !t->ArrayBody) return -1;
+  // The down point lies in a span row, on an event of the thread's span stop
+  // there that this workstation may edit.
+  const int32_t row = graph_.StationRowAt(down_.y);
+  if (row < 0 || row >= int32_t(graph_.stationRows.size()) || graph_.stationRows[size_t(row)].SecondESR == 0)
+    return -1;
+  const int32_t start = HemSpanStopStart(*t, EventAt(t->ThId, down_));
+  if (start < 0 || HemEventEditStatus(graph_, t->ThId, start) != 0) return -1;
+  return start;
+}
+
+std::string THemGraph::AsoupReferenceFormat() {
+  char format[512] = {};
+  ProfileReadString("настройка", "поездная_справка_АСОУП", "", format, sizeof format);
+  return format;
+}
+
+void THemGraph::CategoryCommand(HemThread& t, unsigned id) {
+  {
+    CNetFuncSync inside;
+    t.uCategory = id & ~kCategoryCommandBit;
+    HemRefreshThread(t);
+  }
+  QueueThreadRedraw(t.ThId, true);
+}
+
+void THemGraph::ApplyCandidate(unsigned i) {
+  HemThread* t = graph_.vReal.FindById(graph_.markedThreadId);
+  if (t && i < candidates_.size()) {
+    const HemIdentCandidate candidate = candidates_[i];
+    CNetFuncSync inside;
+    // The ASOUP threads of the train that match the thread give up their
+    // binding before the thread takes the candidate's identification.
+    const int32_t number = t->IsUnitBound() ? t->ident.numberTrain : 0;
+    for (int32_t k = 0; k < graph_.vASOUP.Count(); ++k) {
+      HemThread* q = graph_.vASOUP.At(k);
+      if (q && q->ident.numberTrain == number && q->idBinded == t->ThId) q->UnbindAsoup();
+    }
+    if (graph_.SetIdentificationRebinding(*t, candidate.ident)) {
+      HemEvent none{};
+      graph_.CopyIdentification(*t, candidate.ident, candidate.ThId, none);
+    }
+    HemRefreshThread(*t);
+  }
+  candidates_.clear();
+  proposedCategory_ = 0;
+  QueueChangedThreads();
+  RedrawQueued();
+}
+
+void THemGraph::OpenAsoupReference() {
+  const HemThread* t = MarkedAnyThread();
+  if (!t) return;
+  const std::string format = AsoupReferenceFormat();
+  const std::string index(t->ident.index, strnlen(t->ident.index, sizeof t->ident.index));
+  const std::optional<std::vector<std::string>> argv = HemAsoupReferenceCommand(format, index);
+  if (!argv) {
+    LogError("Справка АСОУП: настройка \"поездная_справка_АСОУП\" или индекс поезда не подходят");
+    return;
+  }
+  const plat::StartedProcess started = plat::StartProcess(*argv);
+  if (!started) {
+    LogError("Справка АСОУП: браузер не запущен");
+    return;
+  }
+  // The browser runs on by itself; its end is collected so that it leaves
+  // no defunct process behind.
+  std::thread([pid = started.pid] { plat::WaitProcess(pid); }).detach();
 }
 
 wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
@@ -1031,16 +1380,96 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
   if (control != wl::kNoHandle) return wl::TWindow::EvCommand(id, control, notifyCode);
   mouseMode_ &= ~kMouseSwallow;
   const uint16_t marked = graph_.markedThreadId;
-  const bool known = graph_.vReal.FindById(marked) || graph_.vNorm.FindById(marked) || graph_.vASOUP.FindById(marked);
-  if (marked == 0 || !known) {
+  if (id <= kLastCategoryCommand)
+    if (HemThread* r = graph_.vReal.FindById(marked)) {
+      CategoryCommand(*r, id);
+      return 0;
+    }
+  const bool known = MarkedAnyThread() != nullptr;
+  if ((marked == 0 || !known) && id != kCmGraphForecastList) {
     if (wl::TMDIClient* client = MainClient()) client->SendMessage(wl::WM_COMMAND, id, 0);
     return 0;
   }
+  // A command whose enabler refuses it (the thread changed since the menu
+  // was shown, or the edits wait for a peer) does nothing.
+  if (!CommandEnabled(id)) return 0;
   HemThread* t = MarkedTrainThread();
+  HemThread* real = graph_.vReal.FindById(marked);
+  if (id >= kCmGraphCandidate0 && id <= kCmGraphCandidate9) {
+    ApplyCandidate(id - kCmGraphCandidate0);
+    return 0;
+  }
   switch (id) {
     case kCmGraphAsoupTrainInfo:
       if (const HemThread* train = MarkedAsoupTrain(); train && AsoupWindowOpener())
         AsoupWindowOpener()(this, AsoupIndexOf(*train), train->TrainNumber());
+      return 0;
+    case kCmGraphForecastList:
+      // The forecast station list comes with the forecast's dialogs.
+      ShowNotAvailableYet("TListStDlg");
+      return 0;
+    case kCmGraphDeleteThread:
+      if (HemDeleteThread(graph_, Now())) {
+        QueueChangedThreads();
+        RedrawQueued();
+      }
+      return 0;
+    case kCmGraphDeleteSpanStop: {
+      const int32_t start = SpanStopAtDownPoint();
+      if (start < 0) return 0;
+      const std::string text = ResourceText(kTextHemAskDeleteSpanStop).narrow;
+      const std::string caption = ResourceText(kTextHemSpanStopCaption).narrow;
+      const int answer = TimedMessageBox(GetHandle(), text.c_str(), caption.c_str(),
+                                         wl::MB_YESNO | wl::MB_ICONQUESTION | wl::MB_TOPMOST, -1, wl::IDNO, 0);
+      if (answer != wl::IDYES) return 0;
+      if (HemThread* again = graph_.vReal.FindById(marked)) {
+        CNetFuncSync inside;
+        if (HemRemoveSpanStop(*again, start) > 0) HemRefreshThread(*again, TF_NEED_BUILD_IMAGE);
+      }
+      QueueThreadRedraw(marked, true);
+      return 0;
+    }
+    case kCmGraphIncludeAccount:
+    case kCmGraphExcludeAccount: {
+      CNetFuncSync inside;
+      if (id == kCmGraphIncludeAccount)
+        HemIncludeInAccounting(graph_, *real);
+      else
+        HemExcludeFromAccounting(graph_, *real);
+      return 0;
+    }
+    case kCmGraphDeviations: {
+      {
+        CNetFuncSync inside;
+        real->flags_data ^= TF_DEVATIONSHOW;
+        if (real->flags_data & TF_DEVATIONSHOW) {
+          const std::span<HemEvent> events = graph_.vReal.Events(graph_.vReal.IndexOf(marked));
+          const bool none = std::none_of(events.begin(), events.begin() + std::min<size_t>(events.size(), size_t(real->fact)),
+                                         [](const HemEvent& e) { return e.Deviation != 0; });
+          if (real->fact > 0 && none) HemComputeDeviations(*real, graph_);
+        }
+        HemRefreshThread(*real, TF_NEED_BUILD_IMAGE);
+      }
+      QueueThreadRedraw(marked, true);
+      return 0;
+    }
+    case kCmGraphAsoupReference:
+      OpenAsoupReference();
+      return 0;
+    case kCmGraphEditEvent:
+      EditPaneEvent();
+      return 0;
+    case kCmGraphTrainInfo:
+      // The train information window comes with the main window's
+      // information windows.
+      ShowNotAvailableYet("TTrainInfoWindow");
+      return 0;
+    case kCmGraphThreadDebug:
+      OpenThreadDebugInfo(this, graph_);
+      return 0;
+    case kCmGraphTraceUnit:
+      if (const HemThread* any = MarkedAnyThread(); any && any->PeDBA >= 1 && any->PeDBA <= kHighestUnitAddress)
+        DebugTrace().PrintFmt("Трассировка ПЕ %d", int(any->PeDBA));
       return 0;
     case kCmGraphStartThreadEdit:
       if (!t || IsSimulatorMode()) return 0;

@@ -139,5 +139,7 @@ void HemLayoutShowEditPane(bool show) {
   if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowEditColumn(show);
 }
 void HemLayoutShowIndicatorPanel(bool) {}
-void HemGraphDropSpecialView() {}
+void HemGraphDropSpecialView() {
+  if (auto* graph = dynamic_cast<THemGraph*>(HEM_global().graphWindow)) graph->LeaveZoom();
+}
 void HemGraphCloseAuxWindow() {}

@@ -19,6 +19,9 @@
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemWindows.h"
+#include "HemWindow/HemUndo.h"
+#include "Simulate/ModelLock.h"
+#include "Hem/VectThread.h"
 #include "HemWindow/SpecialInfoDialogs.h"
 #include "graph_frame.h"
 #include "hem_support.h"
@@ -32,6 +35,13 @@
 #include "wl/testing.h"
 #include "wl/tooltip.h"
 #include "qzlib/Packed.h"
+#include "testsupport/support.h"
+#include "testsupport/wait.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -983,6 +993,260 @@ TEST_F(HemGraphMenuTest, AThreadsMenuPlacesADelayReportOnTheStopUnderTheClick) {
   ASSERT_TRUE(after);
   EXPECT_FALSE(Item(*after, kCmSpecInfoList)->grayed);
   EXPECT_FALSE(Item(*after, kCmSpecInfoEditDelay)->grayed);
+}
+
+
+// An item at any depth of a shown menu.
+const wl::TMenuItem* DeepItem(const std::vector<wl::TMenuItem>& items, unsigned id) {
+  for (const wl::TMenuItem& it : items) {
+    if (!it.separator && !it.IsPopup() && it.id == id) return &it;
+    if (const wl::TMenuItem* inner = DeepItem(it.popup, id)) return inner;
+  }
+  return nullptr;
+}
+
+// Category commands (0..255) set the marked executed thread's category,
+// without bit 0x80; with nothing marked they are the main window's.
+TEST_F(HemGraphMenuTest, CategoryCommandsSetTheMarkedThreadsCategoryOrGoToTheMainWindow) {
+  wl::TApplication app("vel");
+  auto* client = new RecordingClient;
+  wl::TMDIFrame main("main", 0u, *client);
+  ASSERT_TRUE(main.Create());
+  app.SetMainWindow(&main);
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  OverTrain(id);
+  THemGraph* graph = layout_->Graph();
+  graph->SendMessage(wl::WM_COMMAND, 0x85, 0);
+  EXPECT_EQ(g.vReal.FindById(id)->uCategory, 5u);
+  wl::TCommandEnabler checked(0x85), other(0x86);
+  graph->EvCommandEnable(checked);
+  graph->EvCommandEnable(other);
+  EXPECT_EQ(checked.Check(), wl::TCommandEnabler::Checked);
+  EXPECT_EQ(other.Check(), wl::TCommandEnabler::Unchecked);
+  EXPECT_TRUE(client->commands.empty());
+
+  g.markedThreadId = 0;
+  graph->SendMessage(wl::WM_COMMAND, 7, 0);
+  EXPECT_EQ(g.vReal.FindById(id)->uCategory, 5u);
+  EXPECT_EQ(client->commands, std::vector<unsigned>{7});
+  // The forecast station list is the window's own also with nothing marked.
+  wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
+  graph->SendMessage(wl::WM_COMMAND, kCmGraphForecastList, 0);
+  wl::testing::SetMessageBoxHook(nullptr);
+  EXPECT_EQ(client->commands, std::vector<unsigned>{7}) << "the forecast list stays in the window";
+  app.SetMainWindow(nullptr);
+}
+
+// While the last edit waits for a peer's answer the thread's edits are
+// disabled (and their sub-menu gone), and a command sent anyway does nothing.
+TEST_F(HemGraphMenuTest, EditsAreDisabledWhileTheUndoListIsNotCurrent) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  OverTrain(id);
+  THemGraph* graph = layout_->Graph();
+  const auto enabled = [&](unsigned cmd) {
+    wl::TCommandEnabler ce(cmd);
+    graph->EvCommandEnable(ce);
+    return ce.Enabled();
+  };
+  EXPECT_TRUE(enabled(kCmGraphDeleteThread));
+  EXPECT_TRUE(enabled(kCmGraphStartThreadEdit));
+  EXPECT_TRUE(enabled(kCmGraphEditEvent));
+
+  HemUndoRecord pending;
+  pending.Init(kUndoDelete);
+  pending.undoFlags = 0;
+  HemUndo().records.push_back(pending);
+  for (unsigned cmd : {kCmGraphDeleteThread, kCmGraphStartThreadEdit, kCmGraphEditEvent})
+    EXPECT_FALSE(enabled(cmd)) << cmd;
+  int boxes = 0;
+  wl::testing::SetMessageBoxHook([&](const wl::testing::BoxRecord&) {
+    ++boxes;
+    return wl::IDYES;
+  });
+  graph->SendMessage(wl::WM_COMMAND, kCmGraphDeleteThread, 0);
+  wl::testing::SetMessageBoxHook(nullptr);
+  EXPECT_EQ(boxes, 0);
+  EXPECT_NE(g.vReal.FindById(id), nullptr);
+  HemUndo().Clear();
+}
+
+// The thread's menu: the candidates' sub-menu greyed without candidates,
+// the thread's edits only for a thread ending at a station; graph-only mode
+// has the train's references alone; an ASOUP thread its own menu.
+TEST_F(HemGraphMenuTest, EachKindOfThreadGetsItsMenu) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  const auto onSpan = RightClick(p, p, 0);
+  ASSERT_TRUE(onSpan);
+  EXPECT_EQ(DeepItem(*onSpan, kCmGraphDeleteThread), nullptr) << "the train's last event is on a span";
+  ASSERT_NE(DeepItem(*onSpan, kCmGraphIncludeAccount), nullptr);
+  const wl::TMenuItem* candidates = nullptr;
+  for (const wl::TMenuItem& it : *onSpan)
+    if (it.IsPopup() && wl::TMenu::ItemText(it) == ResourceText(kTextPopupCandidates).narrow) candidates = &it;
+  ASSERT_NE(candidates, nullptr);
+  EXPECT_TRUE(candidates->grayed);
+  EXPECT_TRUE(candidates->popup.empty()) << "the pack's ten items go without candidates";
+
+  {
+    CNetFuncSync inside;
+    HemThread* t = g.vReal.FindById(id);
+    t->ArrayBody[t->fact - 1] = Event(ha_THROUGH, t->ArrayBody[t->fact - 1].Moment, B);
+  }
+  const auto atStation = RightClick(p, p, 0);
+  ASSERT_TRUE(atStation);
+  ASSERT_NE(DeepItem(*atStation, kCmGraphDeleteThread), nullptr);
+  EXPECT_FALSE(DeepItem(*atStation, kCmGraphDeleteThread)->grayed);
+
+  constexpr int32_t kGraphOnly = 0x2;
+  g.programMode |= kGraphOnly;
+  const auto graphOnly = RightClick(p, p, 0);
+  g.programMode &= ~kGraphOnly;
+  ASSERT_TRUE(graphOnly);
+  std::vector<unsigned> ids;
+  for (const wl::TMenuItem& it : *graphOnly) ids.push_back(it.id);
+  EXPECT_EQ(ids, (std::vector<unsigned>{kCmGraphAsoupReference, kCmGraphTrainInfo}));
+
+  HemEvent asoup[2] = {Event(ha_STOP, 9 * 3600 + 1800, A), Event(ha_START, 9 * 3600 + 2400, A)};
+  ASSERT_GE(g.vASOUP.Append(Thread(asoup, 2, 7)), 0);
+  g.markedThreadId = g.vASOUP.At(0)->ThId;
+  const std::vector<wl::TMenuItem> items = layout_->Graph()->ContextMenu();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].id, kCmGraphAsoupReference);
+}
+
+// Including in accounting toggles: twice gives the thread back as it was;
+// excluding is offered only for a number of an accounting category.
+TEST_F(HemGraphMenuTest, IncludingInAccountingTwiceTakesTheThreadOutAgain) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  g.vReal.FindById(id)->PeDBA = 1;  // a train: a unit's thread with a number
+  const uint32_t flags = g.vReal.FindById(id)->flags_data;
+  ASSERT_TRUE(RightClick(p, p, kCmGraphIncludeAccount));
+  EXPECT_EQ(g.vReal.FindById(id)->flags_data & (TF_ACCOUNT | TF_NOTACCOUNT), uint32_t(TF_ACCOUNT));
+  const auto shown = RightClick(p, p, kCmGraphIncludeAccount);
+  ASSERT_TRUE(shown);
+  ASSERT_NE(DeepItem(*shown, kCmGraphIncludeAccount), nullptr);
+  EXPECT_TRUE(DeepItem(*shown, kCmGraphIncludeAccount)->checked);
+  EXPECT_TRUE(DeepItem(*shown, kCmGraphExcludeAccount)->grayed) << "train 2 is of no accounting category";
+  EXPECT_EQ(g.vReal.FindById(id)->flags_data, flags);
+  // Excluding, not enabled, changes nothing.
+  layout_->Graph()->SendMessage(wl::WM_COMMAND, kCmGraphExcludeAccount, 0);
+  EXPECT_EQ(g.vReal.FindById(id)->flags_data, flags);
+}
+
+
+// The ASOUP train reference opens the browser substitute with the address
+// as one argument, the index's parts URL-encoded; a setting that is no
+// format of three "%s" starts nothing and is logged.
+TEST_F(HemGraphMenuTest, TheAsoupReferenceStartsTheBrowserWithTheAddressAsOneArgument) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  std::strcpy(g.vReal.FindById(id)->ident.index, "12&4-5 7-89/1");
+  // "xdg-open" in a folder of the test's, first in PATH, writes what it got.
+  const std::string out = (folder_.path() / "opened.txt").string();
+  const std::string script = folder_.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s|%d' \"$1\" $# > '" + out + ".tmp' && mv '" + out + ".tmp' '" + out + "'\n");
+  fs::permissions(script, fs::perms::owner_all);
+  testsupport::ScopedEnv path("PATH", (folder_.path() / "bin").string() + ":" + std::getenv("PATH"));
+  struct Case {
+    const char* format;
+    const char* opened;  // null: nothing starts
+  } cases[] = {
+      {"http://ref/?a=%s&b=%s&c=%s", "http://ref/?a=12%264&b=5%207&c=89%2F1|1"},
+      {"100%%/%s%s%s", "100%/12%2645%20789%2F1|1"},
+      {"http://ref/%s/%s", nullptr},
+      {"http://ref/%s/%s/%s/%n", nullptr},
+      {"http://ref/%s;rm -rf x;%s%s%d", nullptr},
+  };
+  for (const Case& c : cases) {
+    fs::remove(out);
+    UseSettings(std::string("[ГИД]\r\nлист=12340-12350\r\n[настройка]\r\nпоездная_справка_АСОУП=") + c.format + "\r\n");
+    const auto shown = RightClick(p, p, kCmGraphAsoupReference);
+    ASSERT_TRUE(shown) << c.format;
+    ASSERT_NE(DeepItem(*shown, kCmGraphAsoupReference), nullptr);
+    EXPECT_FALSE(DeepItem(*shown, kCmGraphAsoupReference)->grayed) << c.format;
+    if (c.opened) {
+      ASSERT_TRUE(testsupport::WaitUntil([&] { return fs::exists(out); }, testsupport::kWaitDeadline,
+                                         std::string("the browser started for ") + c.format));
+      EXPECT_EQ(folder_.Read("opened.txt"), c.opened);
+    } else {
+      EXPECT_FALSE(fs::exists(out)) << c.format;
+      EXPECT_NE(SeriousErr().find("поездная_справка_АСОУП"), std::string::npos) << c.format;
+    }
+  }
+  // Without a setting the item is disabled.
+  UseSettings("[ГИД]\r\nлист=12340-12350\r\n");
+  const auto none = RightClick(p, p, 0);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(DeepItem(*none, kCmGraphAsoupReference)->grayed);
+}
+
+
+// A click on a span stop's end event and the menu's deletion: after the
+// question (no by default) its start, end and info events go together.
+TEST_F(HemGraphMenuTest, DeletingASpanStopAtItsEndEventRemovesItsThreeEvents) {
+  THemGlobal& g = HEM_global();
+  constexpr time_t kNine = 9 * 3600;
+  HemEvent stop = Event(ha_SPANSTOP, kNine + 2700, A, B), end = Event(ha_SPANSTOP_END, kNine + 3000, A, B);
+  stop.Waynum = end.Waynum = 1000;
+  HemEvent events[7] = {Event(ha_STOP, kNine + 1800, A), Event(ha_START, kNine + 2400, A),
+                        Event(ha_MOVE, kNine + 2500, A, B), stop, end, Event(ha_SPANSTOP_INFO, 0, 0),
+                        Event(ha_THROUGH, kNine + 3300, B)};
+  const int32_t index = g.vReal.Append(Thread(events, 7, 2));
+  ASSERT_GE(index, 0);
+  const uint16_t id = g.vReal.At(index)->ThId;
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  wl::testing::Pump();
+  const std::optional<wl::TPoint> p = graph->EventPoint(id, 4);
+  ASSERT_TRUE(p) << "the end event is drawn";
+  graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(*p));
+  ASSERT_EQ(g.markedThreadId, id);
+
+  int asked = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow()) return;
+    ++asked;
+    EXPECT_TRUE(wl::testing::Click(w, asked == 1 ? wl::IDNO : wl::IDYES));
+  });
+  const auto first = RightClick(*p, *p, kCmGraphDeleteSpanStop);
+  ASSERT_TRUE(first);
+  ASSERT_NE(DeepItem(*first, kCmGraphDeleteSpanStop), nullptr);
+  EXPECT_FALSE(DeepItem(*first, kCmGraphDeleteSpanStop)->grayed);
+  EXPECT_EQ(g.vReal.FindById(id)->fact, 7) << "no: the stop stays";
+  RightClick(*p, *p, kCmGraphDeleteSpanStop);
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(asked, 2);
+  const HemThread* t = g.vReal.FindById(id);
+  std::vector<uint32_t> cats;
+  for (int32_t i = 0; i < t->fact; ++i) cats.push_back(t->ArrayBody[i].Cat);
+  EXPECT_EQ(cats, (std::vector<uint32_t>{ha_STOP, ha_START, ha_MOVE, ha_THROUGH}));
+}
+
+
+// Editing an event from the thread's menu: the station event under the
+// press opens in the event editor, the thread kept from automatic changes
+// meanwhile.
+TEST_F(HemGraphMenuTest, EditingAnEventOpensTheEventEditorOnTheStationEventUnderThePress) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  int opened = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow()) return;
+    ++opened;
+    EXPECT_TRUE(g.vReal.FindById(id)->flags_data & TF_MUSNT_CHANGE) << "kept while the editor is open";
+    EXPECT_TRUE(wl::testing::Click(w, wl::IDOK));
+  });
+  RightClick(p, p, kCmGraphEditEvent);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(g.editPaneThreadId, id);
+
+  wl::testing::SetModalHook(nullptr);
 }
 
 }  // namespace

@@ -798,4 +798,37 @@ TEST_F(HemWindowTest, PrintoutOfTheGraphLeavesTheWindowAsItWas) {
   EXPECT_EQ(wl::PrintDrawingCount(), 0);
 }
 
+
+// A zoom to a rectangle in the first span shows that span's two stations
+// alone, over the rectangle's time and 5 minutes either side; leaving the
+// zoom brings the sheet's rows and the view before it back.
+TEST_F(HemWindowTest, AZoomToASpanShowsItsStationsAndLeavingItRestoresTheView) {
+  THemLayoutGraph* layout = Open("12340-12350-12360");
+  THemGlobal& g = HEM_global();
+  ASSERT_GE(g.stationRows.size(), 5u);
+  ASSERT_NE(g.stationRows[1].SecondESR, 0) << "the rows: A, span, B, span, C";
+  THemGraph* graph = layout->Graph();
+  const time_t origin = graph->Origin();
+  const int32_t pixels = graph->ScalePixels();
+  const HemStationRow span = g.stationRows[1];
+  ASSERT_GT(span.height, 4);
+  const wl::TRect r{100, span.y + 1, 300, span.y + span.height - 1};
+  const time_t left = graph->Geometry().XToTime(r.left), right = graph->Geometry().XToTime(r.right);
+  ASSERT_TRUE(graph->ZoomToRect(r));
+  EXPECT_TRUE(g.options & kHemModeSpecialView);
+  for (size_t i = 0; i < g.stationRows.size(); ++i) EXPECT_EQ(g.stationRows[i].y >= 0, i <= 2) << "row " << i;
+  EXPECT_EQ(graph->Origin(), left - 300);
+  // Whole pixels a minute: the window shows at least the rectangle's time
+  // with its margins, at a larger scale than before.
+  EXPECT_GE(graph->Geometry().XToTime(graph->GetClientRect().Width()), right + 300);
+  EXPECT_GT(graph->ScalePixels(), pixels);
+  EXPECT_FALSE(graph->ZoomToRect(r)) << "a zoomed graph is not zoomed again";
+
+  HemGraphDropSpecialView();
+  EXPECT_FALSE(g.options & kHemModeSpecialView);
+  for (size_t i = 0; i < g.stationRows.size(); ++i) EXPECT_GE(g.stationRows[i].y, 0) << "row " << i;
+  EXPECT_EQ(graph->Origin(), origin);
+  EXPECT_EQ(graph->ScalePixels(), pixels);
+}
+
 }  // namespace

@@ -690,6 +690,13 @@ inline constexpr uint32_t kTextModuleSiding = 14442;
 // ---------------------------------------------------------------------------
 // Ids the program makes at run time (no pack holds them)
 
+// The graph window's debug items (added to its pop-up menus in debug
+// mode): the thread's debug information, the trace of its unit; the
+// forecast station list at the mouse (also without a marked thread).
+inline constexpr unsigned kCmGraphThreadDebug = 19096;
+inline constexpr unsigned kCmGraphTraceUnit = 19090;
+inline constexpr unsigned kCmGraphForecastList = 19123;
+
 // The message that lays the telecontrol station bar out again (posted by
 // the main window's client when its size changes).
 inline constexpr unsigned kMsgTuStationBarLayout = 13005;
@@ -1250,6 +1257,42 @@ inline constexpr unsigned kCmSpecInfoCoupling = 11751;
 inline constexpr unsigned kCmSpecInfoList = 11841;
 inline constexpr unsigned kCmSpecInfoEditDelay = 11778;
 inline constexpr unsigned kCmSpecInfoEditCoupling = 11752;
+
+// The graph window's commands on its marked thread (the pop-up menus of
+// the kinds of thread): a train's thread ...
+inline constexpr unsigned kCmGraphEditEvent = 51682;
+inline constexpr unsigned kCmGraphDeleteThread = 51683;
+inline constexpr unsigned kCmGraphDeleteSpanStop = 51688;
+inline constexpr unsigned kCmGraphIncludeAccount = 11860;
+inline constexpr unsigned kCmGraphExcludeAccount = 11872;
+inline constexpr unsigned kCmGraphDeviations = 19097;
+inline constexpr unsigned kCmGraphTrainInfo = 19092;
+inline constexpr unsigned kCmGraphAsoupReference = 11886;
+// The identification candidates 0 to 9 of a train's thread.
+inline constexpr unsigned kCmGraphCandidate0 = 19080;
+inline constexpr unsigned kCmGraphCandidate1 = 19081;
+inline constexpr unsigned kCmGraphCandidate2 = 19082;
+inline constexpr unsigned kCmGraphCandidate3 = 19083;
+inline constexpr unsigned kCmGraphCandidate4 = 19084;
+inline constexpr unsigned kCmGraphCandidate5 = 19085;
+inline constexpr unsigned kCmGraphCandidate6 = 19086;
+inline constexpr unsigned kCmGraphCandidate7 = 19087;
+inline constexpr unsigned kCmGraphCandidate8 = 19088;
+inline constexpr unsigned kCmGraphCandidate9 = 19089;
+// Sub-menus of the thread's menu, found by their text: the thread's edits,
+// the candidates, the accounting; the texts of the built menus' items
+// (graph-only mode's two, the debug ones).
+inline constexpr uint32_t kTextPopupThreadEdits = 12650;
+inline constexpr uint32_t kTextPopupSpanStop = 12651;
+inline constexpr uint32_t kTextPopupCandidates = 12652;
+inline constexpr uint32_t kTextPopupAccounting = 12657;
+inline constexpr uint32_t kTextItemThreadDebug = 12655;
+inline constexpr uint32_t kTextItemTraceUnit = 12656;
+inline constexpr uint32_t kTextItemAsoupReference = 12668;
+inline constexpr uint32_t kTextItemTrainInfo = 12669;
+// The span stop's deletion: question and caption.
+inline constexpr uint32_t kTextHemAskDeleteSpanStop = 12639;
+inline constexpr uint32_t kTextHemSpanStopCaption = 12640;
 
 // The span entrance message (template kApproachNoticeDialog): the unit, the
 // signal and its station; the unit and the station.

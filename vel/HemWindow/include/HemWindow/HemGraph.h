@@ -18,14 +18,19 @@
 #include <utility>
 #include <vector>
 
+#include "Hem/HemCandidates.h"
 #include "Hem/HemDraw.h"
 #include "Hem/HemImage.h"
 #include "Hem/HemTime.h"
+#include "HemWindow/HemThreadTips.h"
 #include "wl/langpack.h"
 #include "wl/window.h"
 
 class THemGlobal;
 struct HemPickRecord;
+namespace wl {
+class TMenu;
+}
 
 // Messages of the graph window.
 inline constexpr uint32_t kHemMsgRedrawQueue = 1286;   // draw the queued threads
@@ -52,6 +57,12 @@ inline constexpr uint32_t kHemMsgDrawThread = 1301;    // wParam: selected; lPar
 inline constexpr unsigned kHemThreadMenuId = 102;
 // ... of a normative thread.
 inline constexpr unsigned kHemNormMenuId = 108;
+// ... of a context mark, of a warning or possession mark (and a station's
+// state), of a forecast thread, of an ASOUP thread.
+inline constexpr unsigned kHemContextMarkMenuId = 1;
+inline constexpr unsigned kHemWarningMarkMenuId = 106;
+inline constexpr unsigned kHemForecastMenuId = 110;
+inline constexpr unsigned kHemAsoupMenuId = 111;
 // ... of a station's parks in the track-number column.
 inline constexpr unsigned kHemWaysMenuId = 101;
 // The items of the first pop-up of a pack's menu; none when the pack has
@@ -90,7 +101,14 @@ class THemGraph : public wl::TWindow {
   // thread has the pack's thread menu, an empty place the items of the main
   // menu's train-graph modes; none (empty) for the kinds of thread that
   // have no menu yet.
-  std::vector<wl::TMenuItem> ContextMenu() const;
+  std::vector<wl::TMenuItem> ContextMenu();
+  // Category commands 0..255 set the marked executed thread's category
+  // (the id without bit 0x80).
+  static constexpr unsigned kLastCategoryCommand = 255;
+  static constexpr unsigned kCategoryCommandBit = 0x80;
+  // The identification candidates of the last train thread's menu.
+  static constexpr int kCandidateCount = 10;
+  const std::vector<HemIdentCandidate>& Candidates() const { return candidates_; }
 
   // Queues a thread for redraw (each ThId at most once, at the place of its
   // last queuing); with `now` the queue is drawn before the call returns.
@@ -137,6 +155,14 @@ class THemGraph : public wl::TWindow {
   // The view saved before a zoom, moved on by the game time since then.
   void SaveView();
   void RestoreSavedView();
+  // The zoom to a rectangle of the client area (the rubber band's): only
+  // the rows HemZoomRows keeps are shown, the time from 5 minutes before
+  // its left edge to 5 minutes after its right one; the view before it is
+  // saved and the graph marked zoomed (kHemModeSpecialView). False, with
+  // nothing changed, when the rectangle gives no rows.
+  bool ZoomToRect(const wl::TRect& r);
+  // Back from the zoom: the sheet's rows shown again, the saved view.
+  void LeaveZoom();
 
   const HemTimeCursor& TimeCursor() const { return cursor_; }
   // Threads of the copy that have an image to draw.
@@ -147,6 +173,13 @@ class THemGraph : public wl::TWindow {
   // The tip describing thread `thId`: its number and its last fact event;
   // empty for a thread that is gone.
   std::string ThreadTipText(uint16_t thId) const;
+  // The tool tip over client point p: the composed tip of the thread
+  // there (HemWindow/HemThreadTips.h), kept while the pointer stays on that
+  // thread; each new tip goes to the program's trace ("Graph tip: ", its
+  // lines joined by " | ").
+  std::string TipAt(wl::TPoint p);
+  // Whether the tip shown last takes the colour of a warned train.
+  bool TipWarned() const { return tip_.warned; }
   // The mouse: the thread under the pointer becomes the marked thread, a
   // left press makes it the edit pane's thread and picks its event under
   // the pointer, telling the event-time column while it is shown.
@@ -228,6 +261,26 @@ class THemGraph : public wl::TWindow {
   // positive and the run's ASOUP store holds messages for its index.
   HemThread* MarkedAsoupTrain() const;
   void Highlight(uint16_t thId, bool on);
+  // The marked thread in any vector, or none.
+  const HemThread* MarkedAnyThread() const;
+  // The pack's thread menu fitted to the thread: the candidates, the
+  // sub-menus that apply, the debug items.
+  void BuildThreadMenu(wl::TMenu& menu, const HemThread& t);
+  // The window's enabler of the command: a command it does not enable is
+  // not run.
+  bool CommandEnabled(unsigned id);
+  // The start of the marked thread's span stop under the down point in a
+  // span row, when this workstation may edit it; else -1.
+  int32_t SpanStopAtDownPoint() const;
+  static std::string AsoupReferenceFormat();
+  void CategoryCommand(HemThread& t, unsigned id);
+  void ApplyCandidate(unsigned i);
+  void OpenAsoupReference();
+  // The event of the editing pane's pick, when its thread has it.
+  std::optional<HemEvent> PaneEvent() const;
+  // The station event of the editing pane (or under the last press) in
+  // the event editor; an accepted edit tells the pane.
+  void EditPaneEvent();
   // The marked thread when it is a dispatcher's mark (a context mark that
   // is no child of another thread), else none.
   HemThread* MarkedContextMark() const;
@@ -273,4 +326,10 @@ class THemGraph : public wl::TWindow {
   // Until the user moves the view, each new width shows the current moment
   // (the MDI child is placed and sized after the window is set up).
   bool viewFollowsSize_ = true;
+  uint16_t TipThreadAt(wl::TPoint p) const;
+  std::vector<HemIdentCandidate> candidates_;
+  uint16_t tipThread_ = 0;
+  int32_t zoomSheetFirst_ = -1, zoomSheetLast_ = -1;
+  HemThreadTip tip_;
+  unsigned proposedCategory_ = 0;
 };
