@@ -1267,6 +1267,18 @@ inline constexpr uint32_t kTextAsoupColumnTrain = 14138;
 inline constexpr uint32_t kTextAsoupColumnNote = 14454;
 inline constexpr uint32_t kTextAsoupColumnStation = 34100;
 inline constexpr uint32_t kTextAsoupColumnTime = 34101;
+// The warnings list of an object: the caption ("%s" the object's name),
+// the six column headings, the end of a warning until cancelled and the
+// printed list's title.
+inline constexpr uint32_t kTextObjWarnCaption = 12910;
+inline constexpr uint32_t kTextObjWarnTitleColumn = 12909;
+inline constexpr uint32_t kTextObjWarnSpeedColumn = 12533;
+inline constexpr uint32_t kTextObjWarnStartColumn = 12422;
+inline constexpr uint32_t kTextObjWarnEndColumn = 12534;
+inline constexpr uint32_t kTextObjWarnZoneColumn = 12532;
+inline constexpr uint32_t kTextNoteColumn = 12535;  // a list's column of notes and comments
+inline constexpr uint32_t kTextObjWarnUntilCancelled = 12542;
+inline constexpr uint32_t kTextObjWarnPrintTitle = 12911;
 // The speed warnings' dialogs: the groups of the reason catalogue (each
 // text its header and then one line per reason, 15 ids from the first);
 // the view's captions (window and restriction at a station and on a span);
