@@ -332,6 +332,14 @@ inline constexpr uint32_t kTextAp70PathCaption = 13316;
 // captions of the regime columns 2, 1, 0.
 inline constexpr uint32_t kTextRegimStationColumn = 12012;
 inline constexpr uint32_t kTextRegimCaptionFirst = 14159;
+// The way specialisation dialog: the list's park, way and cars headings,
+// the caption's start, the park and way nodes ("%d").
+inline constexpr uint32_t kTextSpecWayPark = 13235;
+inline constexpr uint32_t kTextSpecWayWay = 13236;
+inline constexpr uint32_t kTextSpecWayCaption = 14165;
+inline constexpr uint32_t kTextSpecWayCars = 14166;
+inline constexpr uint32_t kTextSpecWayParkNode = 14167;
+inline constexpr uint32_t kTextSpecWayWayNode = 14168;
 
 // The dispatcher's order templates: the box of a file that cannot be opened
 // ("%s": the path) and its caption, the progress dialog's caption, the two
