@@ -111,9 +111,12 @@ TEST_F(SpecWay, SpecWayTreeAndListsShowTheStationsParksAndWaysSorted) {
     ASSERT_NE(park1, 0u);
     const wl::HTREEITEM way1 = tree.GetChild(park1);
     EXPECT_EQ(static_cast<uint32_t>(tree.GetItemData(way1)), Node(kA, 1, 1));
+    // Selecting a node in the tree lists its ways.
+    wl::TListWindowEx& list = d.List();
+    ASSERT_TRUE(tree.SelectItem(park1));
+    EXPECT_EQ(list.GetItemCount(), 2) << "park 1 selected in the tree";
     // The station: all ways by park and way; 43 m is 2 cars.
     d.ShowNode(Node(kA, 0, 0));
-    wl::TListWindowEx& list = d.List();
     ASSERT_EQ(list.GetItemCount(), 3);
     const char* want[3][2] = {{"1", "1"}, {"1", "2"}, {"2", "3"}};
     for (int row = 0; row < 3; ++row) {
