@@ -94,11 +94,13 @@ void TSpecWayDlg::SetupWindow() {
     std::vector<int32_t> parks;
     const size_t first = rows_.size();
     for (const StationWay& w : ways->ways) {
+      rows_.push_back({esr, w.park, w.way, w.mask, ways->introduced, static_cast<int32_t>(w.length / kCarLength)});
+      // A way whose numbers do not fit the node data is listed with its
+      // station but gets no node of its own, never another way's.
       if (!PackSpecWayNode(esr, w.park, w.way, data)) {
         LogError("Специализация путей: станция %u, парк %d, путь %d вне дерева", esr, w.park, w.way);
         continue;
       }
-      rows_.push_back({esr, w.park, w.way, w.mask, ways->introduced, static_cast<int32_t>(w.length / kCarLength)});
       if (std::find(parks.begin(), parks.end(), w.park) == parks.end()) parks.push_back(w.park);
     }
     std::sort(rows_.begin() + static_cast<std::ptrdiff_t>(first), rows_.end(), [](const SpecWayRow& a, const SpecWayRow& b) {
@@ -108,8 +110,7 @@ void TSpecWayDlg::SetupWindow() {
       PackSpecWayNode(esr, park, 0, data);
       const wl::HTREEITEM parkNode = tree_->InsertItem(station, Utf8(FormatNumber(kTextSpecWayParkNode, park)), data);
       for (size_t i = first; i < rows_.size(); ++i) {
-        if (rows_[i].park != park) continue;
-        PackSpecWayNode(esr, park, rows_[i].way, data);
+        if (rows_[i].park != park || !PackSpecWayNode(esr, park, rows_[i].way, data)) continue;
         tree_->InsertItem(parkNode, Utf8(FormatNumber(kTextSpecWayWayNode, rows_[i].way)), data);
       }
     }

@@ -41,6 +41,8 @@ class SpecWay : public ::testing::Test {
     HEM_global().trackRows.push_back({kA, 2, 3, kWayPassenger});
     HEM_global().trackRows.push_back({kA, 1, 2, kWayFreight | kWayMain});
     HEM_global().trackRows.push_back({kA, 1, 1, kWayPassenger | kWayMain});
+    // A way number past the node data's 8 bits.
+    HEM_global().trackRows.push_back({kA, 1, 300, kWayFreight});
     ForecastStationListReset(HEM_global());
     const HemStationLayout layout = HemBuildStationLayout(HEM_global());
     ForecastStationWays() = StationWayLists{};
@@ -111,15 +113,18 @@ TEST_F(SpecWay, SpecWayTreeAndListsShowTheStationsParksAndWaysSorted) {
     ASSERT_NE(park1, 0u);
     const wl::HTREEITEM way1 = tree.GetChild(park1);
     EXPECT_EQ(static_cast<uint32_t>(tree.GetItemData(way1)), Node(kA, 1, 1));
+    const wl::HTREEITEM way2 = tree.GetNextSibling(way1);
+    ASSERT_NE(way2, 0u);
+    EXPECT_EQ(tree.GetNextSibling(way2), 0u) << "way 300 has no node (it would wrap onto way 44 of park 5)";
     // Selecting a node in the tree lists its ways.
     wl::TListWindowEx& list = d.List();
     ASSERT_TRUE(tree.SelectItem(park1));
-    EXPECT_EQ(list.GetItemCount(), 2) << "park 1 selected in the tree";
+    EXPECT_EQ(list.GetItemCount(), 3) << "park 1 selected in the tree: ways 1, 2 and 300";
     // The station: all ways by park and way; 43 m is 2 cars.
     d.ShowNode(Node(kA, 0, 0));
-    ASSERT_EQ(list.GetItemCount(), 3);
-    const char* want[3][2] = {{"1", "1"}, {"1", "2"}, {"2", "3"}};
-    for (int row = 0; row < 3; ++row) {
+    ASSERT_EQ(list.GetItemCount(), 4);
+    const char* want[4][2] = {{"1", "1"}, {"1", "2"}, {"1", "300"}, {"2", "3"}};
+    for (int row = 0; row < 4; ++row) {
       EXPECT_EQ(list.GetItemText(row, 0), want[row][0]);
       EXPECT_EQ(list.GetItemText(row, 1), want[row][1]);
       EXPECT_EQ(list.GetItemText(row, 2), "2");
@@ -129,7 +134,7 @@ TEST_F(SpecWay, SpecWayTreeAndListsShowTheStationsParksAndWaysSorted) {
     EXPECT_EQ(d.CellImage(0, 1), 2);
     EXPECT_EQ(d.CellImage(0, 2), -1);
     d.ShowNode(Node(kA, 1, 0));
-    EXPECT_EQ(list.GetItemCount(), 2) << "a park lists its ways";
+    EXPECT_EQ(list.GetItemCount(), 3) << "a park lists its ways";
     d.ShowNode(Node(kB, 0, 0));
     EXPECT_EQ(list.GetItemCount(), 0) << "a station without way lists";
   });
