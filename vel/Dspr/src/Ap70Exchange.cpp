@@ -52,9 +52,8 @@ struct Ap70Scan {
 // saved; the model's thread sends while the GUI thread may start it.
 struct Ap70State {
   Ap70Variant variant = Ap70Variant::None;
-  // Catalogue 0 (the exchange) with its trailing '/', empty when disabled;
-  // the others are kept in `catalogues`.
-  std::string catalogue;
+  // The catalogues by index (kAp70Exchange ... kAp70Windows), each with its
+  // trailing '/', empty when disabled.
   std::string catalogues[kAp70Catalogues];
   std::string transferPattern = kDefaultTransfer;
   std::string requestPattern = kDefaultRequest;
@@ -75,10 +74,11 @@ Ap70AsoupConverter g_converter;
 
 const std::string& CatalogueOf(const Ap70State& s, int index) {
   static const std::string none;
-  if (index == kAp70Exchange) return s.catalogue;
-  if (index > 0 && index < kAp70Catalogues) return s.catalogues[index];
-  return none;
+  return index >= 0 && index < kAp70Catalogues ? s.catalogues[index] : none;
 }
+
+// Catalogue 0, where the exchange with the other side runs.
+const std::string& ExchangeCatalogue(const Ap70State& s) { return s.catalogues[kAp70Exchange]; }
 
 // A name pattern is used as a format: it may hold exactly one integer
 // conversion and nothing else a format could do.
@@ -192,7 +192,7 @@ bool ReplaceExchangeFile(const std::string& source, const std::string& target, b
 }
 
 bool DepositLocked(Ap70State& s, const std::string& source, int requestFlag, const char* namePattern) {
-  if (s.catalogue.empty()) return false;
+  if (ExchangeCatalogue(s).empty()) return false;
   s.counter = (s.counter + 1) % 1000;
   std::string target;
   if (namePattern && namePattern[0]) {
@@ -207,7 +207,7 @@ bool DepositLocked(Ap70State& s, const std::string& source, int requestFlag, con
       LogError("Имя файла обмена %s не годится", name.c_str());
       return false;
     }
-    target = s.catalogue + name;
+    target = ExchangeCatalogue(s) + name;
   }
   return ReplaceExchangeFile(source, target, true, s.moveFailedText);
 }
@@ -326,9 +326,10 @@ void MoveAside(const std::string& path) {
   if (ec) RemoveFile(path);
 }
 
-// Reads a taken file of catalogues 1..3: its contents and the file deleted;
-// nothing when it cannot be opened, is over the bound (moved aside) or
-// cannot be read whole (left for a later call).
+// Reads a taken file: its contents and the file deleted; nothing when it
+// cannot be opened (vanished since the listing, or not ours to read), is
+// over the bound (moved aside) or cannot be read whole (written or cut while
+// being read: left for a later call).
 std::optional<std::string> TakeContents(const std::string& path) {
   std::string text;
   switch (ReadWhole(path, text)) {
@@ -388,7 +389,7 @@ void Ap70Init() {
   Ap70State s;
   s.transferPattern = ReadPattern("передача_АП70", kDefaultTransfer);
   s.requestPattern = ReadPattern("запрос_АП70", kDefaultRequest);
-  s.catalogue = ReadCatalogue("каталог_АП70");
+  s.catalogues[kAp70Exchange] = ReadCatalogue("каталог_АП70");
   s.catalogues[kAp70Disk] = ReadCatalogue("каталог_ДИСК");
   s.catalogues[kAp70Warnings] = ReadCatalogue("каталог_предупреждений");
   s.catalogues[kAp70Windows] = ReadCatalogue("каталог_окон");
@@ -433,16 +434,13 @@ Ap70Variant Ap70CurrentVariant() {
   return g_state.variant;
 }
 
-std::string Ap70Catalogue() {
-  std::lock_guard<std::mutex> guard(g_lock);
-  return g_state.catalogue;
-}
+std::string Ap70Catalogue() { return Ap70CatalogueOf(kAp70Exchange); }
 
 bool Ap70DeliverFile(const std::string& text, int /*messageKind*/, int requestFlag, const char* namePattern) {
   Ap70Variant variant;
   {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (g_state.catalogue.empty()) return false;
+    if (ExchangeCatalogue(g_state).empty()) return false;
     variant = g_state.variant;
   }
   const std::string temporary = WriteTemporary(text);
@@ -540,28 +538,14 @@ std::optional<std::string> Ap70Exchange(std::string* name) {
     if (!TakeOldestLocked(g_state, kAp70Exchange, mask, path)) return std::nullopt;
     marker = g_state.replyMarker;
   }
-  std::string text;
-  switch (ReadWhole(path, text)) {
-    case ReadResult::NotOpened:
-      // Vanished since the listing, or not ours to read: nothing.
-      return std::nullopt;
-    case ReadResult::TooLarge:
-      MoveAside(path);
-      return std::nullopt;
-    case ReadResult::Short:
-      // Written or cut while being read: left for a later call.
-      LogError("Файл обмена %s прочитан не полностью", path.c_str());
-      return std::nullopt;
-    case ReadResult::Read:
-      break;
-  }
+  std::optional<std::string> text = TakeContents(path);
+  if (!text) return std::nullopt;
   if (name) {
     std::string file = FileNameOf(path);
     const bool named = variant == Ap70Variant::Asoup || file.find(marker) != std::string::npos;
     *name = named ? std::move(file) : std::string();
   }
-  RemoveFile(path);
-  if (variant == Ap70Variant::Asoup && !converter.apply(text)) return std::nullopt;
+  if (variant == Ap70Variant::Asoup && !converter.apply(*text)) return std::nullopt;
   return text;
 }
 
@@ -569,7 +553,8 @@ void Ap70RemoveDoneFile(std::string& name) {
   std::string folder;
   {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (!g_state.catalogue.empty()) folder = g_state.catalogue + SplitMask(g_state.receptionMask).first;
+    const std::string& catalogue = ExchangeCatalogue(g_state);
+    if (!catalogue.empty()) folder = catalogue + SplitMask(g_state.receptionMask).first;
   }
   if (!folder.empty() && IsPlainName(name)) RemoveFile(folder + name);
   name.clear();
@@ -579,9 +564,9 @@ bool Ap70CheckCatalogue() {
   std::string catalogue;
   {
     std::lock_guard<std::mutex> guard(g_lock);
-    if (g_state.catalogue.empty()) return true;
+    catalogue = ExchangeCatalogue(g_state);
+    if (catalogue.empty()) return true;
     if (g_state.variant != Ap70Variant::Files) return false;
-    catalogue = g_state.catalogue;
   }
   const int kind = CheckCatalogueKind(catalogue);
   std::lock_guard<std::mutex> guard(g_lock);
@@ -601,8 +586,8 @@ void ShowAP70_PathError() {
   {
     std::lock_guard<std::mutex> guard(g_lock);
     kind = g_state.errorKind;
-    if (g_state.catalogue.empty() || g_state.variant != Ap70Variant::Files || kind < 1 || kind > 5) return;
-    catalogue = g_state.catalogue;
+    catalogue = ExchangeCatalogue(g_state);
+    if (catalogue.empty() || g_state.variant != Ap70Variant::Files || kind < 1 || kind > 5) return;
     g_state.errorKind = 0;
   }
   std::string format;

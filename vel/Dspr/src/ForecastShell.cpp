@@ -24,7 +24,12 @@ void RunRegimMainWayDlg(wl::TWindow* parent) {
   else
     ShowNotAvailableYet("TRegimMainWayDlg");
 }
-void RunSpecWayDlg(wl::TWindow*) { ShowNotAvailableYet("TSpecWayDlg"); }
+void RunSpecWayDlg(wl::TWindow* parent) {
+  if (g_forecast.specWay)
+    g_forecast.specWay(parent);
+  else
+    ShowNotAvailableYet("TSpecWayDlg");
+}
 void ForecastCheckStationLists() {}
 void ForecastInputsFree() {
   if (g_forecast.inputsFree) g_forecast.inputsFree();

@@ -104,6 +104,50 @@ size_t CountChildren(const TiXmlElement& root, const char* name) {
   return n;
 }
 
+constexpr size_t kMostSpeeds = 16;
+
+// The fields a warning and a window share: the Id, the span's stations, its
+// two ends as kilometre and picket, and the free text. The records keep
+// their layouts, so each field is named here once for both.
+template <typename Record>
+void ReadSpanFields(RecordReader& read, const TiXmlElement& e, Record& r) {
+  r.Id = read.Number<int64_t>(e, "Id");
+  r.StationFromECP = read.Number<int32_t>(e, "StationFromECP");
+  r.StationToECP = read.Number<int32_t>(e, "StationToECP");
+  r.StartKm = read.Number<int32_t>(e, "StartKm");
+  r.StartPicket = read.Number<int32_t>(e, "StartPicket");
+  r.EndKm = read.Number<int32_t>(e, "EndKm");
+  r.EndPicket = read.Number<int32_t>(e, "EndPicket");
+  r.Text = read.Text(e, "Text");
+}
+
+// The one road of both parses: the document, the bound on its records, one
+// call of `readOne` per element named `element` in document order, and on
+// any failure an empty result.
+template <typename ReadOne>
+int32_t ParseRecords(const char* text, NSIXmlRecords& out, const char* element, ReadOne readOne) {
+  out.Clear();
+  TiXmlDocument doc;
+  Encoding encoding = Encoding::Utf8;
+  int32_t result = kNSIXmlOk;
+  const TiXmlElement* root = ParseDocument(doc, text, encoding, result);
+  if (!root) return result;
+  if (CountChildren(*root, element) > kNSIXmlMostRecords) return kNSIXmlTooManyRecords;
+  RecordReader read(encoding, out);
+  for (const TiXmlElement* e = root->FirstChildElement(element); e; e = e->NextSiblingElement(element)) {
+    result = readOne(read, *e);
+    if (result != kNSIXmlOk) {
+      out.Clear();
+      return result;
+    }
+  }
+  if (!read.ok()) {
+    out.Clear();
+    return kNSIXmlUnknownEncoding;
+  }
+  return kNSIXmlOk;
+}
+
 }  // namespace
 
 const char* NSIXmlRecords::Text(uint32_t ref) const {
@@ -135,39 +179,21 @@ CVelNSIXmlParser::~CVelNSIXmlParser() = default;
 uint64_t CVelNSIXmlParser::MadeCount() { return g_made.load(); }
 
 int32_t CVelNSIXmlParser::ParseWarningXml(const char* text, NSIXmlRecords& out) {
-  out.Clear();
-  TiXmlDocument doc;
-  Encoding encoding = Encoding::Utf8;
-  int32_t result = kNSIXmlOk;
-  const TiXmlElement* root = ParseDocument(doc, text, encoding, result);
-  if (!root) return result;
-  if (CountChildren(*root, "Warning") > kNSIXmlMostRecords) return kNSIXmlTooManyRecords;
-  RecordReader read(encoding, out);
-  for (const TiXmlElement* e = root->FirstChildElement("Warning"); e; e = e->NextSiblingElement("Warning")) {
+  return ParseRecords(text, out, "Warning", [&out](RecordReader& read, const TiXmlElement& e) {
     NSIXmlWarning r{};
-    r.Id = read.Number<int64_t>(*e, "Id");
-    r.StationFromECP = read.Number<int32_t>(*e, "StationFromECP");
-    r.StationToECP = read.Number<int32_t>(*e, "StationToECP");
-    r.Track = read.Number<int32_t>(*e, "Track");
-    r.StartKm = read.Number<int32_t>(*e, "StartKm");
-    r.StartPicket = read.Number<int32_t>(*e, "StartPicket");
-    r.EndKm = read.Number<int32_t>(*e, "EndKm");
-    r.EndPicket = read.Number<int32_t>(*e, "EndPicket");
-    r.FunctionFromDate = read.Text(*e, "FunctionFromDate");
-    r.FunctionFromTime = read.Text(*e, "FunctionFromTime");
-    r.FunctionToDate = read.Text(*e, "FunctionToDate");
-    r.FunctionToTime = read.Text(*e, "FunctionToTime");
-    r.Text = read.Text(*e, "Text");
+    ReadSpanFields(read, e, r);
+    r.Track = read.Number<int32_t>(e, "Track");
+    r.FunctionFromDate = read.Text(e, "FunctionFromDate");
+    r.FunctionFromTime = read.Text(e, "FunctionFromTime");
+    r.FunctionToDate = read.Text(e, "FunctionToDate");
+    r.FunctionToTime = read.Text(e, "FunctionToTime");
     r.HasText = r.Text != 0 ? 1 : 0;
     r.Speeds = static_cast<uint32_t>(out.speeds.size());
     size_t speeds = 0;
-    for (const TiXmlElement* s = e->FirstChildElement("Speed"); s; s = s->NextSiblingElement("Speed")) {
+    for (const TiXmlElement* s = e.FirstChildElement("Speed"); s; s = s->NextSiblingElement("Speed")) {
       // A warning names at most a few categories: the bound only keeps a
       // damaged file from growing the list without end.
-      if (++speeds > 16) {
-        out.Clear();
-        return kNSIXmlTooManyRecords;
-      }
+      if (++speeds > kMostSpeeds) return kNSIXmlTooManyRecords;
       NSIXmlSpeed entry{};
       entry.Category = read.Text(*s, "Category");
       entry.Speed = read.Number<int32_t>(*s, "Value");
@@ -175,44 +201,21 @@ int32_t CVelNSIXmlParser::ParseWarningXml(const char* text, NSIXmlRecords& out) 
     }
     r.SpeedCount = static_cast<int32_t>(speeds);
     out.warnings.push_back(r);
-  }
-  if (!read.ok()) {
-    out.Clear();
-    return kNSIXmlUnknownEncoding;
-  }
-  return kNSIXmlOk;
+    return kNSIXmlOk;
+  });
 }
 
 int32_t CVelNSIXmlParser::ParsePossessionXml(const char* text, NSIXmlRecords& out) {
-  out.Clear();
-  TiXmlDocument doc;
-  Encoding encoding = Encoding::Utf8;
-  int32_t result = kNSIXmlOk;
-  const TiXmlElement* root = ParseDocument(doc, text, encoding, result);
-  if (!root) return result;
-  if (CountChildren(*root, "Window") > kNSIXmlMostRecords) return kNSIXmlTooManyRecords;
-  RecordReader read(encoding, out);
-  for (const TiXmlElement* e = root->FirstChildElement("Window"); e; e = e->NextSiblingElement("Window")) {
+  return ParseRecords(text, out, "Window", [&out](RecordReader& read, const TiXmlElement& e) {
     NSIXmlPossession r{};
-    r.Id = read.Number<int64_t>(*e, "Id");
-    r.StationFromECP = read.Number<int32_t>(*e, "StationFromECP");
-    r.StationToECP = read.Number<int32_t>(*e, "StationToECP");
-    r.StationECP = read.Number<int32_t>(*e, "StationECP");
-    r.Track = read.Text(*e, "Track");
-    r.StartKm = read.Number<int32_t>(*e, "StartKm");
-    r.StartPicket = read.Number<int32_t>(*e, "StartPicket");
-    r.EndKm = read.Number<int32_t>(*e, "EndKm");
-    r.EndPicket = read.Number<int32_t>(*e, "EndPicket");
-    r.WndStartDate = read.Text(*e, "WndStartDate");
-    r.WndStartTime = read.Text(*e, "WndStartTime");
-    r.WndStopDate = read.Text(*e, "WndStopDate");
-    r.WndStopTime = read.Text(*e, "WndStopTime");
-    r.Text = read.Text(*e, "Text");
+    ReadSpanFields(read, e, r);
+    r.StationECP = read.Number<int32_t>(e, "StationECP");
+    r.Track = read.Text(e, "Track");
+    r.WndStartDate = read.Text(e, "WndStartDate");
+    r.WndStartTime = read.Text(e, "WndStartTime");
+    r.WndStopDate = read.Text(e, "WndStopDate");
+    r.WndStopTime = read.Text(e, "WndStopTime");
     out.possessions.push_back(r);
-  }
-  if (!read.ok()) {
-    out.Clear();
-    return kNSIXmlUnknownEncoding;
-  }
-  return kNSIXmlOk;
+    return kNSIXmlOk;
+  });
 }

@@ -37,6 +37,7 @@
 #include "wl/uicp.h"
 #include "Dspr/WarningRecord.h"
 #include "Se/SimulationServices.h"
+#include "WarningInput/ObjWarnList.h"
 #include "WarningInput/WarningEntry.h"
 
 namespace {
@@ -362,7 +363,7 @@ void TVelStation::CmObjectWarnings() {
   if (element.Address() == 0) return;
   const int count = GetWarningInfo(object, nullptr, 1, 0);
   if (count >= 2) {
-    ShowNotAvailableYet("TObjWarnList");
+    RunObjWarnList(this, object, &road_);
     return;
   }
   WarningRecord record{};

@@ -26,7 +26,10 @@
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
 #include "Dspr/WarningRecord.h"
+#include "WarningInput/ObjWarnList.h"
 #include "WarningInput/WarningDialogs.h"
+#include "WarningInput/WarningEntry.h"
+#include "wl/listview.h"
 #include "wl/mdi.h"
 #include "wl/menu.h"
 #include "wl/scrollbar.h"
@@ -781,6 +784,22 @@ TEST_F(StationCommandsTest, TheSpeedWarningIsOfferedOnSectionsAndSwitchesAndOpen
   EXPECT_EQ(GetWarningInfo(sw, nullptr, 1, 0), 1) << WarningLastError();
   EXPECT_FALSE(Enabled(kCmObjectSpeedWarning)) << "it has its warning";
   EXPECT_TRUE(Enabled(kCmObjectWarnings));
+  // A window on the switch beside its restriction: the object's warnings
+  // open in their list, one row each.
+  WarningRecord window{};
+  ASSERT_EQ(GetWarningInfo(sw, &window, 1, 1), 1);
+  window.Id = 0;
+  window.Vpas = window.Vgr = window.Vels = 0;
+  SetWarningCommentBlock(window, 0);
+  ASSERT_TRUE(RoadEnterWarning(window)) << WarningLastError();
+  int rows = -1;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (auto* list = dynamic_cast<TObjWarnList*>(&w)) rows = list->List().GetItemCount();
+    if (w.IsWindow()) w.SendMessage(wl::WM_COMMAND, wl::IDCANCEL, 0);
+  });
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectWarnings);
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(rows, 2);
   // Without an object nothing opens.
   window_->SetCurrentObject(0);
   EXPECT_FALSE(Enabled(kCmObjectSpeedWarning));

@@ -3,6 +3,7 @@
 // the train-graph exchange's leader.
 #include "frame/ModelHooks.h"
 #include "Prd/RegimMainWayDlg.h"
+#include "Prd/SpecWayDlg.h"
 
 #include "Dspr/ForecastShell.h"
 #include "Net/PeerExchange.h"
@@ -58,5 +59,6 @@ void InstallForecastHooks() {
   entries.inputsReset = [] { ForecastStationListReset(); };
   entries.inputsFree = ForecastStationListFree;
   entries.regimMainWay = [](wl::TWindow* parent) { RunRegimMainWayDialog(parent); };
+  entries.specWay = [](wl::TWindow* parent) { RunSpecWayDialog(parent); };
   SetForecastShellEntries(entries);
 }

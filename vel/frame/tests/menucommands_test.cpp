@@ -142,7 +142,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   // Commands whose windows come with later subsystems: a box names them
   // (the forecast's computation runs: it has none).
   std::set<unsigned> standIns = {
-      kCmGraphSheets, kCmIndividualAccount, kCmForecastNorms, kCmWaySpecialisation,
+      kCmGraphSheets, kCmIndividualAccount, kCmForecastNorms,
       kCmAllWarnings, kCmProtocolPe,
       kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmBlackBoxReplay,

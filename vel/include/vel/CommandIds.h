@@ -334,6 +334,14 @@ inline constexpr uint32_t kTextAp70PathCaption = 13316;
 // captions of the regime columns 2, 1, 0.
 inline constexpr uint32_t kTextRegimStationColumn = 12012;
 inline constexpr uint32_t kTextRegimCaptionFirst = 14159;
+// The way specialisation dialog: the list's park, way and cars headings,
+// the caption's start, the park and way nodes ("%d").
+inline constexpr uint32_t kTextSpecWayPark = 13235;
+inline constexpr uint32_t kTextSpecWayWay = 13236;
+inline constexpr uint32_t kTextSpecWayCaption = 14165;
+inline constexpr uint32_t kTextSpecWayCars = 14166;
+inline constexpr uint32_t kTextSpecWayParkNode = 14167;
+inline constexpr uint32_t kTextSpecWayWayNode = 14168;
 
 // The dispatcher's order templates: the box of a file that cannot be opened
 // ("%s": the path) and its caption, the progress dialog's caption, the two
@@ -1325,6 +1333,18 @@ inline constexpr uint32_t kTextAsoupColumnTrain = 14138;
 inline constexpr uint32_t kTextAsoupColumnNote = 14454;
 inline constexpr uint32_t kTextAsoupColumnStation = 34100;
 inline constexpr uint32_t kTextAsoupColumnTime = 34101;
+// The warnings list of an object: the caption ("%s" the object's name),
+// the six column headings, the end of a warning until cancelled and the
+// printed list's title.
+inline constexpr uint32_t kTextObjWarnCaption = 12910;
+inline constexpr uint32_t kTextObjWarnTitleColumn = 12909;
+inline constexpr uint32_t kTextObjWarnSpeedColumn = 12533;
+inline constexpr uint32_t kTextObjWarnStartColumn = 12422;
+inline constexpr uint32_t kTextObjWarnEndColumn = 12534;
+inline constexpr uint32_t kTextObjWarnZoneColumn = 12532;
+inline constexpr uint32_t kTextNoteColumn = 12535;  // a list's column of notes and comments
+inline constexpr uint32_t kTextObjWarnUntilCancelled = 12542;
+inline constexpr uint32_t kTextObjWarnPrintTitle = 12911;
 // The speed warnings' dialogs: the groups of the reason catalogue (each
 // text its header and then one line per reason, 15 ids from the first);
 // the view's captions (window and restriction at a station and on a span);

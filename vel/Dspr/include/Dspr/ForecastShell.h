@@ -33,6 +33,8 @@ struct ForecastShellEntries {
   void (*inputsFree)() = nullptr;
   // The main-way regime dialog.
   void (*regimMainWay)(wl::TWindow* parent) = nullptr;
+  // The way specialisation dialog.
+  void (*specWay)(wl::TWindow* parent) = nullptr;
 };
 void SetForecastShellEntries(const ForecastShellEntries& entries);
 bool WarningsTableEmpty();
