@@ -143,7 +143,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   // (the forecast's computation runs: it has none).
   std::set<unsigned> standIns = {
       kCmGraphSheets, kCmIndividualAccount, kCmForecastNorms, kCmWaySpecialisation,
-      kCmAllWarnings, kCmProtocolPe,
+      kCmProtocolPe,
       kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive, kCmBlackBoxReplay,
       kCmCategoryPriorities, kCmRecalcSpeeds,
