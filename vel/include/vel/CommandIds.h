@@ -1332,3 +1332,7 @@ inline constexpr uint32_t kTextCancelTimeWarning = 18101;
 inline constexpr uint32_t kTextCancelTimeWindow = 18103;
 inline constexpr uint32_t kTextCancelTimeEarliest = 14458;
 inline constexpr uint32_t kTextCancelTimeEarliestCaption = 12580;
+// The read format of a logic-control log line: three integers, four texts
+// (station name, object text, text 1, text 2) of at most 47, 99, 99, 199
+// characters.
+inline constexpr uint32_t kTextLogicControlReadFormat = 12844;
