@@ -1336,3 +1336,10 @@ inline constexpr uint32_t kTextCancelTimeEarliestCaption = 12580;
 // (station name, object text, text 1, text 2) of at most 47, 99, 99, 199
 // characters.
 inline constexpr uint32_t kTextLogicControlReadFormat = 12844;
+// The peer link list: the columns' titles (address, link state) and the
+// states (no link, a model-exchange partner, a train-graph partner).
+inline constexpr uint32_t kTextPeerLinkAddress = 12087;
+inline constexpr uint32_t kTextPeerLinkState = 12088;
+inline constexpr uint32_t kTextPeerLinkNone = 12089;
+inline constexpr uint32_t kTextPeerLinkModel = 12090;
+inline constexpr uint32_t kTextPeerLinkHem = 12091;

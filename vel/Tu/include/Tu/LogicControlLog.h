@@ -49,5 +49,6 @@ int ReadLogicControlLog(std::vector<LogicControlEntry>& entries, int& count);
 int ParseLogicControlLine(std::string_view line, const char* format, LogicControlEntry& entry);
 // Whether `format` is such a format.
 bool LogicControlFormatValid(const char* format);
-// The pack's format 12844 when valid, else the built-in one.
+// The pack's format (kTextLogicControlReadFormat) when valid, else the
+// built-in one.
 std::string LogicControlReadFormat();
