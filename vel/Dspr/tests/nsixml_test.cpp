@@ -172,6 +172,24 @@ TEST(NSIXmlTexts, DatesTimesAndTrackDesignations) {
   }
 }
 
+TEST(NSIXmlTexts, WarningFromXmlDatesTakeTheirCenturyAndRefuseLongTexts) {
+  GameClock::Instance();  // the game's time zone
+  const std::string longDate = "2024/9/2" + std::string(42, '0');  // 50 characters
+  const struct {
+    const char* what;
+    std::string date, time;
+    int32_t seconds;
+  } cases[] = {
+      {"short fields", "24/9/2", "8:05", 1725264300},
+      {"a year below 70 is 20yy", "37/1/2", "0:00", 2114467200},
+      {"20yy beyond the 32-bit second", "69/1/1", "0:00", 0},
+      {"a year of 70 is 1970", "70/1/1", "1:00", 3600},
+      {"a date of 50 characters", longDate, "8:05", 0},
+      {"a time of 50 characters", "24/9/2", "8:05" + std::string(46, '0'), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateTimeFromTexts(c.date.c_str(), c.time.c_str()), c.seconds) << c.what;
+}
+
 constexpr int32_t T = 36000;
 
 // The sample haul 12340-12350 (ways 1 and 2 from 104000 up) with the
