@@ -1,5 +1,7 @@
 #include "Dspr/ForecastShell.h"
 
+#include "Dspr/WarningRecord.h"
+
 #include "wl/notavailable.h"
 
 namespace {
@@ -37,6 +39,5 @@ void ForecastInputsFree() {
 void ForecastInputsReset() {
   if (g_forecast.inputsReset) g_forecast.inputsReset();
 }
-int WarningsCountByKey(int) { return 0; }
-void RunFullWarningList(wl::TWindow*) { ShowNotAvailableYet("FullWarningList"); }
+int WarningsCountByKey(int key) { return key > 0 && key < 256 ? WarningsCountByType(static_cast<uint8_t>(key)) : 0; }
 void RunDispPrik(wl::TWindow*) { ShowNotAvailableYet("DispPrik"); }

@@ -10,6 +10,7 @@
 #include "Net/StationRights.h"
 #include "Se/Adjacency.h"
 #include "Se/SeGlobal.h"
+#include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/Packed.h"
@@ -188,4 +189,12 @@ bool WarningWithinRights(const WarningRecord& record) {
     return !SpanCoveredObjectsForWorkstation(record, ReadClientRecord(own).roleName.c_str()).empty();
   }
   return HemNetAllowedMask(30, record.EsrOne) && !IsStationViewOnly(record.EsrOne);
+}
+
+bool WarningIsActiveOnSpan(const WarningRecord& record) {
+  if (record.Type != 1 && record.Type != 2 && record.Type != 4) return false;
+  if (!WarningHasPlace(record)) return record.DistanceFrom != 0;
+  for (const int32_t station : {record.EsrOne, record.EsrTwo})
+    if (station != 0 && StationIndexByCode(StationValueToCode(station)) == 0) return false;
+  return true;
 }

@@ -172,6 +172,24 @@ TEST(NSIXmlTexts, DatesTimesAndTrackDesignations) {
   }
 }
 
+TEST(NSIXmlTexts, WarningFromXmlDatesTakeTheirCenturyAndRefuseLongTexts) {
+  GameClock::Instance();  // the game's time zone
+  const std::string longDate = "2024/9/2" + std::string(42, '0');  // 50 characters
+  const struct {
+    const char* what;
+    std::string date, time;
+    int32_t seconds;
+  } cases[] = {
+      {"short fields", "24/9/2", "8:05", 1725264300},
+      {"a year below 70 is 20yy", "37/1/2", "0:00", 2114467200},
+      {"20yy beyond the 32-bit second", "69/1/1", "0:00", 0},
+      {"a year of 70 is 1970", "70/1/1", "1:00", 3600},
+      {"a date of 50 characters", longDate, "8:05", 0},
+      {"a time of 50 characters", "24/9/2", "8:05" + std::string(46, '0'), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DateTimeFromTexts(c.date.c_str(), c.time.c_str()), c.seconds) << c.what;
+}
+
 constexpr int32_t T = 36000;
 
 // The sample haul 12340-12350 (ways 1 and 2 from 104000 up) with the
@@ -380,3 +398,101 @@ TEST_F(XmlWarnFeed, TheTasksTakeOneFileARunByTheGameClockAndMakeAParserOnlyForAF
 }
 
 }  // namespace
+
+namespace {
+
+// Records built as the parser leaves them: the texts and speeds in the set.
+NSIXmlWarning XmlWarning(NSIXmlRecords& set, int64_t id, std::initializer_list<std::pair<const char*, int>> speeds,
+                         bool withEndDate = true) {
+  NSIXmlWarning w{};
+  w.Id = id;
+  w.StationFromECP = 12340;
+  w.StationToECP = 12350;
+  w.Track = 2;
+  w.StartKm = 105;
+  w.StartPicket = 6;
+  w.EndKm = 106;
+  w.EndPicket = 9;
+  w.FunctionFromDate = set.AddText("1970/01/01");
+  w.FunctionFromTime = set.AddText("10:00");
+  w.FunctionToDate = withEndDate ? set.AddText("1970/01/01") : 0;
+  w.FunctionToTime = set.AddText("12:00");
+  w.Speeds = static_cast<uint32_t>(set.speeds.size());
+  for (const auto& [category, speed] : speeds) {
+    NSIXmlSpeed s{};
+    s.Category = set.AddText(category);
+    s.Speed = speed;
+    set.speeds.push_back(s);
+  }
+  w.SpeedCount = static_cast<int32_t>(speeds.size());
+  return w;
+}
+
+NSIXmlPossession XmlPossession(NSIXmlRecords& set, int64_t id, int32_t stationEcp, bool withStopTime = true) {
+  NSIXmlPossession p{};
+  p.Id = id;
+  p.StationECP = stationEcp;
+  p.StationToECP = 12350;
+  p.Track = set.AddText("2");
+  p.StartKm = 105;
+  p.StartPicket = 6;
+  p.EndKm = 106;
+  p.EndPicket = 9;
+  p.WndStartDate = set.AddText("1970/01/01");
+  p.WndStartTime = set.AddText("10:00");
+  p.WndStopDate = set.AddText("1970/01/01");
+  p.WndStopTime = withStopTime ? set.AddText("11:00") : 0;
+  return p;
+}
+
+}  // namespace
+
+TEST_F(XmlWarnFeed, ImportWarningTakesAnySpeedSetAndDropsAllZeroWithItsLine) {
+  NSIXmlRecords set;
+  const std::string before = ErrorLog();
+  ImportWarningRecord(set, XmlWarning(set, 11, {{"Пассажирские", 0}, {"Грузовые", 0}, {"Электросекции", 40}}));
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(qz::Value(Warnings()[0].Vels), 40);
+  EXPECT_EQ(qz::Value(Warnings()[0].Vpas), 0);
+  EXPECT_EQ(ErrorLog(), before);
+  // A record lacking only its end date is dropped without a line.
+  ImportWarningRecord(set, XmlWarning(set, 12, {{"Грузовые", 50}}, false));
+  EXPECT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(ErrorLog(), before);
+  ImportWarningRecord(set, XmlWarning(set, 13, {{"Пассажирские", 0}, {"Грузовые", 0}}));
+  EXPECT_EQ(Warnings().size(), 1u);
+  EXPECT_NE(ErrorLog().find("ERROR: предупреждение (Id=13) Устан-я скорость неизвестно, заданная скорость=0"),
+            std::string::npos);
+  // The same Id again changes its warning: the table keeps one.
+  const uint16_t number = ImportedWarningNumber(11, false);
+  ASSERT_NE(number, 0);
+  ImportWarningRecord(set, XmlWarning(set, 11, {{"Грузовые", 25}}));
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(qz::Value(Warnings()[0].Id), number);
+  EXPECT_EQ(qz::Value(Warnings()[0].Vgr), 25) << "the \"Грузовые\" speed is the freight one";
+}
+
+TEST_F(XmlWarnFeed, ImportPossessionWidensAFourDigitStationAndForgetsByNumber) {
+  NSIXmlRecords set;
+  // 1234 is checked as 12340, the sample's station: the window is taken.
+  ImportPossessionRecord(set, XmlPossession(set, 21, 1234));
+  ASSERT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(qz::Value(Warnings()[0].EsrOne), 12340);
+  EXPECT_TRUE(IsTrackWorkWindow(Warnings()[0]));
+  // A valid code of no station of the polygon: dropped without a line.
+  const std::string before = ErrorLog();
+  ImportPossessionRecord(set, XmlPossession(set, 22, 3456));
+  EXPECT_EQ(Warnings().size(), 1u);
+  EXPECT_EQ(ErrorLog(), before);
+  ImportPossessionRecord(set, XmlPossession(set, 23, 1234, false));
+  EXPECT_NE(ErrorLog().find("ERROR: окно (Id=23) WndStopTime=????"), std::string::npos);
+  ImportWarningRecord(set, XmlWarning(set, 24, {{"Пассажирские", 40}}));
+  const uint16_t window = ImportedWarningNumber(21, true), warning = ImportedWarningNumber(24, false);
+  ASSERT_NE(window, 0);
+  ASSERT_NE(warning, 0);
+  ForgetImportedWarning(window);
+  EXPECT_EQ(ImportedWarningNumber(21, true), 0);
+  EXPECT_EQ(ImportedWarningNumber(24, false), warning);
+  ClearImportedWarningIds();
+  EXPECT_EQ(ImportedWarningNumber(24, false), 0);
+}

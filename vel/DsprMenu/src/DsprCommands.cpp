@@ -8,6 +8,7 @@
 #include "HemWindow/HemWindows.h"
 #include "Net/NetShell.h"
 #include "Net/PeerExchange.h"
+#include "WarningInput/WarningList.h"
 #include "vel/CommandIds.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "Lgk/FaultManager.h"
 #include "Lgk/LgkSynchroniser.h"
 #include "Lgk/FullFaultList.h"
+#include "Tu/LogicControlLog.h"
 #include "Tu/TuProtocol.h"
 #include "ExtIo/OutsideLinks.h"
 #include "Layout/LayoutElements.h"
@@ -346,6 +347,8 @@ void TVelApp::InitInstance() {
   InstallModelHooks();
   // Every printout of the train graph's applications gets its tables.
   InstallReportTables();
+  // The logic-control log's file and settings come before the station files.
+  InitLogicControlLog();
   // 19. to 21. The game begins with the station files.
   game_ = std::make_unique<ModelState>();
   LoadStationFiles(MncFolder(), false);

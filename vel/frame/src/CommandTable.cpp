@@ -20,7 +20,6 @@
 #include "Trn_window/TrnCommands.h"
 #include "Tu/TuCommands.h"
 #include "ProtocolViews/ProtocolViewCommands.h"
-#include "Uart/UartCommands.h"
 #include "frame/MainFrame.h"
 #include "qzlib/trace.h"
 #include "shell/CommandLine.h"
@@ -43,7 +42,6 @@ const CommandRows& Table() {
     AddBlackBoxCommands(t);
     AddFaultCommands(t);
     AddTuCommands(t);
-    AddChannelCommands(t);
     AddProtocolViewCommands(t);
     AddNetCommands(t);
     AddLayoutCommands(t);

@@ -1372,3 +1372,51 @@ inline constexpr uint32_t kTextWarnTrainNoSpeed = 13440;
 inline constexpr uint32_t kTextWarnZoneOutsideSpan = 14455;
 inline constexpr uint32_t kTextWarnClosesTrackEnd = 14362;
 inline constexpr uint32_t kTextObjectWithoutWarning = 13028;
+
+// The list of all speed warnings: the tabs' texts (warnings, windows, train
+// warnings), the columns' headers (place, speed, start, end, comment, window
+// end, window length, window kind, train number, train index), the speed's
+// unit, the end of a warning until cancelled, the cancel question ("%d %s":
+// the count and its plural word, 12544 up to 4, 12545 more), the delete
+// question (the same with 12547 and 12548), the printed title of the train
+// warnings.
+inline constexpr uint32_t kTextWrnTabWarnings = 12008;
+inline constexpr uint32_t kTextWrnTabWindows = 12009;
+inline constexpr uint32_t kTextWrnTabTrains = 12531;
+inline constexpr uint32_t kTextWrnColPlace = 12532;
+inline constexpr uint32_t kTextWrnColSpeed = 12533;
+inline constexpr uint32_t kTextWrnColStart = 12422;
+inline constexpr uint32_t kTextWrnColEnd = 12534;
+inline constexpr uint32_t kTextWrnColWindowEnd = 12536;
+inline constexpr uint32_t kTextWrnColWindowLength = 12537;
+inline constexpr uint32_t kTextWrnColWindowKind = 12025;
+inline constexpr uint32_t kTextWrnColTrain = 12538;
+inline constexpr uint32_t kTextWrnColIndex = 12539;
+inline constexpr uint32_t kTextWrnSpeedUnit = 12541;
+inline constexpr uint32_t kTextWrnUntilCancelled = 12542;
+inline constexpr uint32_t kTextWrnCancelQuestion = 12543;
+inline constexpr uint32_t kTextWrnCancelFew = 12544;
+inline constexpr uint32_t kTextWrnCancelMany = 12545;
+inline constexpr uint32_t kTextWrnDeleteQuestion = 12546;
+inline constexpr uint32_t kTextWrnDeleteFew = 12547;
+inline constexpr uint32_t kTextWrnDeleteMany = 12548;
+inline constexpr uint32_t kTextWrnPrintTrains = 12549;
+inline constexpr uint32_t kTextWrnQuestionCaption = 12141;
+// The cancel-time question: caption and explanation of a warning (18101,
+// 18102) and of a window (18103, 18104); the refusal of a moment before the
+// earliest (a strftime format of the earliest time) and its caption.
+inline constexpr uint32_t kTextCancelTimeWarning = 18101;
+inline constexpr uint32_t kTextCancelTimeWindow = 18103;
+inline constexpr uint32_t kTextCancelTimeEarliest = 14458;
+inline constexpr uint32_t kTextCancelTimeEarliestCaption = 12580;
+// The read format of a logic-control log line: three integers, four texts
+// (station name, object text, text 1, text 2) of at most 47, 99, 99, 199
+// characters.
+inline constexpr uint32_t kTextLogicControlReadFormat = 12844;
+// The peer link list: the columns' titles (address, link state) and the
+// states (no link, a model-exchange partner, a train-graph partner).
+inline constexpr uint32_t kTextPeerLinkAddress = 12087;
+inline constexpr uint32_t kTextPeerLinkState = 12088;
+inline constexpr uint32_t kTextPeerLinkNone = 12089;
+inline constexpr uint32_t kTextPeerLinkModel = 12090;
+inline constexpr uint32_t kTextPeerLinkHem = 12091;

@@ -17,6 +17,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "WarningInput/WarningDialogs.h"
+#include "WarningInput/WarningList.h"
 #include "WarningInput/WarningStandIns.h"
 #include "engine/CommandRoad.h"
 #include "movement/CPe.h"
@@ -262,7 +263,7 @@ void OpenWarningWindow(wl::TWindow* owner, WarningRecord& record, CommandRoad* r
   switch (result) {
     case kWarnCancelWarning: {
       const int32_t end = AskCancelTime(owner, GameClock::Instance().CurrentGameTime(), record.TimeStart,
-                                        IsTrackWorkWindow(record));
+                                        IsTrackWorkWindow(record) ? kCancelTimeWindow : kCancelTimeWarning);
       if (end != 0) {
         record.TimeEnd = end;
         RoadChangeWarning(record, own, road);

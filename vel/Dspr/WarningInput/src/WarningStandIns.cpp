@@ -1,5 +1,4 @@
-// The comment dialog as the start-up installs it, and the stand-in of the
-// cancel-time question, which changes nothing.
+// The comment dialog as the start-up installs it.
 #include "WarningInput/WarningStandIns.h"
 
 #include "wl/notavailable.h"
@@ -15,5 +14,3 @@ int RunWarningCommentDialog(wl::TWindow* owner, WarningRecord& record, const std
   ShowNotAvailableYet("TCommentDialog");
   return 902;
 }
-
-int32_t AskCancelTime(wl::TWindow*, int32_t, int32_t, bool) { return 0; }

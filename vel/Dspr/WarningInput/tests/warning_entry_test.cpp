@@ -118,14 +118,26 @@ TEST_F(WarningEntryTest, WarningEntryTheViewsReasonAndCancellationChangeTheEntry
   ASSERT_TRUE(WarningsTableAt(0, entry));
   EXPECT_EQ(qz::Value(entry.record.Cause), 205);
   EXPECT_EQ(WarningCommentText(entry.record), "ПЧ-3");
-  // 906 asks for a new end; without an answer nothing changes.
-  OnModal([&](wl::TWindow& w) { EXPECT_TRUE(wt::Click(w, kWarnCancelWarning)); },
-          [](wl::TWindow& question) { EXPECT_TRUE(wt::Click(question, wl::IDYES)); });
-  open = entry.record;
-  OpenWarningWindow(nullptr, open);
-  ASSERT_TRUE(WarningsTableAt(0, entry));
-  EXPECT_EQ(qz::Value(entry.record.TimeEnd), kWarningUntilCancelled);
-  EXPECT_EQ(WarningsTableCount(), 1u);
+  // 906 asks for a new end (the question, then the cancel-time dialog);
+  // cancelled there nothing changes, accepted the end is the moment chosen.
+  for (const int answer : {902, 906}) {
+    // Ten minutes after its start, so that the proposed end does not
+    // cancel it.
+    GameClock::Instance().Set(kWarnTestTime + 600, 0);
+    int nested = 0;
+    OnModal([&](wl::TWindow& w) { EXPECT_TRUE(wt::Click(w, kWarnCancelWarning)); },
+            [&](wl::TWindow& dialog) {
+              ++nested;
+              if (nested == 1) EXPECT_TRUE(wt::Click(dialog, wl::IDYES));
+              else EXPECT_TRUE(wt::Click(dialog, answer)) << "the cancel-time dialog's " << answer;
+            });
+    open = entry.record;
+    OpenWarningWindow(nullptr, open);
+    EXPECT_EQ(nested, 2) << answer;
+    ASSERT_TRUE(WarningsTableAt(0, entry));
+    EXPECT_EQ(qz::Value(entry.record.TimeEnd), answer == 902 ? kWarningUntilCancelled : kWarnTestTime + 600) << answer;
+    EXPECT_EQ(WarningsTableCount(), 1u);
+  }
 }
 
 TEST_F(WarningEntryTest, WarningEntryCancellingATrainsWarningMarksItsSpeedAndKeepsItsTimes) {

@@ -38,7 +38,6 @@ struct ForecastShellEntries {
 };
 void SetForecastShellEntries(const ForecastShellEntries& entries);
 bool WarningsTableEmpty();
-void RunFullWarningList(wl::TWindow* parent);
 void WarningsReadFile(wl::TWindow* parent);
 void WarningsWriteFile(wl::TWindow* parent);
 void RunDispPrik(wl::TWindow* parent);

@@ -41,6 +41,11 @@ bool IsTrackEndObject(uint32_t object);
 // covers; a warning at a station when the peer link allows it and this
 // workstation does not only view the station. Any other type: false.
 bool WarningWithinRights(const WarningRecord& record);
+// Whether the warning can be changed from the lists: a restriction, a
+// station-object warning or a graph mark whose place is known here (every
+// station it names is one of the polygon's; a train's warning names its
+// unit). Any other type: false.
+bool WarningIsActiveOnSpan(const WarningRecord& record);
 // Whether this workstation may operate the rolling unit and, in a
 // simulator, the unit's train has a warning. The answer needs the model's
 // remote procedure 65, which lies above this library: the start-up

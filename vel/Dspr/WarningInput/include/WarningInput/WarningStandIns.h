@@ -1,8 +1,6 @@
 #pragma once
 // What the warning commands call of dialogs that other work brings: the
-// comment dialog of the train graph (installed at start-up) and the
-// cancel-time question of the warnings list (a stand-in answering "nothing
-// done" until it comes).
+// comment dialog of the train graph (installed at start-up).
 #include <cstdint>
 #include <string>
 
@@ -20,5 +18,3 @@ class TWindow;
 using WarningCommentDialog = int (*)(wl::TWindow* owner, WarningRecord& record, const std::string& caption);
 void SetWarningCommentDialog(WarningCommentDialog dialog);
 int RunWarningCommentDialog(wl::TWindow* owner, WarningRecord& record, const std::string& caption);
-// A new end time for a warning (0: no change). Stand-in: 0.
-int32_t AskCancelTime(wl::TWindow* owner, int32_t now, int32_t start, bool window);
