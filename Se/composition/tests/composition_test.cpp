@@ -114,6 +114,8 @@ class CompositionTest : public ::testing::Test {
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
   }
   void TearDown() override {
+    // The boxes of this suite are answered here only, not in the next test.
+    wl::testing::SetMessageBoxHook(nullptr);
     // The icon sets a read loaded are kept by file name for the process.
     IconSetTable().clear();
     fs::current_path(fs::temp_directory_path());

@@ -12,6 +12,7 @@
 #include "WarningInput/WarningDialogs.h"
 #include "WarningInput/WarningEntry.h"
 #include "movement/CPe.h"
+#include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -19,6 +20,14 @@
 #include "wl/shade.h"
 
 namespace {
+
+// The ids of missing statics already told in the error log: the game's, so
+// that each game (and each test's game) tells its own once.
+struct MissingStatics {
+  std::mutex lock;
+  std::set<int> told;
+};
+constinit const GameSlot<MissingStatics> kMissingStatics("warning view missing statics");
 
 enum : int {
   kTitle = 104, kPlaceKind = 105, kPlaceName = 106, kSpanZone = 107, kSpanTrack = 110, kStationTrack = 108,
@@ -63,10 +72,9 @@ void SetWarnStaticText(wl::TStatic* control, int id, const char* text) {
     control->SetText(text);
     return;
   }
-  static std::mutex lock;
-  static std::set<int> told;
-  std::lock_guard<std::mutex> guard(lock);
-  if (told.insert(id).second) LogError("Окно предупреждения: нет поля %d", id);
+  MissingStatics& missing = *kMissingStatics;
+  std::lock_guard<std::mutex> guard(missing.lock);
+  if (missing.told.insert(id).second) LogError("Окно предупреждения: нет поля %d", id);
 }
 
 // --------------------------------------------------------------- TWarnViewDialog
