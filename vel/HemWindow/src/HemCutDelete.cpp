@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -44,8 +43,8 @@ std::string CheckedFormat(uint32_t id, int numbers, const char* fallback) {
     }
   }
   if (fits && found == numbers) return text;
-  static std::set<uint32_t> logged;
-  if (logged.insert(id).second) LogError("Текст %u не подходит для вывода: взят постоянный текст", id);
+  // The error log tells each distinct text once in a game.
+  LogError("Текст %u не подходит для вывода: взят постоянный текст", id);
   return fallback;
 }
 
