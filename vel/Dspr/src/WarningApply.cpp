@@ -339,7 +339,10 @@ bool ApplySpanWarning(WarningEntry& e, uint8_t mode) {
   const bool point = e.ZoneFrom != 0 && (e.ZoneTo == 0 || e.ZoneTo == e.ZoneFrom);
   const bool down = StationKilometre(e.CodeOne) > StationKilometre(e.CodeTwo);
   if (!point && (down ? e.ZoneFrom < e.ZoneTo : e.ZoneFrom > e.ZoneTo)) {
-    std::swap(e.ZoneFrom, e.ZoneTo);
+    // Packed fields: swapped through values, never bound by reference.
+    const int32_t zoneFrom = e.ZoneFrom;
+    e.ZoneFrom = e.ZoneTo;
+    e.ZoneTo = zoneFrom;
     const int32_t from = e.record.DistanceFrom;
     e.record.DistanceFrom = e.record.DistanceTo;
     e.record.DistanceTo = from;

@@ -27,6 +27,7 @@
 #include "qzlib/ByteImage.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
@@ -95,7 +96,7 @@ ReceivedBlock ReadBlock(const std::vector<uint8_t>& s, size_t at) {
   b.summary.ComingLate = sum.comingLate;
   b.summary.uCategory = sum.category;
   b.summary.idBinded = sum.idBinded;
-  b.fact = std::clamp(sum.fact, 0, std::max(n, 0));
+  b.fact = std::clamp(qz::Value(sum.fact), 0, std::max(n, 0));
   std::memcpy(&b.summary.forecast, sum.forecast, sizeof b.summary.forecast);
   for (int32_t i = 0; i < n; ++i) {
     const size_t e = at + kHemBlockHead + kHemEventBytes * static_cast<size_t>(i);

@@ -52,7 +52,8 @@ int AskJoinQuestion(int mode) {
 }  // namespace
 
 std::vector<int32_t> HemRouteRows(const THemGlobal& g, const HemMousePoint& p1, const HemMousePoint& p2) {
-  const int32_t upper = std::min(p1.y, p2.y), lower = std::max(p1.y, p2.y);
+  const int32_t y1 = p1.y, y2 = p2.y;  // packed fields, by value
+  const int32_t upper = std::min(y1, y2), lower = std::max(y1, y2);
   std::vector<int32_t> codes;
   for (const HemStationRow& r : g.stationRows) {
     if (codes.empty()) {
@@ -105,8 +106,12 @@ void HemJoinByMouse(THemGlobal& g, HemMousePoint& p1, HemMousePoint& p2, const w
   if (!first || !second) return ReleaseFirstPoint(g);
   // The thread that ends earlier comes first; the points keep their places.
   if (second->ArrayBody[second->fact - 1].Moment < first->ArrayBody[first->fact - 1].Moment) {
-    std::swap(p1.ThId, p2.ThId);
-    std::swap(p1.index, p2.index);
+    // The points are packed: their fields are swapped by value.
+    const HemMousePoint first = p1;
+    p1.ThId = p2.ThId;
+    p1.index = p2.index;
+    p2.ThId = first.ThId;
+    p2.index = first.index;
   }
   const bool same = p1.ThId == p2.ThId;
   if (!g.IsSelectedThread(p1.ThId) && !g.IsSelectedThread(p2.ThId) && AskJoinQuestion(same ? 3 : 1) != 1)

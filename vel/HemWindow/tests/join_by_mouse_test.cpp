@@ -9,6 +9,7 @@
 #include "HemWindow/HemJoinByMouse.h"
 #include "hem_support.h"
 #include "qzlib/Exchange.h"
+#include "qzlib/Packed.h"
 #include "wl/lang.h"
 #include "wl/testing.h"
 
@@ -127,10 +128,10 @@ TEST_F(HemJoinByMouseTest, TwoPointsOnOneThreadAskAndCutIt) {
   HemMousePoint q1{late, 1, 10, 10}, q2{early, 0, 50, 50};
   Answer(false);
   HemJoinByMouse(g, q1, q2, {}, H9 + 3000);
-  EXPECT_EQ(q1.ThId, early);
-  EXPECT_EQ(q1.index, 0);
-  EXPECT_EQ(q2.ThId, late);
-  EXPECT_EQ(q1.x, 10) << "the coordinates stay";
+  EXPECT_EQ(qz::Value(q1.ThId), early);
+  EXPECT_EQ(qz::Value(q1.index), 0);
+  EXPECT_EQ(qz::Value(q2.ThId), late);
+  EXPECT_EQ(qz::Value(q1.x), 10) << "the coordinates stay";
 }
 
 TEST_F(HemJoinByMouseTest, ASelectedThreadIsCutWithoutAQuestion) {

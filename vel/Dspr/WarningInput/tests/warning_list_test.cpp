@@ -150,7 +150,7 @@ class FullWarningListTest : public WarnGameTest {
   }
   uint16_t Enter(WarningRecord r) {
     // Entered as at its start, so that an ended one is taken too.
-    GameClock::Instance().Set(std::min(kNow, r.TimeStart), 0);
+    GameClock::Instance().Set(std::min(kNow, qz::Value(r.TimeStart)), 0);
     EXPECT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
     GameClock::Instance().Set(kNow, 0);
     return r.Id;
