@@ -56,14 +56,14 @@ constexpr Column kWindowColumns[] = {{kTextWrnColPlace, 143, 4},       {kTextWrn
                                      {kTextNoteColumn, 194, 5}};
 constexpr Column kTrainColumns[] = {{kTextWrnColTrain, 80, 6}, {kTextWrnColIndex, 88, 7},
                                     {kTextWrnColSpeed, 100, 1}, {kTextNoteColumn, 303, 5}};
-struct ListSpec {
+struct ListLayout {
   int id;
   const char* registry;
   const Column* columns;
   int count;
   uint32_t printTitle;
 };
-constexpr ListSpec kLists[3] = {
+constexpr ListLayout kLists[3] = {
     {kWarningsList, "\\WarningsList\\Full", kWarningColumns, 5, kTextWrnTabWarnings},
     {kWindowsList, "\\WarningsList\\Wind", kWindowColumns, 7, kTextWrnTabWindows},
     {kTrainsList, "\\WarningsList\\Trains", kTrainColumns, 4, kTextWrnPrintTrains},
@@ -556,8 +556,8 @@ void FullWarningList::DeleteWarnings() {
 }
 
 void FullWarningList::PrintList() {
-  const ListSpec& spec = kLists[current_];
-  PrintListWindow(Current(), spec.count, Res(spec.printTitle).c_str(), "");
+  const ListLayout& layout = kLists[current_];
+  PrintListWindow(Current(), layout.count, Res(layout.printTitle).c_str(), "");
 }
 
 void RunFullWarningList(wl::TWindow* parent, CommandRoad* road) {
