@@ -13,7 +13,7 @@
 #include "HemWindow/HemGraphLink.h"
 #include "HemWindow/HemPeriodicWork.h"
 #include "Net/HemNetState.h"
-#include "hem_support.h"
+#include "graph_link_game.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/trace.h"
 #include "qzlib/Packed.h"
@@ -25,18 +25,11 @@ constexpr time_t kNow = 40000;
 const Nx_ChanId_t kPeer{0x0100007F, 9002};
 const Nx_ChanId_t kThird{0x0100007F, 9003};
 
-class BorderMarksTest : public HemGameTest {
+class BorderMarksTest : public GraphLinkGameTest {
  protected:
   void SetUp() override {
-    HemGameTest::SetUp();
-    HemNetState::Instance().Clear();
-    HemNetInstallGraphLink();
-    HEM_global().graphActive = 1;
+    GraphLinkGameTest::SetUp();
     GameClock::Instance().Set(kNow, 0);
-  }
-  void TearDown() override {
-    HemNetState::Instance().Clear();
-    HemSetThreadNetHooks({});
   }
   // The peer serves the two border stations.
   static void PeerServesBorder() {

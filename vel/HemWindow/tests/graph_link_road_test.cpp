@@ -14,7 +14,7 @@
 #include "Net/HemNetState.h"
 #include "engine/CommandRoad.h"
 #include "engine/GraphSignalRows.h"
-#include "hem_support.h"
+#include "graph_link_game.h"
 
 namespace {
 
@@ -22,22 +22,14 @@ const Nx_ChanId_t kPeer{0x0100007F, 9002};
 // The same address at another port: another channel, not the linked peer.
 const Nx_ChanId_t kSamePeerOtherPort{0x0100007F, 9003};
 
-class GraphLinkRoadTest : public HemGameTest {
+class GraphLinkRoadTest : public GraphLinkGameTest {
  protected:
   void SetUp() override {
-    HemGameTest::SetUp();
-    HemNetState::Instance().Clear();
-    HemNetInstallGraphLink();
-    HEM_global().graphActive = 1;
+    GraphLinkGameTest::SetUp();
     // This workstation is the tracking server of both stations.
     S().OwnStations = {{12340, 0x07}, {12350, 0x07}};
     S().RoleMask = 0x07;
   }
-  void TearDown() override {
-    HemNetState::Instance().Clear();
-    HemSetThreadNetHooks({});
-  }
-  static HemNetState& S() { return HemNetState::Instance(); }
   static constexpr time_t kT = 1725264000;
 
   static std::vector<HemEvent> Run() {

@@ -11,26 +11,15 @@
 #include "Hem/VectThread.h"
 #include "HemWindow/HemGraphLink.h"
 #include "Net/HemNetState.h"
-#include "hem_support.h"
+#include "graph_link_game.h"
 
 namespace {
 
 const Nx_ChanId_t kTracking{0x0100007F, 9001};
 const Nx_ChanId_t kOther{0x0100007F, 9002};
 
-class GraphLinkTest : public HemGameTest {
+class GraphLinkTest : public GraphLinkGameTest {
  protected:
-  void SetUp() override {
-    HemGameTest::SetUp();
-    HemNetState::Instance().Clear();
-    HemNetInstallGraphLink();
-    HEM_global().graphActive = 1;
-  }
-  void TearDown() override {
-    HemNetState::Instance().Clear();
-    HemSetThreadNetHooks({});
-  }
-  static HemNetState& S() { return HemNetState::Instance(); }
   // A peer asking for `mask` that serves stations 12340 and 12350.
   static void Peer(const Nx_ChanId_t& p, uint32_t mask) {
     S().SetPeer(p, mask);

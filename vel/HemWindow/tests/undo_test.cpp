@@ -17,7 +17,7 @@
 #include "HemWindow/HemUndo.h"
 #include "HemWindow/HemWindows.h"
 #include "Net/HemNetState.h"
-#include "hem_support.h"
+#include "graph_link_game.h"
 #include "wl/testing.h"
 #include "wl/types.h"
 #include "qzlib/Packed.h"
@@ -28,19 +28,15 @@ constexpr int32_t A = 12340, B = 12350, C = 12360;
 constexpr time_t H9 = 9 * 3600;
 const Nx_ChanId_t kPeer{0x0100007F, 9002};
 
-class UndoTest : public HemGameTest {
+class UndoTest : public GraphLinkGameTest {
  protected:
   void SetUp() override {
-    HemGameTest::SetUp();
-    HemNetState::Instance().Clear();
-    HemNetInstallGraphLink();
-    HEM_global().graphActive = 1;
+    GraphLinkGameTest::SetUp();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDYES; });
   }
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
-    HemNetState::Instance().Clear();
-    HemSetThreadNetHooks({});
+    GraphLinkGameTest::TearDown();
   }
   static HemEvent At(uint32_t cat, time_t moment, int32_t esr) {
     HemEvent e = Event(cat, moment, esr, 1);

@@ -4,6 +4,7 @@
 // dialogs run modally and a test acts inside them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/profile.h"
 #include "recstore/engine.h"
+#include "recstore/schema.h"
 #include "Se/o_base.h"
 #include "testsupport/support.h"
 #include "wl/lang.h"
@@ -56,6 +58,19 @@ class WarnGameTest : public ::testing::Test {
     recstore::Close();
     StationTable().clear();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
+  }
+  // The train index of every unit record these tests store.
+  static constexpr char kUnitRecordIndex[15] = "1234 567 8901";
+  // A unit's record in the store (no train placed), its address.
+  static uint32_t UnitRecord(int32_t number) {
+    recstore::PeRec pe{};
+    pe.NOMER_PE = number;
+    pe.VBAD_PE = -1;
+    std::memcpy(pe.INDEX_PE, kUnitRecordIndex, sizeof pe.INDEX_PE);
+    EXPECT_EQ(recstore::CreateRecord(pe), 0);
+    recstore::DbAddr at = 0;
+    recstore::GetCurrentRecord(&at);
+    return at;
   }
   // Acts in the first modal window that opens (later ones are left to
   // `nested`, or closed with IDCANCEL).

@@ -14,20 +14,7 @@
 
 namespace {
 
-class WarningEntryTest : public WarnGameTest {
- protected:
-  // A unit's record in the store (no train placed), its address.
-  static uint32_t UnitRecord(int32_t number) {
-    recstore::PeRec pe{};
-    pe.NOMER_PE = number;
-    pe.VBAD_PE = -1;
-    std::memcpy(pe.INDEX_PE, "1234 567 8901", 13);
-    EXPECT_EQ(recstore::CreateRecord(pe), 0);
-    recstore::DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
-    return at;
-  }
-};
+class WarningEntryTest : public WarnGameTest {};
 
 TEST_F(WarningEntryTest, WarningEntryRefusalsComeBeforeAnyDialog) {
   OnModal([&](wl::TWindow&) { ADD_FAILURE() << "a dialog opened"; });

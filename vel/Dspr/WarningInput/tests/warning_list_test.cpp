@@ -156,19 +156,13 @@ class FullWarningListTest : public WarnGameTest {
     return r.Id;
   }
   static WarningRecord TrainWarning(int32_t number) {
-    recstore::PeRec pe{};
-    pe.NOMER_PE = number;
-    pe.VBAD_PE = -1;
-    std::memcpy(pe.INDEX_PE, "1234 567 8901", 13);
-    EXPECT_EQ(recstore::CreateRecord(pe), 0);
-    recstore::DbAddr at = 0;
-    recstore::GetCurrentRecord(&at);
+    const uint32_t at = UnitRecord(number);
     WarningRecord r = FreshWarningRecord();
     r.Type = 1;
     r.DistanceFrom = static_cast<int32_t>(at);
     r.DistanceTo = number;
     r.Way = -1;
-    std::memcpy(r.IndexPE, pe.INDEX_PE, sizeof pe.INDEX_PE);
+    std::memcpy(r.IndexPE, kUnitRecordIndex, sizeof r.IndexPE);
     r.Vpas = r.Vgr = r.Vels = 20;
     r.TimeStart = kNow;
     return r;
