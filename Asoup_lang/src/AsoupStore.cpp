@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 
 namespace {
@@ -41,12 +42,13 @@ std::string Hex(std::string_view bytes) {
   return text;
 }
 
+// The game's store: each game starts with no message, and a message of one
+// game is never offered in the next.
+constinit const GameSlot<AsoupMessageStore> kStoreSlot("ASOUP message store");
+
 }  // namespace
 
-AsoupMessageStore& AsoupStore() {
-  static AsoupMessageStore store;
-  return store;
-}
+AsoupMessageStore& AsoupStore() { return *kStoreSlot; }
 
 void AsoupStoreAdd(AsoupMessageStore& store, std::shared_ptr<AsoupMessage> message, int32_t now) {
   if (!message || FindEntry(store.entries, message.get()) != store.entries.end()) return;

@@ -44,7 +44,7 @@ class AsoupMessageStore {
   bool upkeepRegistered = false;
 };
 
-// The run's store.
+// The game in hand's store.
 AsoupMessageStore& AsoupStore();
 
 // Adds a message of the local intake at game time `now`, merging the train

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The graph file's last block holds the run's ASOUP message store.
+// The graph file's last block holds the game's ASOUP message store.
 class HemAsoupBlock : public HemGameTest {
  protected:
   void SetUp() override {
@@ -29,10 +29,18 @@ class HemAsoupBlock : public HemGameTest {
     m->places.push_back(std::make_unique<Place>(5, std::to_string(number)));
     return m;
   }
+  // Reads `bytes` into a new game, as a program's start does.
   HemRestoreResult Restore(const std::string& bytes) {
+    NextGame();
+    return RestoreHere(bytes);
+  }
+  void NextGame() {
     next_.reset();
     next_ = std::make_unique<GameSlots>();
     next_->Install();
+  }
+  // Reads `bytes` into the game in hand.
+  static HemRestoreResult RestoreHere(const std::string& bytes) {
     HemRestoreOptions options;
     options.now = 100000;
     return HemRestoreFromBytes(HEM_global(), bytes, options);
@@ -67,9 +75,20 @@ TEST_F(HemAsoupBlock, AFileWithoutTheBlockLeavesTheStore) {
   const std::string withBlock = HEM_global().SaveGraph();
   // A graph file written before the store existed: no block 10.
   const std::string old = withBlock.substr(0, withBlock.size() - 54);
+  NextGame();
   AsoupStoreAdd(AsoupStore(), Message(2001), 1000);
-  ASSERT_EQ(Restore(old).status, HemRestoreStatus::Restored);
+  ASSERT_EQ(RestoreHere(old).status, HemRestoreStatus::Restored);
   EXPECT_EQ(AsoupStore().entries.size(), 1u);
+}
+
+TEST_F(HemAsoupBlock, EachGameHasAStoreOfItsOwn) {
+  AsoupStoreAdd(AsoupStore(), Message(2001), 1000);
+  NextGame();
+  EXPECT_TRUE(AsoupStore().entries.empty());
+  AsoupStoreAdd(AsoupStore(), Message(2002), 1000);
+  next_.reset();
+  ASSERT_EQ(AsoupStore().entries.size(), 1u);
+  EXPECT_EQ(AsoupStore().entries[0].message->trainNumber, 2001);
 }
 
 }  // namespace
