@@ -4,4 +4,6 @@
 
 bool UartChannelsRunning() { return UART_ChannelSet::Instance().AnyChannelRuns(); }
 
-bool UartRepeatFlag() { return false; }
+// "ЛК=повтор" among the channel descriptions: the black box's parcels
+// take the field channels' place.
+bool UartRepeatFlag() { return BlackBoxReplay(); }

@@ -211,7 +211,7 @@ void ChannelPostStep(uint8_t* modelMemory) {
     UartLinkWatchStep(UartImage(modelMemory, modelMemory ? static_cast<uint32_t>(UartTs().addressOf.size()) : 0));
 }
 
-bool OuterChannelRecordsPresent() { return false; }
+bool OuterChannelRecordsPresent() { return !UartChannelDescriptions().empty(); }
 
 const char* ChannelCommandSink(uint8_t* modelMemory, uint32_t size, const char* text, int press, int, int, int) {
   // A press on a station object steps its state; the redraw pass then

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Uart/ChannelExchange.h"
+#include "Uart/ChannelFlags.h"
 #include "Uart/ChannelPorts.h"
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
@@ -191,8 +192,11 @@ TEST_F(ChannelSetTest, ChannelsAreFoundByTheirKeyNamesOnceTheOptionsAreRead) {
   dir_.Write("COM9", "");
   Settings("ЛК_1=COM9 9600 N 8 1 IRQ4 neva 1-1\r\nЛК_2=COM8 9600 N 8 1 IRQ4 tk 2-2\r\n");
   EXPECT_EQ(UartChannelIndexByName("ЛК_1"), -1) << "before the options are read";
+  EXPECT_FALSE(OuterChannelRecordsPresent());
   UartReadChannelOptions(1);
   EXPECT_TRUE(UartExchangeInitialised());
+  EXPECT_TRUE(OuterChannelRecordsPresent());
+  EXPECT_FALSE(UartRepeatFlag());
   // The list is sorted by port: COM8 first.
   struct {
     const char* name;
@@ -202,6 +206,7 @@ TEST_F(ChannelSetTest, ChannelsAreFoundByTheirKeyNamesOnceTheOptionsAreRead) {
   EXPECT_EQ(UART_ChannelSet::Instance().Count(), 2);
   UART_ChannelSet::Shutdown();
   EXPECT_FALSE(UartExchangeInitialised());
+  EXPECT_FALSE(OuterChannelRecordsPresent());
   EXPECT_EQ(UartChannelIndexByName("ЛК_1"), -1);
   EXPECT_EQ(UART_ChannelSet::Instance().Count(), 0);
 }

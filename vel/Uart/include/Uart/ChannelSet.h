@@ -109,7 +109,8 @@ bool BlackBoxReplay();
 // 1 all channels. `live`: the model's live states, reported to the
 // channels' images at the start.
 void UartReadChannelOptions(int allChannels, std::vector<uint8_t>* live = nullptr);
-// Whether the settings describe outside channels (records "ЛК_...").
+// Whether the channel options read describe outside channels (records
+// "ЛК_..."); none before the options are read and after the shut-down.
 bool OuterChannelRecordsPresent();
 
 // The channel command sink: sends an operator command to the channel that
