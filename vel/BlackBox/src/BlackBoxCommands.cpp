@@ -26,5 +26,4 @@ void AddBlackBoxCommands(CommandRows& t) {
   t.push_back(Row(kCmBlackBoxRecordView, [](const CommandCall& c) { RunLookBBXDialog(&c.client); }, Recording));
   t.push_back(Row(kCmServerArchive, [](const CommandCall& c) { RunLookNetBBXDialog(&c.client); }, Recording));
   t.push_back(Row(kCmGraphArchive, [](const CommandCall& c) { RunLookHEMDialog(&c.client); }, Recording));
-  t.push_back(Row(kCmBlackBoxReplay, [](const CommandCall& c) { RunBlackBoxReplay(&c.client); }));
 }

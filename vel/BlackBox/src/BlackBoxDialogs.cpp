@@ -9,4 +9,3 @@ void RunLookNetBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookNetBBXDialog"
 void RunLookHEMDialog(wl::TWindow*) { ShowNotAvailableYet("TLookHEMDialog"); }
 void RunVelInfo(wl::TWindow*) { ShowNotAvailableYet("CVelInfo"); }
 void RunViewFileError(wl::TWindow*) { ShowNotAvailableYet("TViewFileError"); }
-void RunBlackBoxReplay(wl::TWindow*) { ShowNotAvailableYet("BlackBoxReplay"); }

@@ -157,13 +157,13 @@ TEST_F(BbxStart, TheMenuLosesTheBlackBoxCommandsWhileNoneIsOpen) {
   auto menu = [&] {
     std::vector<wl::TMenuItem> items;
     for (unsigned id : ids) items.push_back(wl::TMenu::MakeCommand(id, "x"));
-    items.push_back(wl::TMenu::MakeCommand(kCmBlackBoxReplay, "x"));
+    items.push_back(wl::TMenu::MakeCommand(kCmStationTimetable, "x"));
     return std::make_unique<wl::TMenu>(std::vector<wl::TMenuItem>{wl::TMenu::MakePopup("ЧЯ", items)});
   };
   auto closed = menu();
   AdjustBlackBoxMenu(*closed);
   for (unsigned id : ids) EXPECT_FALSE(closed->Contains(id)) << id;
-  EXPECT_TRUE(closed->Contains(kCmBlackBoxReplay));
+  EXPECT_TRUE(closed->Contains(kCmStationTimetable));
   GameClock::Instance().Set(kDay + 8 * 3600, 0);
   BlackBoxStart({});
   auto open = menu();

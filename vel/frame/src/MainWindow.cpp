@@ -126,7 +126,7 @@ TMenuItem NewPopup(uint32_t title, unsigned firstId, uint32_t firstText, int cou
 void PruneMainMenuByMode(TMenu& menu, const MainMenuMode& mode) {
   if (!mode.trainGraphEnabled) menu.RemoveCommandEverywhere(kCmTrainGraphWindow);
   if (mode.exchangeMode == Exchange::Field) {
-    RemoveAll(menu, {kCmBlackBoxReplay, kCmMarks, kCmFaultReconcile});
+    RemoveAll(menu, {kCmStationTimetable, kCmMarks, kCmFaultReconcile});
     RemovePopups(menu, {kTextPopupBlackBox});
     if (mode.specialView) {
       if (TMenuItem* p = menu.FindPopup(Text(kTextPopupWarnings))) {

@@ -104,7 +104,7 @@ CVelToolBar::CVelToolBar(TWindow* frame, const ToolBarFacts& f, TModule* module)
   if (cycle) {
     Insert(Button(500, kCmDutyShift));
     Insert(Button(26, kCmDispatcherOrder));
-    Insert(Button(25, kCmBlackBoxReplay));
+    Insert(Button(25, kCmStationTimetable));
     InsertSeparator();
   }
   Insert(Button(445, kCmScale, TButtonGadget::NonExclusive));

@@ -312,7 +312,7 @@ TEST_F(MainWindow, FieldEquipmentWithTheSpecialViewGetsItsOwnMenus) {
   BuildMainMenus();
   wl::TMenu* menu = frame_->GetMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_FALSE(menu->Contains(kCmBlackBoxReplay));
+  EXPECT_FALSE(menu->Contains(kCmStationTimetable));
   ASSERT_NE(VelToolBar(), nullptr);
   EXPECT_EQ(VelToolBar()->GadgetWithId(kCmTrainRadio), nullptr);  // no train radio on field equipment
   EXPECT_NE(VelToolBar()->GadgetWithId(kCmScale), nullptr);
@@ -355,7 +355,7 @@ TEST_F(MainMenu, PruningByMode) {
     MainMenuMode mode;
     std::vector<unsigned> gone, kept;
   } cases[] = {
-      {{Exchange::Field, false, false, false, true, false, true}, {kCmBlackBoxReplay, kCmMarks, kCmFaultReconcile, kCmCopyBlackBox, kCmLocoSendCommand, kCmLocoCalibration}, {kCmChannelProtocol, kCmTractCheck, kCmProtocolEc}},
+      {{Exchange::Field, false, false, false, true, false, true}, {kCmStationTimetable, kCmMarks, kCmFaultReconcile, kCmCopyBlackBox, kCmLocoSendCommand, kCmLocoCalibration}, {kCmChannelProtocol, kCmTractCheck, kCmProtocolEc}},
       {{Exchange::Local, true, false, false, false, false, true}, {kCmChannelProtocol, kCmProtocolEc, kCmProtocolTu, kCmStationTuMenu}, {kCmTrainGraphWindow, kCmComputeForecast, kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFailures, kCmRepair, kCmSaveGame}},
       {{Exchange::Local, false, true, false, true, false, true}, {kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFailures, kCmRepair, kCmWarningInput, kCmEditThreads, kCmStationInput}, {kCmTrainGraphWindow}},
       {{Exchange::Pupil, false, false, false, true, false, false}, {kCmTrainGraphWindow, kCmServerArchive, kCmChannelProtocol, kCmProtocolEc}, {kCmBlackBoxArchive, kCmGraphProperties}},

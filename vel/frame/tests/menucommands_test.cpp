@@ -145,7 +145,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmGraphSheets, kCmIndividualAccount, kCmForecastNorms,
       kCmProtocolPe,
       kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
-      kCmServerArchive, kCmGraphArchive, kCmBlackBoxReplay,
+      kCmServerArchive, kCmGraphArchive,
       kCmCategoryPriorities, kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
@@ -156,7 +156,14 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   wl::testing::SetModalHook([](wl::TWindow& d) { d.Destroy(wl::IDCANCEL); });
   // A command that asks for a file gets a cancel of its dialog.
   wl::testing::SetFileDialogHook([](const wl::testing::FileDialogRecord&) { return std::optional<std::string>(""); });
+  // The station timetable is the active station window's command: the
+  // frame's routing takes it there, and the frame has no row of its own.
+  const std::set<unsigned> stationCommands = {kCmStationTimetable};
   for (unsigned id : ids) {
+    if (stationCommands.count(id)) {
+      EXPECT_EQ(FindCommandRow(id), nullptr) << id;
+      continue;
+    }
     EXPECT_TRUE(Bound(id)) << id;
     if (id == kCmExit || id == kCmMinimizeProgram || id == kCmMaximizeAllScreens || id == kCmRestoreProgram ||
         id == kCmSwitchLanguage)

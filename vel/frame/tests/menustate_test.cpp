@@ -108,7 +108,7 @@ TEST_F(RealProgramMenu, FieldEquipmentIsNoSimulator) {
   // replay and marks.
   Setting("Режим=управление", "Режим=отображение");
   ASSERT_EQ(Run(), 0) << Err();
-  ExpectItems(TracedMenu(), {false, false, false, false, {kCmChannelProtocol, kCmTractCheck}, {kCmBlackBoxReplay, kCmMarks}});
+  ExpectItems(TracedMenu(), {false, false, false, false, {kCmChannelProtocol, kCmTractCheck}, {kCmStationTimetable, kCmMarks}});
 }
 
 TEST_F(RealProgramMenu, AStandAloneWorkstationHasNoSaveGameItem) {

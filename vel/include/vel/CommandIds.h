@@ -113,7 +113,6 @@ inline constexpr unsigned kCmBlackBoxArchive = 11895;  // also the server archiv
 inline constexpr unsigned kCmBlackBoxRecordView = 11897;
 inline constexpr unsigned kCmServerArchive = 11896;
 inline constexpr unsigned kCmGraphArchive = 11898;
-inline constexpr unsigned kCmBlackBoxReplay = 11894;
 inline constexpr unsigned kCmMarks = 11855;
 inline constexpr unsigned kCmFaultReconcile = 11950;
 

@@ -13,5 +13,3 @@ void RunLookNetBBXDialog(wl::TWindow* parent);
 void RunLookHEMDialog(wl::TWindow* parent);
 void RunVelInfo(wl::TWindow* parent);
 void RunViewFileError(wl::TWindow* parent);
-// The replay of a recorded black box (`BlackBoxReplay`).
-void RunBlackBoxReplay(wl::TWindow* parent);
