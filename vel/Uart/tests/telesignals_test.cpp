@@ -198,7 +198,7 @@ TEST_F(BitProcessTest, AnAndOfTwoBitsWritesItsOutputAndStopsWhenItStays) {
   Bind(1, 1, 0, 1);
   LgFund& f = UartTs().fund;
   f.records = {LgMake(LgId(1, 0), LgId(1, 1), 42, 9, 0)};
-  f.BuildIndex();
+  LgFundBuildIndex(f);
   const uint8_t both = 0xC0, first = 0x80;
   UartTsRequest r;
   r.first = 0;
@@ -225,7 +225,7 @@ TEST_F(BitProcessTest, ALoopingChainEndsAndIsLoggedOnce) {
   // Record 0 feeds operand A of record 1, and record 1 feeds record 0's A.
   f.records = {LgMake(LgId(1, 0), LgId(0, kLgConst), 94, 1, 1, 0, 1),
                LgMake(LgId(0, kLgSubExpr), LgId(0, kLgConst), 94, 0, 1, 0, 1)};
-  f.BuildIndex();
+  LgFundBuildIndex(f);
   UartTs().fullRefresh = true;  // every element writes, as in the start-up pass
   UartLogicPropagate(LgId(1, 0), 1, Image(), 1, false);
   UartLogicPropagate(LgId(1, 0), 0, Image(), 1, false);
@@ -362,18 +362,20 @@ TEST_F(LogicFundTest, ChainsIndexesAndEvaluation) {
   const uint32_t a = LgId(1, 0), b = LgId(1, 1);
   // 0: a * a -> object 5; 1: a + b -> operand B of 2; 2: const(1) ^ sub-expression -> object 6.
   f.records = {LgMake(a, a, 42, 5, 0), LgMake(a, b, 43, 2, 2, 1, 0), LgMake(LgId(0, kLgConst), LgId(0, kLgSubExpr), 94, 6, 0, 1)};
-  f.BuildIndex();
-  EXPECT_EQ(f.FirstByOperand(a), 0);
-  EXPECT_EQ(f.NextByULA(0, 0), 1) << "record 0 is linked once";
-  EXPECT_EQ(f.NextByULA(1, 0), -1);
-  EXPECT_EQ(f.FirstByOperand(LgId(0, kLgConst)), -1) << "constants are not indexed";
-  EXPECT_EQ(f.FirstByResult(6), 2);
+  LgFundBuildIndex(f);
+  IterLg_t byA(a, f);
+  EXPECT_EQ(byA.Current(), 0);
+  EXPECT_EQ(byA.NextByULA(0), 1) << "record 0 is linked once";
+  EXPECT_EQ(byA.NextByULA(0), -1);
+  EXPECT_EQ(IterLg_t(LgId(0, kLgConst), f).Current(), -1) << "constants are not indexed";
+  EXPECT_EQ(IterByResult(6, f).Current(), 2);
+  EXPECT_EQ(LgFundFindByResult(6, f), &f.records[2]);
   EXPECT_EQ(f.FeederOf(2, 1), 1);
-  f.EvaluateAll();
+  LgFundEvaluateAll(f);
   EXPECT_EQ(f.records[2].bValue, 1);
-  EXPECT_EQ(f.Compute(f.records[2]), 0);
+  EXPECT_EQ(LgFundCompute(f.records[2]), 0);
   std::vector<uint32_t> ids;
-  EXPECT_EQ(f.CheckDimension(6, 8, ids), 2);
+  EXPECT_EQ(UartCheckDimension(6, 8, ids, f), 2);
   EXPECT_EQ(ids, (std::vector<uint32_t>{a, b}));
 }
 
@@ -383,20 +385,20 @@ TEST_F(LogicFundTest, InvertedOperandsAndTheirObjects) {
   LgFund f;
   f.records = {LgMake(x, LgId(0, kLgConst), 94, 7, 0x08, 0, 1), LgMake(y, LgId(0, kLgConst), 94, 8, 0, 0, 1),
                LgMake(LgId(1, 6), x, 42, 9, 0)};
-  f.BuildIndex();
-  f.BuildInverted(ram);
+  LgFundBuildIndex(f);
+  UartInvertedOperands(f, ram);
   // x is also in the AND: it drops out; y only ever inverted stays.
   ASSERT_EQ(f.inverted.size(), 1u);
   EXPECT_EQ(f.inverted[0].bit, 5);
   EXPECT_EQ(f.inverted[0].onlyInverted, 1);
   uint16_t object = 0;
   int shift = -1;
-  EXPECT_TRUE(f.InvertedOperandObject(1, 5, object, shift));
+  EXPECT_EQ(UartInvertedOperandObject(1, 5, object, shift, f), 1);
   EXPECT_EQ(object, 8);
   EXPECT_EQ(shift, 0);
-  EXPECT_FALSE(f.InvertedOperandObject(1, 4, object, shift));
+  EXPECT_EQ(UartInvertedOperandObject(1, 4, object, shift, f), 0);
   ram.entries.push_back({1, 5, 255, 0, 8, 0});
-  f.BuildInverted(ram);
+  UartInvertedOperands(f, ram);
   EXPECT_TRUE(f.inverted.empty()) << "a bit of the equipment RAM";
 }
 
@@ -409,9 +411,9 @@ TEST_F(LogicFundTest, TextsAndTheDimensionOfTheSources) {
   LgFund f;
   // Three bits feed object 3: two through the sub-expression of record 0.
   f.records = {LgMake(LgId(1, 0), LgId(1, 1), 42, 1, 1), LgMake(LgId(0, kLgSubExpr), LgId(1, 2), 43, 3, 0)};
-  f.BuildIndex();
+  LgFundBuildIndex(f);
   std::vector<uint32_t> ids;
-  EXPECT_EQ(f.CheckDimension(3, 2, ids), 2);
+  EXPECT_EQ(UartCheckDimension(3, 2, ids, f), 2);
   const std::string log = SeriousErr();
   const size_t at = log.find("размерность (+dmp)");
   ASSERT_NE(at, std::string::npos);
@@ -429,7 +431,7 @@ TEST(LogicFundDeath, ARecordNotBelowItsTargetAndAnUnknownOperationStop) {
         InstallCrashHandlers();
         LgFund f;
         f.records = {LgMake(0, 0, 42, 0, 1)};
-        f.EvaluateAll();
+        LgFundEvaluateAll(f);
       },
       [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 77); },
       "Uart_LgFund : 57");
@@ -437,7 +439,7 @@ TEST(LogicFundDeath, ARecordNotBelowItsTargetAndAnUnknownOperationStop) {
       {
         InstallCrashHandlers();
         LgFund f;
-        f.Compute(LgMake(0, 0, 7, 0, 0));
+        LgFundCompute(LgMake(0, 0, 7, 0, 0));
       },
       [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 77); },
       "Uart_LgFund : 33");
