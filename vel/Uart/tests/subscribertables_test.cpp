@@ -153,6 +153,57 @@ TEST_F(SubscriberTableTest, LogicBitsAreMarkedAndRangeRecordsKept) {
   EXPECT_EQ(live[4], 0x20);
 }
 
+TEST_F(SubscriberTableTest, AnObjectsOwnTelesignalAddressesFollowItsStationsGroups) {
+  // Station 1's connectors: lines 5, 6, 7, 8 of 2, 3, 1 and 1 groups.
+  Make({"А\x01", 14, 8, 0, 13, 1, 3, {0, 1}});
+  Make({"Б\x01", 1, 4, 3, 2, 2, 4, {0, 1, 2}});
+  Make({"В\x01", 14, 8, 9, 1, 1, 5, {0, 1}});
+  Make({"Г\x02", 14, 8, 0, 1, 1, 6, {0, 1}});
+  UartStationData d;
+  UartStationGroups first, second;
+  const uint8_t lines[4] = {5, 6, 7, 8}, sizes[4] = {2, 3, 1, 1};
+  std::memcpy(first.groups, lines, 4);
+  std::memcpy(first.sizes, sizes, 4);
+  d.stations = {first, second};  // the second has no line
+  UartSetStationData(d);
+  ASSERT_EQ(UartIniTables(), 1);
+  struct Case {
+    uint16_t object;
+    std::vector<uint32_t> ids;
+  } cases[] = {
+      {3, {LgId(5, 13)}},                          // group 0 on the first connector
+      {4, {LgId(6, 66), LgId(6, 67)}},             // group 3 is group 1 of the second; two bits
+      {5, {LgId(0xFFFF, 1 + 64 * 2)}},             // past all four connectors
+      {6, {}},                                     // a station whose first connector has no line
+      {9, {}},                                     // no such object
+  };
+  for (const Case& c : cases) {
+    uint32_t out[4] = {};
+    const int n = UartObjectTsIdList(c.object, 4, out);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + n), c.ids) << "object " << c.object;
+  }
+  // With precompiled tables the equipment RAM's entries, at most the capacity.
+  UartTs().precompiled = true;
+  UartTs().eqRam.entries = {{1, 7, 255, 0, 4, 0}, {1, 8, 0, 0, 4, 1}, {2, 9, 0, 0, 4, 2}, {1, 3, 255, 0, 3, 0}};
+  UartTs().eqRam.Sort();
+  uint32_t out[4] = {};
+  EXPECT_EQ(UartObjectTsIdList(4, 2, out), 2);
+  EXPECT_EQ(out[0], LgId(1, 7));
+  EXPECT_EQ(out[1], LgId(1, 8));
+  EXPECT_EQ(out[2], 0u) << "nothing past the capacity";
+}
+
+TEST(SubscriberTableDeath, AnObjectsAddressListBelowTwoEntriesStops) {
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        uint32_t out[1];
+        UartObjectTsIdList(3, 1, out);
+      },
+      [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 77); },
+      "Uart_Info : 17");
+}
+
 TEST(SubscriberTableDeath, AnInputOfTheVariableKindOutsideItsOperationStops) {
   EXPECT_EXIT(
       {
@@ -278,7 +329,9 @@ TEST_F(StepSinkTest, AClickStepsThroughTheStatesAndKeepsOneTheListLacks) {
   EXPECT_EQ(UartObjectStepSink(live_.data(), 16, 0), 0u) << "a bad address does nothing";
 }
 
-TEST_F(StepSinkTest, PulseEntriesOfAPosition) {
+using PulseEntriesTest = StepSinkTest;
+
+TEST_F(PulseEntriesTest, OfAPositionAtMostTheMaximumAndNothingWithoutABinding) {
   Sample();
   ASSERT_EQ(UartIniTables(), 1);
   uint32_t entries[20] = {};

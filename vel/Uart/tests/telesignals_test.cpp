@@ -425,6 +425,53 @@ TEST_F(LogicFundTest, TextsAndTheDimensionOfTheSources) {
   EXPECT_EQ(UartLogicTraceDump(before, f.records), "lg 1   CH подвыр(1) +    1:2   (0) ==> L hp 3 \n");
 }
 
+TEST_F(LogicFundTest, PairsInTheOperandOrderRangeRecordsAndSpecialPartners) {
+  LgFund f;
+  // "р.из" operands sort after every other low half.
+  f.pairs = {{LgId(1, 4), 1, 1}, {LgId(2, 0), 2, 2}, {LgId(2, 3), 3, 3}, {LgId(1, kLgResultOf), 4, 4}};
+  struct Case {
+    uint32_t id;
+    int16_t found;  // 0: none
+  } cases[] = {{LgId(1, 4), 1}, {LgId(2, 3), 3}, {LgId(1, kLgResultOf), 4}, {LgId(1, 5), 0}, {LgId(3, 0), 0}};
+  for (const Case& c : cases) {
+    const LgPair* p = LgFundFindPair(c.id, f);
+    EXPECT_EQ(p ? p->first : 0, c.found) << std::hex << c.id;
+  }
+  const uint32_t x = LgId(1, 4);
+  // 0: range over bits 4..7; 1: x AND "this" into object 9, set-value marker; 2: x OR y.
+  f.records = {LgMake(x, LgId(1, 7), 37, 5, 0), LgMake(x, LgId(0, kLgThis), 42, 9, 0x28),
+               LgMake(x, LgId(1, 6), 43, 11, 0)};
+  LgFundBuildIndex(f);
+  const std::vector<LgRecord> ranges = LgFundRangeRecords(f);
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0].result, 5);
+  uint16_t object = 0;
+  int shift = 0;
+  EXPECT_EQ(UartSpecialOperandObject(1, 4, object, shift, f), 1) << "the range record is passed over";
+  EXPECT_EQ(object, 9);
+  EXPECT_EQ(shift, 1);
+  EXPECT_EQ(UartSpecialOperandObject(1, 6, object, shift, f), 0) << "a partner that is a bit";
+  EXPECT_EQ(UartInvertedOperandObject(1, 4, object, shift, f), 0) << "not in the inverted list";
+  IterByResult byResult(9, f);
+  EXPECT_EQ(byResult.Current(), 1);
+  EXPECT_EQ(byResult.Next(), -1);
+  EXPECT_EQ(byResult.Next(), -1) << "stays at the end";
+}
+
+TEST(UartMapBitsTest, EntriesSetAndClearTheirDestinationBits) {
+  const uint8_t data[2] = {0x81, 0x00};
+  std::vector<uint8_t> buffer = {0x00, 0xFF, 0x0F};
+  const std::vector<UartBitMapEntry> table = {
+      {0, 0, 0xC001},  // data[0] has bit 0: bits 0xC0 of byte 0 set
+      {1, 1, 0x3001},  // data[1] clear: bits 0x30 of byte 1 cleared
+      {0, 2, 0x0102},  // data[0] lacks 0x02: bit 0x01 of byte 2 cleared
+      {2, 2, 0x0F01},  // source past the data: nothing
+      {0, 7, 0xFF01},  // destination past the buffer: nothing
+  };
+  UartMapBits(table, data, 2, buffer);
+  EXPECT_EQ(buffer, (std::vector<uint8_t>{0xC0, 0xCF, 0x0E}));
+}
+
 TEST(LogicFundDeath, ARecordNotBelowItsTargetAndAnUnknownOperationStop) {
   EXPECT_EXIT(
       {
@@ -443,6 +490,19 @@ TEST(LogicFundDeath, ARecordNotBelowItsTargetAndAnUnknownOperationStop) {
       },
       [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 77); },
       "Uart_LgFund : 33");
+}
+
+TEST(LogicFundDeath, AnOperandSelectorOtherThanAOrBStops) {
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        LgFund f;
+        f.records = {LgMake(LgId(1, 0), LgId(1, 1), 42, 5, 0)};
+        IterLg_t it(LgId(1, 0), f);
+        it.NextByULA(2);
+      },
+      [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 77); },
+      "uart_IterLg : 192");
 }
 
 TEST(EqRamTest, SelectionByHpAndTakingTheMarkedOut) {
