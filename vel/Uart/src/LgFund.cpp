@@ -4,7 +4,10 @@
 #include <cstdio>
 
 #include "Uart/EqRam.h"
+#include "Uart/ChannelTexts.h"
 #include "Uart/Telesignals.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/trace.h"
 #include "qzlib/error.h"
 
 LgRecord LgMake(uint32_t a, uint32_t b, int32_t op, uint16_t result, uint8_t flags, uint8_t aValue, uint8_t bValue) {
@@ -21,6 +24,9 @@ LgRecord LgMake(uint32_t a, uint32_t b, int32_t op, uint16_t result, uint8_t fla
 }
 
 namespace {
+// The protocol kind whose texts the trace writes telesignal bits in.
+constexpr int kTraktKind = 9;
+
 bool Indexed(uint32_t id) { return LgHigh(id) != kLgVar && LgHigh(id) != kLgConst; }
 
 // The pair table's order: "р.из" operands after all others.
@@ -279,7 +285,7 @@ std::string LgResultText(const LgRecord& r) {
 }
 
 std::string LgOperandText(uint32_t id, uint8_t value) {
-  char text[64];
+  char text[96];
   const uint16_t high = LgHigh(id), low = LgLow(id);
   switch (high) {
     case kLgVar: std::snprintf(text, sizeof text, "вар[%d]", low); break;
@@ -288,15 +294,40 @@ std::string LgOperandText(uint32_t id, uint8_t value) {
     case kLgThis: std::snprintf(text, sizeof text, "this[%d]", low); break;
     case kLgResultOf: std::snprintf(text, sizeof text, "р.из[%d]", low); break;
     case kLgSubExpr: std::snprintf(text, sizeof text, "подвыр"); break;
-    default: std::snprintf(text, sizeof text, "%d:%-4d", low, high); break;
+    default: {
+      // A telesignal bit the way the Trakt staff write it.
+      const ContactPlace place = UartBitAddressSplit(kTraktKind, high);
+      std::snprintf(text, sizeof text, "%s:%d:%-3d", UartSubscriberText(kTraktKind, low - 1).c_str(), place.group,
+                    place.contact);
+      break;
+    }
   }
   std::string out = text;
   std::snprintf(text, sizeof text, "(%u)", value & 1u);
   return out + text;
 }
 
-std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::vector<LgRecord>& records) {
-  std::string text;
+namespace {
+// An operand text padded to the widest one of the run (the width only
+// grows, so the trace's columns stay put).
+std::string PaddedOperand(uint32_t id, uint8_t value) {
+  std::string text = LgOperandText(id, value);
+  size_t& width = UartTs().traceOperandWidth;
+  width = std::max(width, text.size());
+  text.append(width - text.size(), ' ');
+  return text;
+}
+}  // namespace
+
+std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::vector<LgRecord>& records,
+                               const std::vector<uint32_t>& traced) {
+  GameClock* clock = kGameClockSlot.FindIn(GameSlots::Current());
+  const uint32_t now = clock ? static_cast<uint32_t>(clock->Now()) : 0;
+  char head[96];
+  std::snprintf(head, sizeof head, "--- трассировка логики ---\n--- время %02u:%02u:%02u ---\n", now / 3600 % 24,
+                now / 60 % 60, now % 60);
+  std::string text = head;
+  bool write = false;
   for (size_t k = 0; k < records.size() && k < before.size(); ++k) {
     const LgRecord& r = records[k];
     const LgRecord& b = before[k];
@@ -308,14 +339,18 @@ std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::v
     const size_t pad = number.size() < 4 ? 4 - number.size() : 0;
     text += "lg" + std::string(pad / 2, ' ') + number + std::string(pad - pad / 2, ' ') + " ";
     text += r.aValue == b.aValue ? "   " : "CH ";
-    text += LgOperandText(r.aId, r.aValue);
+    text += PaddedOperand(r.aId, r.aValue);
     text += ' ';
     text += static_cast<char>(r.op & 0xFF);
     text += ' ';
     text += r.bValue == b.bValue ? "   " : "CH ";
-    text += LgOperandText(r.bId, r.bValue);
+    text += PaddedOperand(r.bId, r.bValue);
     text += " ==> " + LgResultText(r) + "\n";
+    const uint32_t object = r.result;
+    if (LgKind(r) == 0 && object != 0 && std::find(traced.begin(), traced.end(), object) != traced.end())
+      write = true;
   }
+  if (write) DebugTrace().Print(text);
   return text;
 }
 

@@ -14,6 +14,7 @@
 #include "Uart/DcNeva.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -421,8 +422,19 @@ TEST_F(LogicFundTest, TextsAndTheDimensionOfTheSources) {
   const std::vector<LgRecord> before = f.records;
   f.records[1].aValue = 1;
   f.records[1].out = 1;
-  // Only the changed record, its number centred, its changed operand marked.
-  EXPECT_EQ(UartLogicTraceDump(before, f.records), "lg 1   CH подвыр(1) +    1:2   (0) ==> L hp 3 \n");
+  // The heading, then only the changed record, its number centred, its
+  // changed operand marked, a bit written as Trakt subscriber:group:contact.
+  const size_t buffered = DebugTrace().Buffered();
+  const std::string first = UartLogicTraceDump(before, f.records);
+  EXPECT_EQ(first.rfind("--- трассировка логики ---\n--- время ", 0), 0u) << first;
+  const std::string line = "lg 1   CH подвыр(1) +    неизв.:1:3  (0) ==> L hp 3 \n";
+  EXPECT_EQ(first.substr(first.size() - line.size()), line);
+  EXPECT_EQ(first.find("lg 0"), std::string::npos) << "an unchanged record";
+  EXPECT_EQ(DebugTrace().Buffered(), buffered) << "object 3 is not traced: nothing written";
+  // The operand width only grows: operand A is now padded to B's width.
+  const std::string second = UartLogicTraceDump(before, f.records, {3});
+  EXPECT_NE(second.find("CH подвыр(1)       +    неизв.:1:3  (0) ==>"), std::string::npos) << second;
+  EXPECT_GT(DebugTrace().Buffered(), buffered) << "the traced object's dump is written";
 }
 
 TEST_F(LogicFundTest, PairsInTheOperandOrderRangeRecordsAndSpecialPartners) {

@@ -148,7 +148,13 @@ int UartCheckDimension(uint16_t object, int capacity, std::vector<uint32_t>& ids
 
 // The result text of a record in the logic trace ("0  в [ 7]", "L hp 12 ").
 std::string LgResultText(const LgRecord& r);
-// The operand text (special operands; telesignal bits as subscriber:bit).
+// The operand text: special operands by name, telesignal bits as Trakt
+// subscriber, group and contact; then the value "(%u)".
 std::string LgOperandText(uint32_t id, uint8_t value);
-// The trace of the records whose first 15 bytes differ from `before`.
-std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::vector<LgRecord>& records);
+// The logic trace: its heading with the game time and one line for every
+// record whose first 15 bytes differ from `before`, operand texts padded to
+// the widest of the run. Written to the debug trace when a changed record
+// writes an object of `traced` (the action trace's objects, by model-memory
+// index); the text either way.
+std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::vector<LgRecord>& records,
+                               const std::vector<uint32_t>& traced = {});

@@ -74,6 +74,8 @@ struct UartTelesignals {
   bool shortMessageLogged = false;
   bool manyEntriesLogged = false;
   bool unknownStateLogged = false;
+  // The logic trace's operand width, the widest so far.
+  size_t traceOperandWidth = 0;
 
   // The subscriber's table (made empty when it has none).
   TsTable& Open(uint16_t subscriber);
