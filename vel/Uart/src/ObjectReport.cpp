@@ -128,6 +128,9 @@ void UartBitProcess(uint32_t address, std::vector<uint8_t>& live) { UartBitProce
 void UartProcessFrame(uint32_t address, uint8_t state, std::vector<uint8_t>& live) {
   UartProcessFrame(address, state, UartImage(live));
 }
+void UartSendObjectByte(uint32_t address, uint8_t state, std::vector<uint8_t>& live) {
+  UartApplyObjectCode(address, state, UartImage(live));
+}
 void UartApplyObjectCode(std::vector<uint8_t>& live, uint32_t index) {
   const std::vector<uint32_t>& addresses = UartTs().addressOf;
   if (index < addresses.size() && index < live.size())

@@ -439,6 +439,9 @@ TEST_F(FieldTelesignalTest, AWordFromTheFieldLightsTheLampAndAClickIsReportedInt
   EXPECT_EQ(live_[3], 0x20);
   UartBitProcess(lamp_, live_);
   EXPECT_EQ(live_[3], 0);
+  // External-trainer mode passes a repeater's byte on as well.
+  UartSendObjectByte(lamp_, 1, live_);
+  EXPECT_EQ(t.cells[0].value[0], 0x80);
 }
 
 TEST_F(FieldTelesignalTest, TheDisplayReportsOnlyAtStartUpAndAnUnaddressedObjectNever) {
@@ -455,6 +458,10 @@ TEST_F(FieldTelesignalTest, TheDisplayReportsOnlyAtStartUpAndAnUnaddressedObject
   UartApplyObjectCode(live_, 3);
   EXPECT_EQ(lamp->cells[0].value[0], 0x04);
   EXPECT_EQ(live_[3], 0);
+  UartSendObjectByte(lamp_, 0, live_);
+  EXPECT_EQ(lamp->cells[0].value[0], 0x04) << "a repeater's byte goes without the report flag";
+  UartProcessFrame(lamp_, 0, live_);
+  EXPECT_EQ(lamp->cells[0].value[0], 0x00) << "the report of a changed state";
   // An object without telesignal address changes neither images nor state.
   live_[5] = 1;
   EXPECT_EQ(UartProcessFrame(none_, 1, UartImage(live_)), 0u);
