@@ -141,6 +141,10 @@ const LgPair* LgFundFindPair(uint32_t id, const LgFund& fund) {
   return e != pairs.end() && !PairLess(id, e->id) ? &*e : nullptr;
 }
 
+void LgSortPairs(std::vector<LgPair>& pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const LgPair& a, const LgPair& b) { return PairLess(a.id, b.id); });
+}
+
 std::vector<LgRecord> LgFundRangeRecords(const LgFund& fund) {
   std::vector<LgRecord> out;
   for (const LgRecord& r : fund.records)

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -424,23 +425,35 @@ TEST_F(LogicFundTest, TextsAndTheDimensionOfTheSources) {
   f.records[1].out = 1;
   // The heading, then only the changed record, its number centred, its
   // changed operand marked, a bit written as Trakt subscriber:group:contact.
-  const size_t buffered = DebugTrace().Buffered();
+  // What the debug trace holds, flushed to its file.
+  auto traced = [] {
+    DebugTrace().Flush();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(DebugTrace().Path(), ec);
+    return ec ? 0 : static_cast<size_t>(size);
+  };
+  const size_t held = traced();
   const std::string first = UartLogicTraceDump(before, f.records);
   EXPECT_EQ(first.rfind("--- трассировка логики ---\n--- время ", 0), 0u) << first;
   const std::string line = "lg 1   CH подвыр(1) +    неизв.:1:3  (0) ==> L hp 3 \n";
   EXPECT_EQ(first.substr(first.size() - line.size()), line);
   EXPECT_EQ(first.find("lg 0"), std::string::npos) << "an unchanged record";
-  EXPECT_EQ(DebugTrace().Buffered(), buffered) << "object 3 is not traced: nothing written";
+  EXPECT_EQ(traced(), held) << "object 3 is not traced: nothing written";
   // The operand width only grows: operand A is now padded to B's width.
   const std::string second = UartLogicTraceDump(before, f.records, {3});
   EXPECT_NE(second.find("CH подвыр(1)       +    неизв.:1:3  (0) ==>"), std::string::npos) << second;
-  EXPECT_GT(DebugTrace().Buffered(), buffered) << "the traced object's dump is written";
+  EXPECT_GT(traced(), held) << "the traced object's dump is written";
 }
 
 TEST_F(LogicFundTest, PairsInTheOperandOrderRangeRecordsAndSpecialPartners) {
   LgFund f;
   // "р.из" operands sort after every other low half.
-  f.pairs = {{LgId(1, 4), 1, 1}, {LgId(2, 0), 2, 2}, {LgId(2, 3), 3, 3}, {LgId(1, kLgResultOf), 4, 4}};
+  // The table as a composition may hold it, then in the operand order.
+  f.pairs = {{LgId(1, kLgResultOf), 4, 4}, {LgId(2, 3), 3, 3}, {LgId(1, 4), 1, 1}, {LgId(2, 0), 2, 2}};
+  LgSortPairs(f.pairs);
+  EXPECT_EQ(f.pairs.front().first, 1) << "the lowest low half first";
+  EXPECT_EQ(f.pairs[1].first, 2) << "equal low halves by the high half";
+  EXPECT_EQ(f.pairs.back().first, 4) << "\"р.из\" last";
   struct Case {
     uint32_t id;
     int16_t found;  // 0: none

@@ -131,6 +131,9 @@ LgRecord* LgFundFindByResult(uint16_t object, LgFund& fund = UartLgFund());
 // The first pair entry equal to `id` in the operand order, or none.
 const LgPair* LgFundFindPair(uint32_t id, const LgFund& fund = UartLgFund());
 std::vector<LgRecord> LgFundRangeRecords(const LgFund& fund = UartLgFund());
+// Puts a pair table as the station data gives it into the operand order
+// ("р.из" operands after all others), equal keys keeping their order.
+void LgSortPairs(std::vector<LgPair>& pairs);
 
 // The start-up evaluation of the sub-expressions; 1.
 int UartLogicEvaluateStep();
