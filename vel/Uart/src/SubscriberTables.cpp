@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/registry.h"
+#include "Uart/FieldPartners.h"
 #include "Uart/LinkControl.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
@@ -462,6 +463,9 @@ uint32_t UartObjectByName(const char* name) {
 uint32_t UartObjectStepSink(uint8_t* modelMemory, uint32_t count, uint32_t address) {
   recstore::ObjRec r{};
   if (!ReadObject(address, r)) return 0;
+  // The clicked record may stand for another one: the current object steps.
+  const uint32_t current = UartPartners().CurrentObject(address);
+  if (current != address && !ReadObject(current, r)) return 0;
   const int32_t index = r.HARD_POS;
   if (index < 0 || static_cast<uint32_t>(index) >= count) SystemFailureAt("A", "uart_ini", __LINE__);
   const uint8_t old = modelMemory[index];
@@ -488,6 +492,7 @@ uint32_t UartObjectStepSink(uint8_t* modelMemory, uint32_t count, uint32_t addre
   else if (!(old & 0x80) && !switchLike && n > 1) state = static_cast<uint8_t>(U8(r.STATE[1].CODE) | 0x80);
   else state = U8(r.STATE[0].CODE);
   modelMemory[index] = state;
+  UartPartners().LayoutSend(index, state);
   return 0;
 }
 

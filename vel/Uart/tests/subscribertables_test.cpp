@@ -20,6 +20,7 @@
 #include "Uart/ChannelSet.h"
 #include "Uart/LinkControl.h"
 #include "Uart/ObjectChannel.h"
+#include "fieldpartners_fixture.h"
 #include "platform/registry.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -327,6 +328,24 @@ TEST_F(StepSinkTest, AClickStepsThroughTheStatesAndKeepsOneTheListLacks) {
   EXPECT_NE(log.find("М"), std::string::npos);
   EXPECT_EQ(log.find("нет в его списке состояний", at + 1), std::string::npos);
   EXPECT_EQ(UartObjectStepSink(live_.data(), 16, 0), 0u) << "a bad address does nothing";
+}
+
+TEST_F(StepSinkTest, TheCurrentObjectStepsAndItsStateGoesToTheLayout) {
+  const DbAddr shown = Make({"Мп\x01", 14, 8, 0, 0, 1, 6, {0, 1, 2}});
+  const DbAddr current = Make({"М\x01", 14, 8, 0, 1, 1, 7, {0, 1, 2}});
+  RecordedPartners partners;
+  partners.redirections = {{shown, current}};
+  PartnersInstalled installed(partners);
+  live_[7] = 1;
+  EXPECT_EQ(UartObjectStepSink(live_.data(), 16, shown), 0u);
+  EXPECT_EQ(live_[6], 0) << "the record under the pointer stands for the other";
+  EXPECT_EQ(live_[7], 2);
+  ASSERT_EQ(partners.layoutSends.size(), 1u);
+  EXPECT_EQ(partners.layoutSends[0], (std::pair<int32_t, int32_t>(7, 2)));
+  live_[7] = 9;  // a state the list lacks: kept, and nothing sent
+  UartObjectStepSink(live_.data(), 16, current);
+  EXPECT_EQ(live_[7], 9);
+  EXPECT_EQ(partners.layoutSends.size(), 1u);
 }
 
 using PulseEntriesTest = StepSinkTest;
