@@ -230,8 +230,8 @@ void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
     if (!(station.precompiled && !station.equipment.empty())) ts.groups = UartBuildGroupTable(station.stations);
     ts.blinkControl = ProfileReadBool("настройка", "КонтрольМиганий", false);
     ts.fund.records = station.logic;
-    ts.fund.BuildIndex();
-    ts.fund.BuildInverted(ts.eqRam);
+    LgFundBuildIndex();
+    UartInvertedOperands();
     if (UartIniTables() == 0) return;
   }
   ChannelDescriptionList& list = LoadedDescriptions();

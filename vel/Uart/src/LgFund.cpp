@@ -4,6 +4,10 @@
 #include <cstdio>
 
 #include "Uart/EqRam.h"
+#include "Uart/ChannelTexts.h"
+#include "Uart/Telesignals.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/trace.h"
 #include "qzlib/error.h"
 
 LgRecord LgMake(uint32_t a, uint32_t b, int32_t op, uint16_t result, uint8_t flags, uint8_t aValue, uint8_t bValue) {
@@ -20,6 +24,9 @@ LgRecord LgMake(uint32_t a, uint32_t b, int32_t op, uint16_t result, uint8_t fla
 }
 
 namespace {
+// The protocol kind whose texts the trace writes telesignal bits in.
+constexpr int kTraktKind = 9;
+
 bool Indexed(uint32_t id) { return LgHigh(id) != kLgVar && LgHigh(id) != kLgConst; }
 
 // The pair table's order: "р.из" operands after all others.
@@ -29,14 +36,16 @@ bool PairLess(uint32_t a, uint32_t b) {
 }
 }  // namespace
 
-void LgFund::BuildIndex() {
+void LgFundBuildIndex(LgFund& fund) {
+  auto& byResult_ = fund.byResult_;
+  auto& byOperand_ = fund.byOperand_;
   byResult_.clear();
   byOperand_.clear();
-  for (int32_t k = static_cast<int32_t>(records.size()) - 1; k >= 0; --k) {
-    LgRecord& r = records[static_cast<size_t>(k)];
+  for (int32_t k = static_cast<int32_t>(fund.records.size()) - 1; k >= 0; --k) {
+    LgRecord& r = fund.records[static_cast<size_t>(k)];
     r.nextA = r.nextB = r.nextResult = -1;
     if (LgKind(r) == 0) {
-      auto e = std::find_if(byResult_.begin(), byResult_.end(), [&](const ByResult& x) { return x.object == r.result; });
+      auto e = std::find_if(byResult_.begin(), byResult_.end(), [&](const auto& x) { return x.object == r.result; });
       if (e != byResult_.end()) {
         r.nextResult = e->first;
         e->first = k;
@@ -49,7 +58,7 @@ void LgFund::BuildIndex() {
       if (!Indexed(id)) continue;
       if (which == 1 && r.aId == r.bId) continue;  // linked once, through operand A
       // The chain fields are packed: written by value, never through a reference.
-      auto e = std::find_if(byOperand_.begin(), byOperand_.end(), [&](const ByOperand& x) { return x.id == id; });
+      auto e = std::find_if(byOperand_.begin(), byOperand_.end(), [&](const auto& x) { return x.id == id; });
       if (e != byOperand_.end()) {
         if (which == 0) r.nextA = e->first;
         else r.nextB = e->first;
@@ -59,12 +68,12 @@ void LgFund::BuildIndex() {
       }
     }
   }
-  std::sort(byResult_.begin(), byResult_.end(), [](const ByResult& a, const ByResult& b) { return a.object < b.object; });
-  std::sort(byOperand_.begin(), byOperand_.end(), [](const ByOperand& a, const ByOperand& b) { return a.id < b.id; });
+  std::sort(byResult_.begin(), byResult_.end(), [](const auto& a, const auto& b) { return a.object < b.object; });
+  std::sort(byOperand_.begin(), byOperand_.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
 }
 
 void LgFund::EnsureIndex() {
-  if (byResult_.empty() && byOperand_.empty() && !records.empty()) BuildIndex();
+  if (byResult_.empty() && byOperand_.empty() && !records.empty()) LgFundBuildIndex(*this);
 }
 
 int32_t LgFund::FirstByResult(uint16_t object) {
@@ -81,10 +90,15 @@ int32_t LgFund::FirstByOperand(uint32_t id) {
   return e != byOperand_.end() && e->id == id ? e->first : -1;
 }
 
-int32_t LgFund::NextByULA(int32_t record, int which) const {
-  if (which != 0 && which != 1) SystemFailureAt("IterLg_t::NextByULA", "uart_IterLg", 192);
+int32_t LgFund::NextAlong(int32_t record, int which) const {
   const LgRecord& r = records[static_cast<size_t>(record)];
   return which == 0 ? r.nextA : r.nextB;
+}
+
+int32_t IterLg_t::NextByULA(int which) {
+  if (which != 0 && which != 1) SystemFailureAt("IterLg_t::NextByULA", "uart_IterLg", 192);
+  if (record_ >= 0) record_ = fund_.NextAlong(record_, which);
+  return record_;
 }
 
 int LgFund::OperandOf(int32_t record, uint32_t id) const {
@@ -94,7 +108,7 @@ int LgFund::OperandOf(int32_t record, uint32_t id) const {
   return -1;
 }
 
-uint8_t LgFund::Compute(const LgRecord& r) const {
+uint8_t LgFundCompute(const LgRecord& r) {
   switch (r.op) {
     case 37: return 0;
     case 42: case 118: return (r.aValue & r.bValue) & 1;
@@ -104,37 +118,44 @@ uint8_t LgFund::Compute(const LgRecord& r) const {
   }
 }
 
-void LgFund::EvaluateAll() {
+void LgFundEvaluateAll(LgFund& fund) {
+  std::vector<LgRecord>& records = fund.records;
   for (size_t k = 0; k < records.size(); ++k) {
     const LgRecord& r = records[k];
     if (LgKind(r) == 0) continue;
     if (static_cast<uint32_t>(k) >= r.result || r.result >= records.size()) SystemFailureAt("A", "Uart_LgFund", 57);
-    const uint8_t bit = Compute(r);
+    const uint8_t bit = LgFundCompute(r);
     LgRecord& target = records[r.result];
     (LgKind(r) == 1 ? target.aValue : target.bValue) = bit;
   }
 }
 
-const LgRecord* LgFund::FindByResult(uint16_t object) {
-  const int32_t k = FirstByResult(object);
-  return k < 0 ? nullptr : &records[static_cast<size_t>(k)];
+LgRecord* LgFundFindByResult(uint16_t object, LgFund& fund) {
+  const int32_t k = fund.FirstByResult(object);
+  return k < 0 ? nullptr : &fund.records[static_cast<size_t>(k)];
 }
 
-const LgPair* LgFund::FindPair(uint32_t id) const {
+const LgPair* LgFundFindPair(uint32_t id, const LgFund& fund) {
+  const std::vector<LgPair>& pairs = fund.pairs;
   auto e = std::lower_bound(pairs.begin(), pairs.end(), id, [](const LgPair& p, uint32_t key) { return PairLess(p.id, key); });
   return e != pairs.end() && !PairLess(id, e->id) ? &*e : nullptr;
 }
 
-std::vector<LgRecord> LgFund::RangeRecords() const {
+void LgSortPairs(std::vector<LgPair>& pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const LgPair& a, const LgPair& b) { return PairLess(a.id, b.id); });
+}
+
+std::vector<LgRecord> LgFundRangeRecords(const LgFund& fund) {
   std::vector<LgRecord> out;
-  for (const LgRecord& r : records)
+  for (const LgRecord& r : fund.records)
     if (r.op == 37) out.push_back(r);
   return out;
 }
 
-void LgFund::BuildInverted(const EqRam& ram) {
+void UartInvertedOperands(LgFund& fund, const EqRam& ram) {
+  std::vector<LgInverted>& inverted = fund.inverted;
   inverted.clear();
-  for (const LgRecord& r : records) {
+  for (const LgRecord& r : fund.records) {
     if (r.op != 94) continue;
     uint32_t bit = 0;
     if (LgHigh(r.aId) == kLgConst && LgHigh(r.bId) < 0xF0F0) bit = r.bId;
@@ -144,12 +165,12 @@ void LgFund::BuildInverted(const EqRam& ram) {
                     [&](const LgInverted& x) { return LgId(x.subscriber, x.bit) == bit; }))
       continue;
     uint8_t only = 1;
-    for (int32_t k = FirstByOperand(bit); k >= 0;) {
-      const LgRecord& u = records[static_cast<size_t>(k)];
-      const int which = OperandOf(k, bit);
+    for (IterLg_t it(bit, fund); it.Current() >= 0;) {
+      const LgRecord& u = fund.records[static_cast<size_t>(it.Current())];
+      const int which = fund.OperandOf(it.Current(), bit);
       const uint32_t other = which == 0 ? u.bId : u.aId;
       if (u.op != 37 && !(u.op == 94 && LgHigh(other) == kLgConst)) only = 0;
-      k = NextByULA(k, which < 0 ? 0 : which);
+      it.NextByULA(which < 0 ? 0 : which);
     }
     inverted.push_back({LgLow(bit), LgHigh(bit), only});
   }
@@ -163,40 +184,41 @@ void LgFund::BuildInverted(const EqRam& ram) {
   });
 }
 
-bool LgFund::InvertedOperandObject(uint16_t subscriber, uint16_t bit, uint16_t& object, int& shift) {
-  if (!std::any_of(inverted.begin(), inverted.end(),
-                   [&](const LgInverted& x) { return x.subscriber == subscriber && x.bit == bit; }))
-    return false;
-  const uint32_t id = LgId(subscriber, bit);
-  for (int32_t k = FirstByOperand(id); k >= 0;) {
-    const LgRecord& u = records[static_cast<size_t>(k)];
-    const int which = OperandOf(k, id);
+namespace {
+// The first record in `id`'s operand chain for which `wanted` (record,
+// other operand, its value) holds; its object and shift.
+template <typename Wanted>
+int FirstInChain(LgFund& fund, uint32_t id, uint16_t& object, int& shift, Wanted wanted) {
+  for (IterLg_t it(id, fund); it.Current() >= 0;) {
+    const LgRecord& u = fund.records[static_cast<size_t>(it.Current())];
+    const int which = fund.OperandOf(it.Current(), id);
     const uint32_t other = which == 0 ? u.bId : u.aId;
     const uint8_t otherValue = which == 0 ? u.bValue : u.aValue;
-    if (u.op == 94 && LgKind(u) == 0 && LgHigh(other) == kLgConst && otherValue == 1) {
+    if (wanted(u, other, otherValue)) {
       object = u.result;
       shift = LgShift(u);
-      return true;
+      return 1;
     }
-    k = NextByULA(k, which < 0 ? 0 : which);
+    it.NextByULA(which < 0 ? 0 : which);
   }
-  return false;
+  return 0;
+}
+}  // namespace
+
+int UartInvertedOperandObject(uint16_t subscriber, uint16_t bit, uint16_t& object, int& shift, LgFund& fund) {
+  const std::vector<LgInverted>& inverted = fund.inverted;
+  if (!std::any_of(inverted.begin(), inverted.end(),
+                   [&](const LgInverted& x) { return x.subscriber == subscriber && x.bit == bit; }))
+    return 0;
+  return FirstInChain(fund, LgId(subscriber, bit), object, shift, [](const LgRecord& u, uint32_t other, uint8_t value) {
+    return u.op == 94 && LgKind(u) == 0 && LgHigh(other) == kLgConst && value == 1;
+  });
 }
 
-bool LgFund::SpecialOperandObject(uint16_t subscriber, uint16_t bit, uint16_t& object, int& shift) {
-  const uint32_t id = LgId(subscriber, bit);
-  for (int32_t k = FirstByOperand(id); k >= 0;) {
-    const LgRecord& u = records[static_cast<size_t>(k)];
-    const int which = OperandOf(k, id);
-    const uint32_t other = which == 0 ? u.bId : u.aId;
-    if (u.op != 37 && LgHigh(other) >= 0xF0F0 && LgKind(u) == 0 && (u.flags & 0x20)) {
-      object = u.result;
-      shift = LgShift(u);
-      return true;
-    }
-    k = NextByULA(k, which < 0 ? 0 : which);
-  }
-  return false;
+int UartSpecialOperandObject(uint16_t subscriber, uint16_t bit, uint16_t& object, int& shift, LgFund& fund) {
+  return FirstInChain(fund, LgId(subscriber, bit), object, shift, [](const LgRecord& u, uint32_t other, uint8_t) {
+    return u.op != 37 && LgHigh(other) >= 0xF0F0 && LgKind(u) == 0 && (u.flags & 0x20);
+  });
 }
 
 int32_t LgFund::FeederOf(int32_t e, int which) const {
@@ -212,10 +234,11 @@ int32_t LgFund::FeederOf(int32_t e, int which) const {
   return -1;
 }
 
-int LgFund::CheckDimension(uint16_t object, int capacity, std::vector<uint32_t>& ids) {
+int UartCheckDimension(uint16_t object, int capacity, std::vector<uint32_t>& ids, LgFund& fund) {
+  const std::vector<LgRecord>& records = fund.records;
   ids.clear();
   std::vector<int32_t> work;
-  for (int32_t k = FirstByResult(object); k >= 0; k = NextByResult(k)) work.push_back(k);
+  for (IterByResult it(object, fund); it.Current() >= 0; it.Next()) work.push_back(it.Current());
   auto add = [&](int32_t k) {
     if (k >= 0 && k < static_cast<int32_t>(records.size()) && std::find(work.begin(), work.end(), k) == work.end())
       work.push_back(k);
@@ -229,7 +252,7 @@ int LgFund::CheckDimension(uint16_t object, int capacity, std::vector<uint32_t>&
       if (high == kLgResultOf) {
         add(LgLow(id));
       } else if (high == kLgSubExpr) {
-        add(FeederOf(k, which));
+        add(fund.FeederOf(k, which));
       } else if (high > 0xF0F0) {
         continue;
       } else if (std::find(ids.begin(), ids.end(), id) == ids.end()) {
@@ -266,7 +289,7 @@ std::string LgResultText(const LgRecord& r) {
 }
 
 std::string LgOperandText(uint32_t id, uint8_t value) {
-  char text[64];
+  char text[96];
   const uint16_t high = LgHigh(id), low = LgLow(id);
   switch (high) {
     case kLgVar: std::snprintf(text, sizeof text, "вар[%d]", low); break;
@@ -275,15 +298,40 @@ std::string LgOperandText(uint32_t id, uint8_t value) {
     case kLgThis: std::snprintf(text, sizeof text, "this[%d]", low); break;
     case kLgResultOf: std::snprintf(text, sizeof text, "р.из[%d]", low); break;
     case kLgSubExpr: std::snprintf(text, sizeof text, "подвыр"); break;
-    default: std::snprintf(text, sizeof text, "%d:%-4d", low, high); break;
+    default: {
+      // A telesignal bit the way the Trakt staff write it.
+      const ContactPlace place = UartBitAddressSplit(kTraktKind, high);
+      std::snprintf(text, sizeof text, "%s:%d:%-3d", UartSubscriberText(kTraktKind, low - 1).c_str(), place.group,
+                    place.contact);
+      break;
+    }
   }
   std::string out = text;
   std::snprintf(text, sizeof text, "(%u)", value & 1u);
   return out + text;
 }
 
-std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::vector<LgRecord>& records) {
-  std::string text;
+namespace {
+// An operand text padded to the widest one of the run (the width only
+// grows, so the trace's columns stay put).
+std::string PaddedOperand(uint32_t id, uint8_t value) {
+  std::string text = LgOperandText(id, value);
+  size_t& width = UartTs().traceOperandWidth;
+  width = std::max(width, text.size());
+  text.append(width - text.size(), ' ');
+  return text;
+}
+}  // namespace
+
+std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::vector<LgRecord>& records,
+                               const std::vector<uint32_t>& traced) {
+  GameClock* clock = kGameClockSlot.FindIn(GameSlots::Current());
+  const uint32_t now = clock ? static_cast<uint32_t>(clock->Now()) : 0;
+  char head[96];
+  std::snprintf(head, sizeof head, "--- трассировка логики ---\n--- время %02u:%02u:%02u ---\n", now / 3600 % 24,
+                now / 60 % 60, now % 60);
+  std::string text = head;
+  bool write = false;
   for (size_t k = 0; k < records.size() && k < before.size(); ++k) {
     const LgRecord& r = records[k];
     const LgRecord& b = before[k];
@@ -295,13 +343,29 @@ std::string UartLogicTraceDump(const std::vector<LgRecord>& before, const std::v
     const size_t pad = number.size() < 4 ? 4 - number.size() : 0;
     text += "lg" + std::string(pad / 2, ' ') + number + std::string(pad - pad / 2, ' ') + " ";
     text += r.aValue == b.aValue ? "   " : "CH ";
-    text += LgOperandText(r.aId, r.aValue);
+    text += PaddedOperand(r.aId, r.aValue);
     text += ' ';
     text += static_cast<char>(r.op & 0xFF);
     text += ' ';
     text += r.bValue == b.bValue ? "   " : "CH ";
-    text += LgOperandText(r.bId, r.bValue);
+    text += PaddedOperand(r.bId, r.bValue);
     text += " ==> " + LgResultText(r) + "\n";
+    const uint32_t object = r.result;
+    if (LgKind(r) == 0 && object != 0 && std::find(traced.begin(), traced.end(), object) != traced.end())
+      write = true;
   }
+  if (write) DebugTrace().Print(text);
   return text;
+}
+
+LgFund& UartLgFund() { return UartTs().fund; }
+
+void UartInvertedOperands() {
+  UartTelesignals& ts = UartTs();
+  UartInvertedOperands(ts.fund, ts.eqRam);
+}
+
+int UartLogicEvaluateStep() {
+  LgFundEvaluateAll();
+  return 1;
 }

@@ -61,8 +61,8 @@ uint32_t UartApplyObjectCode(const recstore::ObjRec& r, uint8_t s, UartImage ima
                        blink);
   // Bits without an entry of their own go through the logic that writes the object.
   int left = bits - static_cast<int>(written);
-  for (int32_t k = ts.fund.FirstByResult(index); k >= 0 && left > 0; k = ts.fund.NextByResult(k)) {
-    LgRecord& rec = ts.fund.records[static_cast<size_t>(k)];
+  for (IterByResult it(index); it.Current() >= 0 && left > 0; it.Next()) {
+    LgRecord& rec = ts.fund.records[static_cast<size_t>(it.Current())];
     const uint8_t bit = (s >> LgShift(rec)) & 1;
     if (LgKind(rec) != 0 || rec.result != index || bit == (rec.out & 1)) continue;
     UartLogicWrite(image, rec, bit);
@@ -117,8 +117,8 @@ void UartBitProcess(uint32_t address, UartImage image) {
     for (int i = 0; i < count; ++i) bits.push_back({UartObjectSubscriber(r), static_cast<uint16_t>(first + i)});
   }
   for (const TsAddress& a : bits) UartBitPulse(a.subscriber, a.bit, image);
-  for (int32_t k = ts.fund.FirstByResult(index); k >= 0; k = ts.fund.NextByResult(k)) {
-    LgRecord& rec = ts.fund.records[static_cast<size_t>(k)];
+  for (IterByResult it(index); it.Current() >= 0; it.Next()) {
+    LgRecord& rec = ts.fund.records[static_cast<size_t>(it.Current())];
     UartLogicWrite(image, rec, rec.out);
   }
 }
@@ -127,6 +127,9 @@ void UartBitProcess(uint32_t address, UartImage image) {
 void UartBitProcess(uint32_t address, std::vector<uint8_t>& live) { UartBitProcess(address, UartImage(live)); }
 void UartProcessFrame(uint32_t address, uint8_t state, std::vector<uint8_t>& live) {
   UartProcessFrame(address, state, UartImage(live));
+}
+void UartSendObjectByte(uint32_t address, uint8_t state, std::vector<uint8_t>& live) {
+  UartApplyObjectCode(address, state, UartImage(live));
 }
 void UartApplyObjectCode(std::vector<uint8_t>& live, uint32_t index) {
   const std::vector<uint32_t>& addresses = UartTs().addressOf;

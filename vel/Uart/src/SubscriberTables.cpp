@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/registry.h"
+#include "Uart/FieldPartners.h"
 #include "Uart/LinkControl.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
@@ -186,7 +187,7 @@ int UartLoadEquipmentList() { return 1; }
 
 int UartLoadLogicFund() {
   UartTelesignals& ts = UartTs();
-  ts.rangeRecords = ts.fund.RangeRecords();
+  ts.rangeRecords = LgFundRangeRecords();
   return 1;
 }
 
@@ -196,9 +197,9 @@ void UartLogicPulseTable() {
   for (size_t i = 1; i < ts.addressOf.size(); ++i) {
     recstore::ObjRec r{};
     if (ts.addressOf[i] == 0 || !ReadObject(ts.addressOf[i], r) || r.OBJTYPE != 18) continue;
-    const int32_t k = ts.fund.FirstByResult(static_cast<uint16_t>(i));
-    if (k < 0) continue;
-    LgRecord& rec = ts.fund.records[static_cast<size_t>(k)];
+    LgRecord* found = LgFundFindByResult(static_cast<uint16_t>(i));
+    if (!found) continue;
+    LgRecord& rec = *found;
     ts.pulses.push_back({LgLow(rec.aId), LgHigh(rec.aId), LgHigh(rec.bId), static_cast<uint32_t>(i)});
     rec.result = 0;  // the logic no longer writes the pulse object
   }
@@ -214,7 +215,7 @@ int UartIniTables() {
   ts.fund.FreeIndex();
   UartBuildTsBits(ts.precompiled);
   UartMarkLogicBits();
-  ts.fund.EvaluateAll();
+  UartLogicEvaluateStep();
   UartLoadEquipmentList();
   UartLoadLogicFund();
   UartLogicPulseTable();
@@ -255,6 +256,42 @@ bool UartIniLoad(int32_t index, UartImage image) {
 }
 
 bool UartIniLoad(int32_t index, std::vector<uint8_t>& live) { return UartIniLoad(index, UartImage(live)); }
+
+int UartObjectTsIdList(uint16_t object, int capacity, uint32_t* out) {
+  UartTelesignals& ts = UartTs();
+  if (capacity < 2) SystemFailureAt("\"размерность\"", "Uart_Info", ts.precompiled ? 55 : 17);
+  if (ts.precompiled) {
+    std::vector<EqRamEntry> entries;
+    selectByHp(ts.eqRam, entries, static_cast<int16_t>(object));
+    const int n = std::min(capacity, static_cast<int>(entries.size()));
+    for (int i = 0; i < n; ++i) out[i] = LgId(entries[static_cast<size_t>(i)].subscriber, entries[static_cast<size_t>(i)].bit);
+    return n;
+  }
+  recstore::ObjRec r{};
+  if (object >= ts.addressOf.size() || !ReadObject(ts.addressOf[object], r)) return 0;
+  const std::vector<UartStationGroups>& stations = Held().stations;
+  const uint16_t station = UartObjectSubscriber(r);
+  if (station < 1 || station > stations.size()) return 0;
+  const UartStationGroups& s = stations[station - 1];
+  if (s.groups[0] == 0) return 0;
+  // The group number counted through the station's connectors: the first
+  // one it does not pass gives the subscriber.
+  int g = U8(r.HARD_GROUP);
+  uint16_t subscriber = 0xFFFF;
+  for (int c = 0; c < 4; ++c) {
+    if (s.sizes[c] != 0 && s.sizes[c] < g) {
+      g -= s.sizes[c];
+      continue;
+    }
+    subscriber = s.groups[c];
+    break;
+  }
+  const uint16_t bit = static_cast<uint16_t>(U8(r.HARD_START) + 64 * g);
+  out[0] = LgId(subscriber, bit);
+  if (r.HARD_BITS == 1) return 1;
+  out[1] = LgId(subscriber, static_cast<uint16_t>(bit + 1));
+  return 2;
+}
 
 bool UartSourceSatWanted() {
   plat::RegKey key;
@@ -366,12 +403,12 @@ std::vector<std::string> UartSourceSatLines() {
         int v = object ? ((std::rotr(static_cast<uint32_t>(b->mask), b->rotation) == 1) ? 1 : 2) : 1;
         uint16_t o = 0;
         int shift = 0;
-        const bool inverted = ts.fund.InvertedOperandObject(subscriber, static_cast<uint16_t>(a), o, shift);
+        const bool inverted = UartInvertedOperandObject(subscriber, static_cast<uint16_t>(a), o, shift) != 0;
         if (inverted) {
           v = shift == 0 ? 1 : 2;
           if (!object) object = o;
         }
-        const bool special = ts.fund.SpecialOperandObject(subscriber, static_cast<uint16_t>(a), o, shift);
+        const bool special = UartSpecialOperandObject(subscriber, static_cast<uint16_t>(a), o, shift) != 0;
         if (special) {
           v = shift == 0 ? 1 : 2;
           if (!object) object = o;
@@ -426,6 +463,9 @@ uint32_t UartObjectByName(const char* name) {
 uint32_t UartObjectStepSink(uint8_t* modelMemory, uint32_t count, uint32_t address) {
   recstore::ObjRec r{};
   if (!ReadObject(address, r)) return 0;
+  // The clicked record may stand for another one: the current object steps.
+  const uint32_t current = UartPartners().CurrentObject(address);
+  if (current != address && !ReadObject(current, r)) return 0;
   const int32_t index = r.HARD_POS;
   if (index < 0 || static_cast<uint32_t>(index) >= count) SystemFailureAt("A", "uart_ini", __LINE__);
   const uint8_t old = modelMemory[index];
@@ -452,6 +492,7 @@ uint32_t UartObjectStepSink(uint8_t* modelMemory, uint32_t count, uint32_t addre
   else if (!(old & 0x80) && !switchLike && n > 1) state = static_cast<uint8_t>(U8(r.STATE[1].CODE) | 0x80);
   else state = U8(r.STATE[0].CODE);
   modelMemory[index] = state;
+  UartPartners().LayoutSend(index, state);
   return 0;
 }
 

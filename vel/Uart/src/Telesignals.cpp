@@ -17,6 +17,17 @@ UartTelesignals& UartTs() {
 
 void UartTsReset() { UartTs() = UartTelesignals(); }
 
+void UartMapBits(const std::vector<UartBitMapEntry>& table, const uint8_t* data, int length,
+                 std::vector<uint8_t>& buffer) {
+  for (const UartBitMapEntry& e : table) {
+    if (!data || e.source >= length || e.destination >= buffer.size()) continue;
+    const uint8_t bits = static_cast<uint8_t>(e.mask >> 8);
+    uint8_t& target = buffer[e.destination];
+    if ((e.mask & 0xFF) & data[e.source]) target = static_cast<uint8_t>(target | bits);
+    else target = static_cast<uint8_t>(target & ~bits);
+  }
+}
+
 TsTable& UartTelesignals::Open(uint16_t subscriber) {
   auto it = tables.find(subscriber);
   if (it == tables.end()) it = tables.emplace(subscriber, TsTable(static_cast<uint8_t>(subscriber))).first;

@@ -40,7 +40,7 @@ void Chain(int32_t e, int which, uint8_t value, UartImage image, uint16_t key, s
     } else {
       if (r.op == 118 && LgLow(which == 0 ? r.bId : r.aId) != key) return;
       Store(r, which, value);
-      out = f.Compute(r) & 1;
+      out = LgFundCompute(r) & 1;
       if (out == r.out && !ts.fullRefresh) return;
     }
     r.out = out;
@@ -85,7 +85,7 @@ void Propagate(uint32_t id, uint8_t value, UartImage image, uint16_t key, bool r
   for (int32_t k = f.FirstByOperand(id); k >= 0; ++steps) {
     if (ChainTooLong(steps)) return;
     const int which = f.OperandOf(k, id);
-    const int32_t next = f.NextByULA(k, which < 0 ? 0 : which);
+    const int32_t next = f.NextAlong(k, which < 0 ? 0 : which);
     Chain(k, which < 0 ? 0 : which, value, image, key, depth);
     k = next;
   }
@@ -114,7 +114,7 @@ int UartLogicReevaluate(int32_t x, UartImage image, bool forced) {
         const int32_t feeder = f.FeederOf(e, which);
         if (feeder >= 0) work.push_back(feeder);
       } else if (LgHigh(id) < 0xF0F1) {
-        const LgPair* range = f.FindPair(id);
+        const LgPair* range = LgFundFindPair(id, f);
         if (!range) SystemFailureAt("A", "Uart_bit", 694);
         if (range->first == range->second || ((remembered & 1) && (value & 1) && !forced) ||
             LgHigh(other) == kLgConst || LgHigh(other) == kLgVar) {

@@ -43,6 +43,10 @@ struct RecordedPartners final : UartFieldPartners {
   std::vector<std::pair<int32_t, bool>> alarms;
   std::vector<DialogTrainUnit> units;
   uint8_t pollCodes[4] = {};
+  // Record addresses that stand for others, and the states sent to the
+  // layout by model-memory index.
+  std::vector<std::pair<uint32_t, uint32_t>> redirections;
+  std::vector<std::pair<int32_t, int32_t>> layoutSends;
 
   bool Knows(uint32_t w) const {
     for (uint32_t k : knownWords)
@@ -85,6 +89,12 @@ struct RecordedPartners final : UartFieldPartners {
   void TraktConfigReport(int32_t, uint16_t, const uint8_t*, size_t) override {}
   std::vector<DialogTrainUnit> TrainUnits() override { return units; }
   void StationPollCodes(int32_t, uint8_t (&codes)[4]) override { std::memcpy(codes, pollCodes, 4); }
+  uint32_t CurrentObject(uint32_t address) override {
+    for (const auto& [from, to] : redirections)
+      if (from == address) return to;
+    return address;
+  }
+  void LayoutSend(int32_t index, int32_t state) override { layoutSends.emplace_back(index, state); }
 };
 
 // Installs the record for the scope of a test.

@@ -20,6 +20,7 @@
 #include "Uart/ChannelSet.h"
 #include "Uart/LinkControl.h"
 #include "Uart/ObjectChannel.h"
+#include "fieldpartners_fixture.h"
 #include "platform/registry.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -153,6 +154,57 @@ TEST_F(SubscriberTableTest, LogicBitsAreMarkedAndRangeRecordsKept) {
   EXPECT_EQ(live[4], 0x20);
 }
 
+TEST_F(SubscriberTableTest, AnObjectsOwnTelesignalAddressesFollowItsStationsGroups) {
+  // Station 1's connectors: lines 5, 6, 7, 8 of 2, 3, 1 and 1 groups.
+  Make({"А\x01", 14, 8, 0, 13, 1, 3, {0, 1}});
+  Make({"Б\x01", 1, 4, 3, 2, 2, 4, {0, 1, 2}});
+  Make({"В\x01", 14, 8, 9, 1, 1, 5, {0, 1}});
+  Make({"Г\x02", 14, 8, 0, 1, 1, 6, {0, 1}});
+  UartStationData d;
+  UartStationGroups first, second;
+  const uint8_t lines[4] = {5, 6, 7, 8}, sizes[4] = {2, 3, 1, 1};
+  std::memcpy(first.groups, lines, 4);
+  std::memcpy(first.sizes, sizes, 4);
+  d.stations = {first, second};  // the second has no line
+  UartSetStationData(d);
+  ASSERT_EQ(UartIniTables(), 1);
+  struct Case {
+    uint16_t object;
+    std::vector<uint32_t> ids;
+  } cases[] = {
+      {3, {LgId(5, 13)}},                          // group 0 on the first connector
+      {4, {LgId(6, 66), LgId(6, 67)}},             // group 3 is group 1 of the second; two bits
+      {5, {LgId(0xFFFF, 1 + 64 * 2)}},             // past all four connectors
+      {6, {}},                                     // a station whose first connector has no line
+      {9, {}},                                     // no such object
+  };
+  for (const Case& c : cases) {
+    uint32_t out[4] = {};
+    const int n = UartObjectTsIdList(c.object, 4, out);
+    EXPECT_EQ(std::vector<uint32_t>(out, out + n), c.ids) << "object " << c.object;
+  }
+  // With precompiled tables the equipment RAM's entries, at most the capacity.
+  UartTs().precompiled = true;
+  UartTs().eqRam.entries = {{1, 7, 255, 0, 4, 0}, {1, 8, 0, 0, 4, 1}, {2, 9, 0, 0, 4, 2}, {1, 3, 255, 0, 3, 0}};
+  UartTs().eqRam.Sort();
+  uint32_t out[4] = {};
+  EXPECT_EQ(UartObjectTsIdList(4, 2, out), 2);
+  EXPECT_EQ(out[0], LgId(1, 7));
+  EXPECT_EQ(out[1], LgId(1, 8));
+  EXPECT_EQ(out[2], 0u) << "nothing past the capacity";
+}
+
+TEST(SubscriberTableDeath, AnObjectsAddressListBelowTwoEntriesStops) {
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        uint32_t out[1];
+        UartObjectTsIdList(3, 1, out);
+      },
+      [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 77); },
+      "Uart_Info : 17");
+}
+
 TEST(SubscriberTableDeath, AnInputOfTheVariableKindOutsideItsOperationStops) {
   EXPECT_EXIT(
       {
@@ -278,7 +330,27 @@ TEST_F(StepSinkTest, AClickStepsThroughTheStatesAndKeepsOneTheListLacks) {
   EXPECT_EQ(UartObjectStepSink(live_.data(), 16, 0), 0u) << "a bad address does nothing";
 }
 
-TEST_F(StepSinkTest, PulseEntriesOfAPosition) {
+TEST_F(StepSinkTest, TheCurrentObjectStepsAndItsStateGoesToTheLayout) {
+  const DbAddr shown = Make({"Мп\x01", 14, 8, 0, 0, 1, 6, {0, 1, 2}});
+  const DbAddr current = Make({"М\x01", 14, 8, 0, 1, 1, 7, {0, 1, 2}});
+  RecordedPartners partners;
+  partners.redirections = {{shown, current}};
+  PartnersInstalled installed(partners);
+  live_[7] = 1;
+  EXPECT_EQ(UartObjectStepSink(live_.data(), 16, shown), 0u);
+  EXPECT_EQ(live_[6], 0) << "the record under the pointer stands for the other";
+  EXPECT_EQ(live_[7], 2);
+  ASSERT_EQ(partners.layoutSends.size(), 1u);
+  EXPECT_EQ(partners.layoutSends[0], (std::pair<int32_t, int32_t>(7, 2)));
+  live_[7] = 9;  // a state the list lacks: kept, and nothing sent
+  UartObjectStepSink(live_.data(), 16, current);
+  EXPECT_EQ(live_[7], 9);
+  EXPECT_EQ(partners.layoutSends.size(), 1u);
+}
+
+using PulseEntriesTest = StepSinkTest;
+
+TEST_F(PulseEntriesTest, OfAPositionAtMostTheMaximumAndNothingWithoutABinding) {
   Sample();
   ASSERT_EQ(UartIniTables(), 1);
   uint32_t entries[20] = {};
@@ -386,6 +458,9 @@ TEST_F(FieldTelesignalTest, AWordFromTheFieldLightsTheLampAndAClickIsReportedInt
   EXPECT_EQ(live_[3], 0x20);
   UartBitProcess(lamp_, live_);
   EXPECT_EQ(live_[3], 0);
+  // External-trainer mode passes a repeater's byte on as well.
+  UartSendObjectByte(lamp_, 1, live_);
+  EXPECT_EQ(t.cells[0].value[0], 0x80);
 }
 
 TEST_F(FieldTelesignalTest, TheDisplayReportsOnlyAtStartUpAndAnUnaddressedObjectNever) {
@@ -402,6 +477,10 @@ TEST_F(FieldTelesignalTest, TheDisplayReportsOnlyAtStartUpAndAnUnaddressedObject
   UartApplyObjectCode(live_, 3);
   EXPECT_EQ(lamp->cells[0].value[0], 0x04);
   EXPECT_EQ(live_[3], 0);
+  UartSendObjectByte(lamp_, 0, live_);
+  EXPECT_EQ(lamp->cells[0].value[0], 0x04) << "a repeater's byte goes without the report flag";
+  UartProcessFrame(lamp_, 0, live_);
+  EXPECT_EQ(lamp->cells[0].value[0], 0x00) << "the report of a changed state";
   // An object without telesignal address changes neither images nor state.
   live_[5] = 1;
   EXPECT_EQ(UartProcessFrame(none_, 1, UartImage(live_)), 0u);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "Uart/DcNeva.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "testsupport/support.h"
 
 namespace {
@@ -198,7 +200,7 @@ TEST_F(BitProcessTest, AnAndOfTwoBitsWritesItsOutputAndStopsWhenItStays) {
   Bind(1, 1, 0, 1);
   LgFund& f = UartTs().fund;
   f.records = {LgMake(LgId(1, 0), LgId(1, 1), 42, 9, 0)};
-  f.BuildIndex();
+  LgFundBuildIndex(f);
   const uint8_t both = 0xC0, first = 0x80;
   UartTsRequest r;
   r.first = 0;
@@ -225,7 +227,7 @@ TEST_F(BitProcessTest, ALoopingChainEndsAndIsLoggedOnce) {
   // Record 0 feeds operand A of record 1, and record 1 feeds record 0's A.
   f.records = {LgMake(LgId(1, 0), LgId(0, kLgConst), 94, 1, 1, 0, 1),
                LgMake(LgId(0, kLgSubExpr), LgId(0, kLgConst), 94, 0, 1, 0, 1)};
-  f.BuildIndex();
+  LgFundBuildIndex(f);
   UartTs().fullRefresh = true;  // every element writes, as in the start-up pass
   UartLogicPropagate(LgId(1, 0), 1, Image(), 1, false);
   UartLogicPropagate(LgId(1, 0), 0, Image(), 1, false);
@@ -362,18 +364,20 @@ TEST_F(LogicFundTest, ChainsIndexesAndEvaluation) {
   const uint32_t a = LgId(1, 0), b = LgId(1, 1);
   // 0: a * a -> object 5; 1: a + b -> operand B of 2; 2: const(1) ^ sub-expression -> object 6.
   f.records = {LgMake(a, a, 42, 5, 0), LgMake(a, b, 43, 2, 2, 1, 0), LgMake(LgId(0, kLgConst), LgId(0, kLgSubExpr), 94, 6, 0, 1)};
-  f.BuildIndex();
-  EXPECT_EQ(f.FirstByOperand(a), 0);
-  EXPECT_EQ(f.NextByULA(0, 0), 1) << "record 0 is linked once";
-  EXPECT_EQ(f.NextByULA(1, 0), -1);
-  EXPECT_EQ(f.FirstByOperand(LgId(0, kLgConst)), -1) << "constants are not indexed";
-  EXPECT_EQ(f.FirstByResult(6), 2);
+  LgFundBuildIndex(f);
+  IterLg_t byA(a, f);
+  EXPECT_EQ(byA.Current(), 0);
+  EXPECT_EQ(byA.NextByULA(0), 1) << "record 0 is linked once";
+  EXPECT_EQ(byA.NextByULA(0), -1);
+  EXPECT_EQ(IterLg_t(LgId(0, kLgConst), f).Current(), -1) << "constants are not indexed";
+  EXPECT_EQ(IterByResult(6, f).Current(), 2);
+  EXPECT_EQ(LgFundFindByResult(6, f), &f.records[2]);
   EXPECT_EQ(f.FeederOf(2, 1), 1);
-  f.EvaluateAll();
+  LgFundEvaluateAll(f);
   EXPECT_EQ(f.records[2].bValue, 1);
-  EXPECT_EQ(f.Compute(f.records[2]), 0);
+  EXPECT_EQ(LgFundCompute(f.records[2]), 0);
   std::vector<uint32_t> ids;
-  EXPECT_EQ(f.CheckDimension(6, 8, ids), 2);
+  EXPECT_EQ(UartCheckDimension(6, 8, ids, f), 2);
   EXPECT_EQ(ids, (std::vector<uint32_t>{a, b}));
 }
 
@@ -383,20 +387,20 @@ TEST_F(LogicFundTest, InvertedOperandsAndTheirObjects) {
   LgFund f;
   f.records = {LgMake(x, LgId(0, kLgConst), 94, 7, 0x08, 0, 1), LgMake(y, LgId(0, kLgConst), 94, 8, 0, 0, 1),
                LgMake(LgId(1, 6), x, 42, 9, 0)};
-  f.BuildIndex();
-  f.BuildInverted(ram);
+  LgFundBuildIndex(f);
+  UartInvertedOperands(f, ram);
   // x is also in the AND: it drops out; y only ever inverted stays.
   ASSERT_EQ(f.inverted.size(), 1u);
   EXPECT_EQ(f.inverted[0].bit, 5);
   EXPECT_EQ(f.inverted[0].onlyInverted, 1);
   uint16_t object = 0;
   int shift = -1;
-  EXPECT_TRUE(f.InvertedOperandObject(1, 5, object, shift));
+  EXPECT_EQ(UartInvertedOperandObject(1, 5, object, shift, f), 1);
   EXPECT_EQ(object, 8);
   EXPECT_EQ(shift, 0);
-  EXPECT_FALSE(f.InvertedOperandObject(1, 4, object, shift));
+  EXPECT_EQ(UartInvertedOperandObject(1, 4, object, shift, f), 0);
   ram.entries.push_back({1, 5, 255, 0, 8, 0});
-  f.BuildInverted(ram);
+  UartInvertedOperands(f, ram);
   EXPECT_TRUE(f.inverted.empty()) << "a bit of the equipment RAM";
 }
 
@@ -409,9 +413,9 @@ TEST_F(LogicFundTest, TextsAndTheDimensionOfTheSources) {
   LgFund f;
   // Three bits feed object 3: two through the sub-expression of record 0.
   f.records = {LgMake(LgId(1, 0), LgId(1, 1), 42, 1, 1), LgMake(LgId(0, kLgSubExpr), LgId(1, 2), 43, 3, 0)};
-  f.BuildIndex();
+  LgFundBuildIndex(f);
   std::vector<uint32_t> ids;
-  EXPECT_EQ(f.CheckDimension(3, 2, ids), 2);
+  EXPECT_EQ(UartCheckDimension(3, 2, ids, f), 2);
   const std::string log = SeriousErr();
   const size_t at = log.find("размерность (+dmp)");
   ASSERT_NE(at, std::string::npos);
@@ -419,8 +423,78 @@ TEST_F(LogicFundTest, TextsAndTheDimensionOfTheSources) {
   const std::vector<LgRecord> before = f.records;
   f.records[1].aValue = 1;
   f.records[1].out = 1;
-  // Only the changed record, its number centred, its changed operand marked.
-  EXPECT_EQ(UartLogicTraceDump(before, f.records), "lg 1   CH подвыр(1) +    1:2   (0) ==> L hp 3 \n");
+  // The heading, then only the changed record, its number centred, its
+  // changed operand marked, a bit written as Trakt subscriber:group:contact.
+  // What the debug trace holds, flushed to its file.
+  auto traced = [] {
+    DebugTrace().Flush();
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(DebugTrace().Path(), ec);
+    return ec ? 0 : static_cast<size_t>(size);
+  };
+  const size_t held = traced();
+  const std::string first = UartLogicTraceDump(before, f.records);
+  EXPECT_EQ(first.rfind("--- трассировка логики ---\n--- время ", 0), 0u) << first;
+  const std::string line = "lg 1   CH подвыр(1) +    неизв.:1:3  (0) ==> L hp 3 \n";
+  EXPECT_EQ(first.substr(first.size() - line.size()), line);
+  EXPECT_EQ(first.find("lg 0"), std::string::npos) << "an unchanged record";
+  EXPECT_EQ(traced(), held) << "object 3 is not traced: nothing written";
+  // The operand width only grows: operand A is now padded to B's width.
+  const std::string second = UartLogicTraceDump(before, f.records, {3});
+  EXPECT_NE(second.find("CH подвыр(1)       +    неизв.:1:3  (0) ==>"), std::string::npos) << second;
+  EXPECT_GT(traced(), held) << "the traced object's dump is written";
+}
+
+TEST_F(LogicFundTest, PairsInTheOperandOrderRangeRecordsAndSpecialPartners) {
+  LgFund f;
+  // "р.из" operands sort after every other low half.
+  // The table as a composition may hold it, then in the operand order.
+  f.pairs = {{LgId(1, kLgResultOf), 4, 4}, {LgId(2, 3), 3, 3}, {LgId(1, 4), 1, 1}, {LgId(2, 0), 2, 2}};
+  LgSortPairs(f.pairs);
+  EXPECT_EQ(f.pairs.front().first, 1) << "the lowest low half first";
+  EXPECT_EQ(f.pairs[1].first, 2) << "equal low halves by the high half";
+  EXPECT_EQ(f.pairs.back().first, 4) << "\"р.из\" last";
+  struct Case {
+    uint32_t id;
+    int16_t found;  // 0: none
+  } cases[] = {{LgId(1, 4), 1}, {LgId(2, 3), 3}, {LgId(1, kLgResultOf), 4}, {LgId(1, 5), 0}, {LgId(3, 0), 0}};
+  for (const Case& c : cases) {
+    const LgPair* p = LgFundFindPair(c.id, f);
+    EXPECT_EQ(p ? p->first : 0, c.found) << std::hex << c.id;
+  }
+  const uint32_t x = LgId(1, 4);
+  // 0: range over bits 4..7; 1: x AND "this" into object 9, set-value marker; 2: x OR y.
+  f.records = {LgMake(x, LgId(1, 7), 37, 5, 0), LgMake(x, LgId(0, kLgThis), 42, 9, 0x28),
+               LgMake(x, LgId(1, 6), 43, 11, 0)};
+  LgFundBuildIndex(f);
+  const std::vector<LgRecord> ranges = LgFundRangeRecords(f);
+  ASSERT_EQ(ranges.size(), 1u);
+  EXPECT_EQ(ranges[0].result, 5);
+  uint16_t object = 0;
+  int shift = 0;
+  EXPECT_EQ(UartSpecialOperandObject(1, 4, object, shift, f), 1) << "the range record is passed over";
+  EXPECT_EQ(object, 9);
+  EXPECT_EQ(shift, 1);
+  EXPECT_EQ(UartSpecialOperandObject(1, 6, object, shift, f), 0) << "a partner that is a bit";
+  EXPECT_EQ(UartInvertedOperandObject(1, 4, object, shift, f), 0) << "not in the inverted list";
+  IterByResult byResult(9, f);
+  EXPECT_EQ(byResult.Current(), 1);
+  EXPECT_EQ(byResult.Next(), -1);
+  EXPECT_EQ(byResult.Next(), -1) << "stays at the end";
+}
+
+TEST(UartMapBitsTest, EntriesSetAndClearTheirDestinationBits) {
+  const uint8_t data[2] = {0x81, 0x00};
+  std::vector<uint8_t> buffer = {0x00, 0xFF, 0x0F};
+  const std::vector<UartBitMapEntry> table = {
+      {0, 0, 0xC001},  // data[0] has bit 0: bits 0xC0 of byte 0 set
+      {1, 1, 0x3001},  // data[1] clear: bits 0x30 of byte 1 cleared
+      {0, 2, 0x0102},  // data[0] lacks 0x02: bit 0x01 of byte 2 cleared
+      {2, 2, 0x0F01},  // source past the data: nothing
+      {0, 7, 0xFF01},  // destination past the buffer: nothing
+  };
+  UartMapBits(table, data, 2, buffer);
+  EXPECT_EQ(buffer, (std::vector<uint8_t>{0xC0, 0xCF, 0x0E}));
 }
 
 TEST(LogicFundDeath, ARecordNotBelowItsTargetAndAnUnknownOperationStop) {
@@ -429,7 +503,7 @@ TEST(LogicFundDeath, ARecordNotBelowItsTargetAndAnUnknownOperationStop) {
         InstallCrashHandlers();
         LgFund f;
         f.records = {LgMake(0, 0, 42, 0, 1)};
-        f.EvaluateAll();
+        LgFundEvaluateAll(f);
       },
       [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 77); },
       "Uart_LgFund : 57");
@@ -437,10 +511,23 @@ TEST(LogicFundDeath, ARecordNotBelowItsTargetAndAnUnknownOperationStop) {
       {
         InstallCrashHandlers();
         LgFund f;
-        f.Compute(LgMake(0, 0, 7, 0, 0));
+        LgFundCompute(LgMake(0, 0, 7, 0, 0));
       },
       [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 77); },
       "Uart_LgFund : 33");
+}
+
+TEST(LogicFundDeath, AnOperandSelectorOtherThanAOrBStops) {
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers();
+        LgFund f;
+        f.records = {LgMake(LgId(1, 0), LgId(1, 1), 42, 5, 0)};
+        IterLg_t it(LgId(1, 0), f);
+        it.NextByULA(2);
+      },
+      [](int status) { return WIFEXITED(status) && (WEXITSTATUS(status) == 1 || WEXITSTATUS(status) == 77); },
+      "uart_IterLg : 192");
 }
 
 TEST(EqRamTest, SelectionByHpAndTakingTheMarkedOut) {

@@ -35,5 +35,8 @@ void HandStationDataToChannels() {
     std::memcpy(&p, &e, sizeof p);
     d.pairs.push_back(p);
   }
+  // The fund's searches halve the table: it goes in the operand order,
+  // whatever order the composition file holds it in.
+  LgSortPairs(d.pairs);
   UartSetStationData(std::move(d));
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Hem/HemIntake.h"
+#include "Layout/LayoutBinding.h"
 #include "Lgk/LgkEvents.h"
 #include "Se/composition/Composition.h"
 #include "Se/composition/StationLoading.h"
@@ -88,6 +89,11 @@ class ShellFieldPartners final : public UartFieldPartners {
     // The first four attributes of a station are its channel subscribers.
     for (int i = 0; i < 4; ++i) codes[i] = table[static_cast<size_t>(station - 1)].Attributes[i];
   }
+  uint32_t CurrentObject(uint32_t address) override {
+    const recstore::DbAddr current = o_base(address).Find();
+    return current != 0 ? current : address;
+  }
+  void LayoutSend(int32_t index, int32_t state) override { LayoutBinding(index).Send(state); }
 };
 }  // namespace
 

@@ -124,7 +124,9 @@ class ProgramElementEvents final : public ElementEvents {
     ::UartApplyObjectCode(live, index);
   }
   bool UartNeedsRefetch(uint32_t address) override { return ::UartNeedsRefetch(address); }
-  void UartSendObjectByte(uint32_t address, uint8_t state) override { ::UartSendObjectByte(address, state); }
+  void UartSendObjectByte(uint32_t address, uint8_t state) override {
+    ::UartSendObjectByte(address, state, ModelMemory::Instance().Live());
+  }
   bool UartHasPending() override { return ::UartHasPending(); }
   void UartProcessPending() override { ::UartProcessPending(); }
   void ChannelPostPass() override { ::ChannelPostPass(ModelMemory::Instance().Live()); }

@@ -64,6 +64,11 @@ class UartFieldPartners {
   // The poll codes of a station (number from 1): up to four bytes, a 0
   // ends the list.
   virtual void StationPollCodes(int32_t station, uint8_t (&codes)[4]) = 0;
+  // The station object a record stands for: its redirection chain followed
+  // to the current record (the address itself when it has none).
+  virtual uint32_t CurrentObject(uint32_t address) { return address; }
+  // A stepped state to the layout elements bound to a model-memory index.
+  virtual void LayoutSend(int32_t, int32_t) {}
 };
 
 // Installs the implementation (null: the one that does nothing); the

@@ -2,9 +2,8 @@
 // What the redraw pass of the station model hands to the field-device
 // channel layer and the outside links about station objects: state bytes to
 // fetch again, bytes to send, the object codes applied to the live states,
-// and the work at the end of a pass. The channel layer's object exchange
-// comes with the channel subsystem; until then no object is fetched or sent
-// and a pass leaves the live states as they are.
+// and the work at the end of a pass. The outside links' pending work is not
+// built yet: none is ever pending.
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +17,10 @@ void UartProcessFrame(uint32_t address, uint8_t state, std::vector<uint8_t>& liv
 void UartApplyObjectCode(std::vector<uint8_t>& live, uint32_t index);
 // Whether an object whose fetch-again bit is set must be fetched again now.
 bool UartNeedsRefetch(uint32_t address);
-// Sends the new state byte of a repeater to the channel layer.
-void UartSendObjectByte(uint32_t address, uint8_t state);
+// Hands the state byte a repeater took over to the channel layer: the
+// report of UartProcessFrame without its object-report flag, so only the
+// modes that report every change pass it on.
+void UartSendObjectByte(uint32_t address, uint8_t state, std::vector<uint8_t>& live);
 // Whether the channel layer holds pending work, and its run.
 bool UartHasPending();
 void UartProcessPending();

@@ -58,6 +58,11 @@ uint32_t UartObjectByName(const char* name);
 // Steps the state of the object at `address` through its list of states.
 uint32_t UartObjectStepSink(uint8_t* modelMemory, uint32_t count, uint32_t address);
 
+// The object's own telesignal addresses (subscriber low, bit high), at
+// most `capacity` (below 2 a fatal stop): from the equipment RAM when the
+// tables are precompiled, else from its station's telesignal groups.
+int UartObjectTsIdList(uint16_t object, int capacity, uint32_t* out);
+
 // The pulse entries bound to a model position, at most `maximum` of each
 // kind: from the telesignal tables (ish), the equipment RAM (eq) and the
 // logic's pulse table (dmp). Each entry is (subscriber, bit).

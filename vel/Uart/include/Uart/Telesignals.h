@@ -74,6 +74,8 @@ struct UartTelesignals {
   bool shortMessageLogged = false;
   bool manyEntriesLogged = false;
   bool unknownStateLogged = false;
+  // The logic trace's operand width, the widest so far.
+  size_t traceOperandWidth = 0;
 
   // The subscriber's table (made empty when it has none).
   TsTable& Open(uint16_t subscriber);
@@ -107,6 +109,20 @@ void UartBitApply(TsInterval& t, uint16_t subscriber, int32_t first, int32_t end
 void UartBitPulse(uint16_t subscriber, int32_t bit, UartImage image);
 // An object's state computed again from its telesignal bits.
 void UartBitProcess(uint32_t address, std::vector<uint8_t>& live);
+
+// One entry of a bit map: the bits `mask`'s high byte of destination byte
+// `destination` follow whether source byte `source` has any of the bits of
+// `mask`'s low byte.
+struct UartBitMapEntry {
+  uint16_t source = 0;
+  uint16_t destination = 0;
+  uint16_t mask = 0;
+};
+// Maps `data` (`length` bytes) into `buffer`: entries whose source byte
+// lies outside the data, or whose destination lies outside the buffer,
+// change nothing.
+void UartMapBits(const std::vector<UartBitMapEntry>& table, const uint8_t* data, int length,
+                 std::vector<uint8_t>& buffer);
 
 // 1 when the whole range was applied, 0 when a part of it has no entry.
 int UartApplyTsBits(uint16_t subscriber, int32_t base, const UartTsRequest& request, UartImage image);
