@@ -16,6 +16,7 @@
 #include "HemWindow/HemAccount.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
+#include "HemWindow/HemThreadDialogs.h"
 #include "HemWindow/HemWaysNumbers.h"
 #include "HemWindow/RatioGadget.h"
 #include "Se/StationIdentity.h"
@@ -1106,10 +1107,7 @@ void THemLayoutEdit::CommitEdit(uint16_t id) {
   graph_.backupCopy.reset();
   graph_.workingCopy.reset();
   if (id != 0 && backup && graph_.vReal.IndexOf(backup->record.ThId) >= 0) {
-    wl::THandle owner = graph_.graphWindow ? graph_.graphWindow->GetHandle() : wl::kNoHandle;
-    const bool keep = wl::MessageBox(owner, ResourceText(kTextHemKeepEditQuestion).narrow,
-                                     ResourceText(kTextHemGraphTitle).narrow,
-                                     wl::MB_YESNO | wl::MB_ICONQUESTION) == wl::IDYES;
+    const bool keep = HemAskQuestion(graph_, 0) == wl::IDOK;
     if (keep) {
       if (HemThread* t = graph_.vReal.FindById(backup->record.ThId)) HemRefreshThread(*t, TF_NEED_BUILD_IMAGE);
     } else {

@@ -512,6 +512,10 @@ inline constexpr uint32_t kTextPrioritySchemesCaption = 12955;
 inline constexpr uint32_t kTextCategoryPathConfirm = 12956;
 inline constexpr uint32_t kTextCategoryPathNotLoaded = 12957;
 inline constexpr uint32_t kTextSchemeNameTaken = 12958;
+// The profile dialog's entry of the current category file.
+inline constexpr uint32_t kTextCurrentCategoryFile = 12954;
+// The caption of the ratio categories dialog.
+inline constexpr uint32_t kTextRatioCategoriesCaption = 35920;
 
 // The protocol viewers' texts.
 inline constexpr uint32_t kTextProtocolQueryError = 13910;  // "%d": the error
