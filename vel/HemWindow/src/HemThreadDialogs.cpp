@@ -217,7 +217,7 @@ void TCombineThreadsDialog::SetupWindow() {
 
 namespace {
 constexpr int kQuestionText = 160;
-constexpr uint32_t kFirstQuestionText = 12380;
+constexpr uint32_t kFirstQuestionText = kTextHemKeepEditQuestion;  // mode 0, the others follow
 constexpr int32_t kLastQuestionMode = 6;
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "Hem/HemThreadDebug.h"
 #include "Hem/VectThread.h"
 #include "platform/codepage.h"
+#include "qzlib/trace.h"
 #include "vel/CommandIds.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
@@ -26,7 +27,7 @@ constexpr int kCaptionLength = 20;
 
 constexpr uint32_t kTextStationColumn = 35921;
 constexpr uint32_t kTextActualRunColumn = 35922;
-constexpr uint32_t kTextParkColumn = 13235, kTextWayColumn = 13236, kTextArrivalColumn = 13237,
+constexpr uint32_t kTextParkColumn = kTextSpecWayPark, kTextWayColumn = kTextSpecWayWay, kTextArrivalColumn = 13237,
                    kTextDepartureColumn = 13238, kTextArrivalDeviation = 13239, kTextDepartureDeviation = 13240,
                    kTextNormRunColumn = 13241, kTextDeviationColumn = 13242, kTextHistoryCaption = 13245,
                    kTextNotDeparted = 13246, kTextFormed = 13247, kTextTimetableTab = 13248, kTextSpansTab = 13249;
@@ -125,14 +126,22 @@ void TThreadHistory::Rebuild() {
   spanEntries_.clear();
   const std::string notDeparted = ResourceText(kTextNotDeparted).narrow;
   const std::string formed = ResourceText(kTextFormed).narrow;
+  // The trace keeps what the timetable shows whenever it changes: the
+  // train, then per row the station, actual arrival and departure and the
+  // deviation at departure (at arrival for a row without one).
+  std::string trace;
+  int32_t number = 0;
   for (uint16_t id : ids) {
     const int32_t index = graph_.vReal.IndexOf(id);
     const HemThread* t = index >= 0 ? graph_.vReal.At(index) : nullptr;
     if (!t) continue;
     const HemEvent* events = graph_.vReal.Events(index).data();
+    if (number == 0) number = t->TrainNumber() ? t->TrainNumber() : t->ident.numberTrain;
     for (const HemHistoryRow& row : HemHistoryTimetableRows(*t, events, HemNormTimeAt, notDeparted, formed)) {
       const int item = timetable_->InsertItem(timetable_->GetItemCount(), plat::ToUtf8(row.columns[0]));
       for (int c = 1; c < 9; ++c) timetable_->SetItemText(item, c, plat::ToUtf8(row.columns[c]));
+      const std::string& deviation = row.columns[8] != "---" ? row.columns[8] : row.columns[7];
+      trace += "\n  " + row.columns[0] + " " + row.columns[5] + " " + row.columns[6] + " " + deviation;
     }
     const HemHistorySpans spans = HemHistorySpanRows(*t, events, graph_.runTimes);
     for (const HemHistoryStation& s : spans.stations) {
@@ -147,6 +156,12 @@ void TThreadHistory::Rebuild() {
       spans_->SetItemData(item, static_cast<intptr_t>(s.itemData));
       spanEntries_.push_back({s.laterEsr, s.earlierEsr, item, id, s.itemData});
     }
+  }
+  trace = "Thread history: train " + std::to_string(number) + trace;
+  if (trace != traced_) {
+    traced_ = trace;
+    DebugTrace().Print(trace);
+    DebugTrace().Flush();
   }
 }
 

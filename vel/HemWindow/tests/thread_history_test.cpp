@@ -110,6 +110,8 @@ TEST_F(ThreadHistoryWindowTest, ThreadHistoryShowsTheTrainsThreadsAndRebuildsOnT
   EXPECT_EQ(Column(timetable, 5), (std::vector<std::string>{reinterpret_cast<const char*>(u8"сформ."), "---"}))
       << "formed at A; the passing at B has no arrival";
   EXPECT_EQ(Column(timetable, 6)[1], "09:20");
+  EXPECT_EQ(w->TracedText().rfind("Thread history: train 2\n  ", 0), 0u) << w->TracedText();
+  EXPECT_NE(w->TracedText().find(" --- 09:20 ---"), std::string::npos) << "the passing: no arrival";
   EXPECT_TRUE(timetable.IsWindowVisible());
   EXPECT_FALSE(List(*w, 104).IsWindowVisible());
 

@@ -46,6 +46,8 @@ class TThreadHistory : public TRpcDialog, public TrainInfoWnd {
   uint16_t ThreadId() const { return id_; }
   time_t Reference() const { return reference_; }
   int32_t Rebuilds() const { return rebuilds_; }
+  // The lines last written to the debug trace.
+  const std::string& TracedText() const { return traced_; }
 
   DECLARE_RESPONSE_TABLE(TThreadHistory)
 
@@ -73,6 +75,7 @@ class TThreadHistory : public TRpcDialog, public TrainInfoWnd {
   bool coupling_ = false;
   bool timer_ = false;
   int32_t rebuilds_ = 0;
+  std::string traced_;  // the timetable as last written to the trace
 };
 
 // Opens the history of the train of vReal's thread `threadId`, or switches
