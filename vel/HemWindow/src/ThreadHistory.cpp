@@ -8,6 +8,7 @@
 #include "Hem/HemNorm.h"
 #include "Hem/HemThreadDebug.h"
 #include "Hem/VectThread.h"
+#include "Lgk/ListPrint.h"
 #include "platform/codepage.h"
 #include "qzlib/trace.h"
 #include "vel/CommandIds.h"
@@ -30,7 +31,8 @@ constexpr uint32_t kTextActualRunColumn = 35922;
 constexpr uint32_t kTextParkColumn = kTextSpecWayPark, kTextWayColumn = kTextSpecWayWay, kTextArrivalColumn = 13237,
                    kTextDepartureColumn = 13238, kTextArrivalDeviation = 13239, kTextDepartureDeviation = 13240,
                    kTextNormRunColumn = 13241, kTextDeviationColumn = 13242, kTextHistoryCaption = 13245,
-                   kTextNotDeparted = 13246, kTextFormed = 13247, kTextTimetableTab = 13248, kTextSpansTab = 13249;
+                   kTextNotDeparted = 13246, kTextFormed = 13247, kTextTimetableTab = 13248, kTextSpansTab = 13249,
+                   kTextHistoryTitle = 13250;
 
 std::string Text(uint32_t id) { return plat::ToUtf8(ResourceText(id).narrow); }
 
@@ -50,6 +52,7 @@ std::string Caption(const std::string& threadCaption) {
 
 DEFINE_RESPONSE_TABLE1(TThreadHistory, TRpcDialog,
   wl::EvCommand(kClose, &TThreadHistory::CmClose),
+  wl::EvCommand(kPrint, &TThreadHistory::CmPrint),
   wl::EvChildNotify(kTabs, wl::TCN_SELCHANGE, &TThreadHistory::ShowTab))
 
 TThreadHistory::TThreadHistory(wl::TWindow* parent, THemGlobal& graph, uint16_t threadId, unsigned resId,
@@ -89,7 +92,6 @@ void TThreadHistory::SetupWindow() {
   spans_->InsertColumn(3, Text(kTextDeviationColumn), 80);
   stations_->SetMultipleSelection(true);
   spans_->SetMultipleSelection(true);
-  // The list's printout is not there yet: its button stays off.
   if (wl::TWindow* print = ChildWithId(kPrint)) print->EnableWindow(false);
   ShowThread(id_);
   timer_ = SetTimer(kThreadHistoryTimer, kThreadHistoryPeriodMs);
@@ -157,6 +159,7 @@ void TThreadHistory::Rebuild() {
       spanEntries_.push_back({s.laterEsr, s.earlierEsr, item, id, s.itemData});
     }
   }
+  if (wl::TWindow* print = ChildWithId(kPrint)) print->EnableWindow(timetable_->GetItemCount() > 0);
   trace = "Thread history: train " + std::to_string(number) + trace;
   if (trace != traced_) {
     traced_ = trace;
@@ -220,6 +223,8 @@ wl::LRESULT TThreadHistory::EvCommand(unsigned id, wl::THandle control, unsigned
 }
 
 void TThreadHistory::CmClose() { Destroy(); }
+
+void TThreadHistory::CmPrint() { PrintListWindow(*timetable_, 9, ResourceText(kTextHistoryTitle).narrow, ""); }
 
 TThreadHistory* OpenThreadHistory(wl::TWindow* parent, THemGlobal& graph, uint16_t threadId) {
   const HemThread* t = graph.vReal.FindById(threadId);

@@ -113,6 +113,7 @@ TEST_F(ThreadHistoryWindowTest, ThreadHistoryShowsTheTrainsThreadsAndRebuildsOnT
   EXPECT_EQ(w->TracedText().rfind("Thread history: train 2\n  ", 0), 0u) << w->TracedText();
   EXPECT_NE(w->TracedText().find(" --- 09:20 ---"), std::string::npos) << "the passing: no arrival";
   EXPECT_TRUE(timetable.IsWindowVisible());
+  EXPECT_TRUE(wt::FindControl(*w, 909)->IsWindowEnabled()) << "the timetable has rows to print";
   EXPECT_FALSE(List(*w, 104).IsWindowVisible());
 
   // A second thread of the train within 12 hours comes with the next tick;

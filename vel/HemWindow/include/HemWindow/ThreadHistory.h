@@ -42,6 +42,8 @@ class TThreadHistory : public TRpcDialog, public TrainInfoWnd {
   void EvTimer(unsigned timerId) override;
   wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
   void CmClose();
+  // The timetable printed, titled by the history's name.
+  void CmPrint();
 
   uint16_t ThreadId() const { return id_; }
   time_t Reference() const { return reference_; }
