@@ -16,6 +16,9 @@ namespace {
 constexpr unsigned kCountdownTimer = 200;
 }
 
+DEFINE_RESPONSE_TABLE1(TErrorWindow, TRpcDialog,
+  wl::EvCommand(wl::IDOK, &TErrorWindow::CmOk))
+
 TErrorWindow::TErrorWindow(const char* message, const char* caption, int seconds)
     : TRpcDialog(nullptr, 126, wl::GetApplicationObject()), message_(message), caption_(caption), seconds_(seconds) {
   YieldAtIdle = false;
@@ -33,8 +36,8 @@ void TErrorWindow::SetupWindow() {
   }
   if (seconds_ != -1) {
     timerId_ = kCountdownTimer;
-    SetTimer(timerId_, 1000);
-    ShowCountdown();
+    if (!SetTimer(timerId_, 1000)) timerId_ = 0;
+    UpdateCaption();
   }
   // Wholly inside the desktop's work area.
   wl::TRect r = GetWindowRect(), desk;
@@ -47,23 +50,27 @@ void TErrorWindow::SetupWindow() {
   if (dx || dy) MoveWindow(r.Offset(dx, dy));
 }
 
-void TErrorWindow::ShowCountdown() {
+void TErrorWindow::UpdateCaption() {
   char text[32];
   std::snprintf(text, sizeof text, "OK (%d)", seconds_);
   ok_->SetCaption(text);
 }
 
 void TErrorWindow::EvTimer(unsigned timerId) {
-  if (timerId != timerId_ || timerId_ == 0) {
-    TRpcDialog::EvTimer(timerId);
-    return;
-  }
-  if (--seconds_ < 0) {
+  TRpcDialog::EvTimer(timerId);
+  if (timerId_ != 0 && timerId == timerId_ && --seconds_ < 0) {
     KillTimer(timerId_);
-    Destroy(wl::IDCANCEL);
-    return;
+    timerId_ = 0;
+    Destroy(kErrorWindowTimedOut);
   }
-  ShowCountdown();
+  // Without a countdown the template's caption stays.
+  if (seconds_ != -1 && ok_->IsWindow()) UpdateCaption();
+}
+
+void TErrorWindow::CmOk() {
+  if (timerId_ != 0) KillTimer(timerId_);
+  timerId_ = 0;
+  Destroy(wl::IDOK);
 }
 
 namespace {

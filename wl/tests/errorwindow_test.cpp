@@ -58,4 +58,50 @@ TEST_F(ErrorWindowTest, OnlyItsOwnTimerCountsDown) {
   EXPECT_EQ(seen, (std::vector<std::string>{"OK (1)", "OK (0)"}));
 }
 
+TEST_F(ErrorWindowTest, FifteenSecondsCountDownToZeroAndTheSixteenthTickEndsWithTwo) {
+  TErrorWindow w("текст", "ERROR", 15);
+  std::vector<std::string> seen;
+  bool openBeforeLast = false;
+  wt::SetModalHook([&](TWindow& box) {
+    seen.push_back(OkText(box));
+    for (int tick = 1; tick <= 15; ++tick) {
+      box.SendMessage(WM_TIMER, kCountdownTimer, 0);
+      seen.push_back(OkText(box));
+    }
+    openBeforeLast = box.IsWindow();
+    box.SendMessage(WM_TIMER, kCountdownTimer, 0);
+  });
+  EXPECT_EQ(w.Execute(), kErrorWindowTimedOut);
+  EXPECT_TRUE(openBeforeLast) << "the window ended before its 16th tick";
+  ASSERT_EQ(seen.size(), 16u);
+  for (int n = 15; n >= 0; --n) EXPECT_EQ(seen[size_t(15 - n)], "OK (" + std::to_string(n) + ")");
+  EXPECT_FALSE(w.CountdownRunning());
+}
+
+TEST_F(ErrorWindowTest, ZeroSecondsEndsAtTheFirstTick) {
+  TErrorWindow w("текст", nullptr, 0);
+  std::string opened;
+  wt::SetModalHook([&](TWindow& box) {
+    opened = OkText(box);
+    box.SendMessage(WM_TIMER, kCountdownTimer, 0);
+  });
+  EXPECT_EQ(w.Execute(), kErrorWindowTimedOut);
+  EXPECT_EQ(opened, "OK (0)");
+}
+
+TEST_F(ErrorWindowTest, OkAnswersOneAndStopsTheCountdownAtAnyMoment) {
+  for (int ticks : {0, 3}) {
+    TErrorWindow w("текст", "ERROR", 5);
+    bool runningBefore = false;
+    wt::SetModalHook([&](TWindow& box) {
+      for (int i = 0; i < ticks; ++i) box.SendMessage(WM_TIMER, kCountdownTimer, 0);
+      runningBefore = w.CountdownRunning();
+      EXPECT_TRUE(wt::Click(box, IDOK));
+    });
+    EXPECT_EQ(w.Execute(), IDOK) << ticks << " ticks";
+    EXPECT_TRUE(runningBefore);
+    EXPECT_FALSE(w.CountdownRunning()) << "a timer left running after OK, " << ticks << " ticks";
+  }
+}
+
 }  // namespace

@@ -315,3 +315,65 @@ HemSpanStations HemSpanStationsOfItem(const HemThread& t, const HemEvent* events
   if (t.IsEventIndex(earlier)) out.earlier = events[earlier].ESR;
   return out;
 }
+
+std::vector<HemHistoryRow> HemHistoryTimetableRows(const HemThread& t, const HemEvent* events,
+                                                   const HemNormTimeLookup& norm, const std::string& notDeparted,
+                                                   const std::string& formed) {
+  enum { kStation, kPark, kWay, kNormArrival, kNormDeparture, kArrival, kDeparture, kArrivalDeviation, kDepartureDeviation };
+  std::vector<HemHistoryRow> out;
+  if (!events || t.fact <= 0) return out;
+  const int32_t number = t.TrainNumber();
+  auto normal = [&](const HemEvent& e, char operation) -> time_t { return norm ? norm(number, e.ESR, operation, e.Moment) : -1; };
+  auto deviation = [](time_t actual, time_t normative) {
+    return HemDeviationText(HemMinutesBetween(actual, normative));
+  };
+  // The arrival half of a row.
+  auto arrival = [&](HemHistoryRow& row, const HemEvent& e) {
+    if (e.Cat == ha_STOP) {
+      row.columns[kArrival] = HemHistoryTime(e.Moment);
+      const time_t n = normal(e, '"');
+      if (n >= 0) {
+        row.columns[kNormArrival] = HemHistoryTime(n);
+        row.columns[kArrivalDeviation] = deviation(e.Moment, n);
+      }
+    } else if (e.Cat == ha_FORMED) {
+      row.columns[kArrival] = formed;
+    }
+  };
+  for (int32_t i = t.fact - 1; i >= 0; --i) {
+    const HemEvent& e = events[i];
+    const uint32_t cat = e.Cat;
+    const bool temporary = (e.Ops & TE_TEMP) != 0;
+    if (cat != ha_FORMED && cat != ha_DISFORM && cat != ha_STOP && cat != ha_START && cat != ha_THROUGH) continue;
+    if (temporary && cat != ha_DISFORM) continue;
+    HemHistoryRow row;
+    for (std::string& c : row.columns) c = "---";
+    row.columns[kStation] = StationName(e.ESR);
+    row.columns[kPark] = e.Park > 0 ? std::to_string(e.Park) : std::string();
+    row.columns[kWay] = e.Waynum > 0 ? std::to_string(e.Waynum) : std::string();
+    if (cat == ha_START || cat == ha_THROUGH) {
+      row.columns[kDeparture] = HemHistoryTime(e.Moment);
+      const time_t n = normal(e, cat == ha_START ? '#' : '$');
+      if (n >= 0) {
+        row.columns[kNormDeparture] = HemHistoryTime(n);
+        row.columns[kDepartureDeviation] = deviation(e.Moment, n);
+      }
+      if (cat == ha_START && i > 0) arrival(row, events[--i]);
+    } else if (cat == ha_DISFORM) {
+      if (temporary) {
+        const time_t n = normal(e, '#');
+        if (n >= 0) {
+          row.columns[kNormDeparture] = HemHistoryTime(n);
+          row.columns[kDepartureDeviation] = deviation(e.Moment, n);
+        }
+      } else {
+        row.columns[kDeparture] = notDeparted;
+      }
+      if (i > 0) arrival(row, events[--i]);
+    } else {
+      arrival(row, e);
+    }
+    out.insert(out.begin(), std::move(row));
+  }
+  return out;
+}

@@ -196,11 +196,8 @@ int HemCombineMessage(int32_t status) {
 int HemAskEditQuestion(int kind, bool automatic) {
   // The automatic request takes the answer that changes nothing.
   if (automatic) return 2;
-  const uint32_t text = kind == 4 ? kTextHemAskDelete : kind == 6 ? kTextHemAskDeleteOwnPart : kTextHemAskOverlap;
-  const std::string body = CheckedFormat(text, 0, "?");
-  const std::string caption = CheckedFormat(kTextHemLinkRepeatCaption, 0, "");
-  const int answer = wl::MessageBox(wl::kNoHandle, body.c_str(), caption.c_str(), wl::MB_YESNO | wl::MB_ICONQUESTION);
-  return answer == wl::IDYES ? 1 : 2;
+  // Beside the mouse, which points at the thread.
+  return HemAskQuestion(HEM_global(), kind) == wl::IDOK ? 1 : 2;
 }
 
 int HemAskCombineChoice(int mode, int32_t firstNumber, int32_t secondNumber, bool automatic) {

@@ -21,6 +21,7 @@
 #include "HemWindow/HemThreadTips.h"
 #include "wl/tooltip.h"
 #include "HemWindow/HemThreadDebugInfo.h"
+#include "HemWindow/ThreadHistory.h"
 #include "Hem/HemIdentity.h"
 #include "Hem/HemRunTimes.h"
 #include "platform/process.h"
@@ -1460,9 +1461,8 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
       EditPaneEvent();
       return 0;
     case kCmGraphTrainInfo:
-      // The train information window comes with the main window's
-      // information windows.
-      ShowNotAvailableYet("TTrainInfoWindow");
+      // The history of the marked train (or the one open for it, switched).
+      if (real) OpenThreadHistory(this, graph_, real->ThId);
       return 0;
     case kCmGraphThreadDebug:
       OpenThreadDebugInfo(this, graph_);

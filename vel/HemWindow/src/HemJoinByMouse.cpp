@@ -9,6 +9,7 @@
 #include "Hem/VectThread.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
+#include "HemWindow/HemThreadDialogs.h"
 #include "HemWindow/HemThreadOperations.h"
 #include "Se/SeGlobal.h"
 #include "Simulate/ModelLock.h"
@@ -18,10 +19,6 @@
 #include "wl/timedbox.h"
 
 namespace {
-
-// The questions of the cut and of the join with the mouse.
-constexpr uint32_t kTextHemAskCutByMouse = 12383;
-constexpr uint32_t kTextHemAskJoinByMouse = 35100;
 
 THemLayoutEdit* EditPane(THemGlobal& g) {
   auto* layout = dynamic_cast<THemLayoutGraph*>(g.layoutWindow);
@@ -37,16 +34,6 @@ void ReleaseFirstPoint(THemGlobal& g) {
 const HemThread* WithFacts(THemGlobal& g, uint16_t id) {
   const HemThread* t = g.vReal.FindById(id);
   return t && t->fact > 0 && t->ArrayBody ? t : nullptr;
-}
-
-// The question of the join (1) or the cut (3), a timed box without a
-// countdown whose default is no; 1 for yes.
-int AskJoinQuestion(int mode) {
-  const std::string text = ResourceText(mode == 3 ? kTextHemAskCutByMouse : kTextHemAskJoinByMouse).narrow;
-  const std::string caption = ResourceText(kTextHemLinkRepeatCaption).narrow;
-  const int answer = TimedMessageBox(wl::kNoHandle, text.c_str(), caption.c_str(),
-                                     wl::MB_YESNO | wl::MB_ICONQUESTION | wl::MB_TOPMOST, -1, wl::IDNO, 0);
-  return answer == wl::IDYES ? 1 : 2;
 }
 
 }  // namespace
@@ -100,7 +87,7 @@ bool HemLocomotiveJoin(THemGlobal& g, uint16_t A, int32_t a, uint16_t B, int32_t
   return true;
 }
 
-void HemJoinByMouse(THemGlobal& g, HemMousePoint& p1, HemMousePoint& p2, const wl::TRect&, time_t now) {
+void HemJoinByMouse(THemGlobal& g, HemMousePoint& p1, HemMousePoint& p2, const wl::TRect& area, time_t now) {
   const HemThread* first = WithFacts(g, p1.ThId);
   const HemThread* second = WithFacts(g, p2.ThId);
   if (!first || !second) return ReleaseFirstPoint(g);
@@ -114,7 +101,7 @@ void HemJoinByMouse(THemGlobal& g, HemMousePoint& p1, HemMousePoint& p2, const w
     p2.index = first.index;
   }
   const bool same = p1.ThId == p2.ThId;
-  if (!g.IsSelectedThread(p1.ThId) && !g.IsSelectedThread(p2.ThId) && AskJoinQuestion(same ? 3 : 1) != 1)
+  if (!g.IsSelectedThread(p1.ThId) && !g.IsSelectedThread(p2.ThId) && HemAskQuestion(g, same ? 3 : 1, area) != wl::IDOK)
     return ReleaseFirstPoint(g);
   if (!WithFacts(g, p1.ThId) || !WithFacts(g, p2.ThId)) return ReleaseFirstPoint(g);
   if (IsSimulatorMode()) return;

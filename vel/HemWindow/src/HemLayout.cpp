@@ -16,8 +16,10 @@
 #include "HemWindow/HemAccount.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
+#include "HemWindow/HemThreadDialogs.h"
 #include "HemWindow/HemWaysNumbers.h"
 #include "HemWindow/RatioGadget.h"
+#include "HemWindow/RunningTimePane.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "platform/registry.h"
@@ -1106,10 +1108,7 @@ void THemLayoutEdit::CommitEdit(uint16_t id) {
   graph_.backupCopy.reset();
   graph_.workingCopy.reset();
   if (id != 0 && backup && graph_.vReal.IndexOf(backup->record.ThId) >= 0) {
-    wl::THandle owner = graph_.graphWindow ? graph_.graphWindow->GetHandle() : wl::kNoHandle;
-    const bool keep = wl::MessageBox(owner, ResourceText(kTextHemKeepEditQuestion).narrow,
-                                     ResourceText(kTextHemGraphTitle).narrow,
-                                     wl::MB_YESNO | wl::MB_ICONQUESTION) == wl::IDYES;
+    const bool keep = HemAskQuestion(graph_, 0) == wl::IDOK;
     if (keep) {
       if (HemThread* t = graph_.vReal.FindById(backup->record.ThId)) HemRefreshThread(*t, TF_NEED_BUILD_IMAGE);
     } else {
@@ -1258,6 +1257,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   rightNames_ = new THemNames(graph, this, "RNames", false);
   splitter_ = new THemSplitter(*this, 5);
   lowBanner_ = new HemLowBanner(graph, this);
+  runTimes_ = new PVXWindow(graph, this);
   HemAccountCreateStrips(graph, this, graph_);
   graph.layoutWindow = this;
 }
@@ -1303,7 +1303,7 @@ void THemLayoutGraph::Relayout() {
   s.height = c.Height();
   const bool screen = !printForm_;
   s.tabHeight = tabs_ && screen ? tabs_->TabHeight() + 5 : 0;
-  s.indicatorWidth = 0;
+  s.indicatorWidth = runTimes_ && (hem_.options2 & PMT_SHOW) ? runTimes_->PreferredWidth() : 0;
   s.namesPermille = splitPermille_;
   s.splitterWidth = screen ? s.splitterWidth : 0;
   s.columnWidth = screen ? columnWidth_ : 0;
@@ -1321,6 +1321,13 @@ void THemLayoutGraph::Relayout() {
   put(splitter_, rects_.splitter);
   put(column_, rects_.column);
   put(ways_, rects_.trackColumn);
+  put(runTimes_, rects_.indicator);
+  if (runTimes_) {
+    // The pane's levels follow the station rows below the graph's header.
+    runTimes_->SetHeaderHeight(rects_.graph.top - rects_.indicator.top);
+    runTimes_->BuildEntries();
+    runTimes_->LayoutEntries();
+  }
   if (column_) column_->SetHeaderHeight(rects_.graph.top - rects_.column.top);
   put(banner_, rects_.banner);
   put(ruler_, rects_.topRuler);
@@ -1432,6 +1439,7 @@ void THemLayoutGraph::RedrawAllViews() {
   for (HoursWindow* ruler : {ruler_, bottomRuler_})
     if (ruler && ruler->IsWindow()) ruler->Invalidate(true);
   if (lowBanner_ && lowBanner_->IsWindow()) lowBanner_->Invalidate(true);
+  if (runTimes_ && runTimes_->IsWindow()) runTimes_->Invalidate(true);
 }
 
 void THemLayoutGraph::EnterPrintForm(wl::TDC&, const wl::TSize&) {
@@ -1537,6 +1545,7 @@ wl::LRESULT THemLayoutGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPA
       return 0;
     case kHemMsgColorsChanged:
       if (ways_ && ways_->IsWindow()) ways_->SendMessage(kHemMsgColorsChanged);
+      if (runTimes_ && runTimes_->IsWindow()) runTimes_->SendMessage(kHemMsgColorsChanged);
       trackColumnWidth_ = HemSheetShowsTracks(hem_) && ways_ ? ways_->PreferredWidth() : 0;
       Relayout();
       RedrawAllViews();

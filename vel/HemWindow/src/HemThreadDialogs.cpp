@@ -212,3 +212,38 @@ void TCombineThreadsDialog::SetupWindow() {
     if (wl::TWindow* b = ChildWithId(kKeepSecond)) b->SetCaption(label);
   }
 }
+
+// ---- the question before a thread operation --------------------------------
+
+namespace {
+constexpr int kQuestionText = 160;
+constexpr uint32_t kFirstQuestionText = kTextHemKeepEditQuestion;  // mode 0, the others follow
+constexpr int32_t kLastQuestionMode = 6;
+}  // namespace
+
+TEditQuestionDialog::TEditQuestionDialog(THemGlobal& graph, int32_t mode, const wl::TRect& avoid, wl::TWindow* parent,
+                                         unsigned resId, wl::TModule* module)
+    : THemCorrectPosDialog(parent, graph, mode, avoid, resId, module) {}
+
+uint32_t TEditQuestionDialog::QuestionText(int32_t mode) {
+  return mode >= 0 && mode <= kLastQuestionMode ? kFirstQuestionText + uint32_t(mode) : 0;
+}
+
+int TEditQuestionDialog::Execute() {
+  if (QuestionText(value_) == 0) {
+    // An unknown question must not let the operation go on.
+    LogError("Vel\\EdQstDlg: вопрос %d неизвестен", int(value_));
+    return wl::IDCANCEL;
+  }
+  return THemCorrectPosDialog::Execute();
+}
+
+void TEditQuestionDialog::SetupWindow() {
+  THemCorrectPosDialog::SetupWindow();
+  if (wl::TWindow* q = ChildWithId(kQuestionText)) q->SetCaption(ResourceText(QuestionText(value_)).narrow);
+}
+
+int HemAskQuestion(THemGlobal& graph, int32_t mode, const wl::TRect& avoid) {
+  TEditQuestionDialog dialog(graph, mode, avoid, graph.graphWindow);
+  return dialog.Execute() == wl::IDOK ? wl::IDOK : wl::IDCANCEL;
+}

@@ -8,6 +8,7 @@
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/PEGroupsDlg.h"
+#include "HemWindow/PriorCategories.h"
 #include "Net/HemNetState.h"
 #include "Net/PeerExchange.h"
 #include "Net/UserList.h"
@@ -134,7 +135,10 @@ int RunPEGroupsDlg(wl::TWindow* parent) {
   TPEGroupsDlg dialog(parent, HEM_global().categories, 2);
   return dialog.Execute();
 }
-void RunPriorCategories(wl::TWindow*) { ShowNotAvailableYet("TPriorCategories"); }
+void RunPriorCategories(wl::TWindow* parent) {
+  TPriorCategories dialog(parent, HEM_global());
+  dialog.Execute();
+}
 void HemLayoutShowEditPane(bool show) {
   if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowEditColumn(show);
 }

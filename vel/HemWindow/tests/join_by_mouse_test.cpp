@@ -7,6 +7,7 @@
 
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemJoinByMouse.h"
+#include "HemWindow/HemThreadDialogs.h"
 #include "hem_support.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/Packed.h"
@@ -47,7 +48,8 @@ class HemJoinByMouseTest : public HemGameTest {
     wl::testing::SetModalHook([this, yes](wl::TWindow& w) {
       if (!w.IsWindow()) return;
       ++questions_;
-      EXPECT_TRUE(wl::testing::Click(w, yes ? wl::IDYES : wl::IDNO));
+      EXPECT_NE(dynamic_cast<TEditQuestionDialog*>(&w), nullptr) << "the graph's question dialog";
+      EXPECT_TRUE(wl::testing::Click(w, yes ? wl::IDOK : wl::IDCANCEL));
     });
   }
   int questions_ = 0;

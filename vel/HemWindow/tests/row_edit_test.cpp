@@ -135,10 +135,16 @@ class HemRowEditColumnTest : public HemGraphColumnTest {
     HemGraphColumnTest::SetUp();
     if (HasFatalFailure()) return;
     wl::testing::BoxLog().clear();
-    wl::testing::SetMessageBoxHook([this](const wl::testing::BoxRecord&) { return answer_; });
+    // The graph's question: its text kept, answered with answer_.
+    wl::testing::SetModalHook([this](wl::TWindow& w) {
+      if (!w.IsWindow()) return;
+      wl::TWindow* text = wl::testing::FindControl(w, 160);
+      asked_.push_back(text ? wl::testing::TextOf(*text) : std::string("<no question>"));
+      EXPECT_TRUE(wl::testing::Click(w, answer_ == wl::IDYES ? wl::IDOK : wl::IDCANCEL));
+    });
   }
   void TearDown() override {
-    wl::testing::SetMessageBoxHook(nullptr);
+    wl::testing::SetModalHook(nullptr);
     HemGraphColumnTest::TearDown();
   }
   std::vector<HemEvent> EventsOf(uint16_t id) {
@@ -184,6 +190,7 @@ class HemRowEditColumnTest : public HemGraphColumnTest {
     EXPECT_EQ(one.GetBkColor(), wl::Rgb(192, 192, 192)) << "the entries are grey again";
   }
   int answer_ = wl::IDYES;
+  std::vector<std::string> asked_;
 };
 
 TEST_F(HemRowEditColumnTest, LeavingAnEditedRowChangesTheThreadAndRefusingTheQuestionRestoresItExactly) {
@@ -219,8 +226,8 @@ TEST_F(HemRowEditColumnTest, LeavingAnEditedRowChangesTheThreadAndRefusingTheQue
 
   answer_ = wl::IDNO;
   layout_->Column()->SendMessage(kHemMsgEndThreadEdit, id);
-  ASSERT_EQ(wl::testing::BoxLog().size(), 1u);
-  EXPECT_EQ(wl::testing::BoxLog()[0].text, reinterpret_cast<const char*>(u8"Сохранить изменённые времена нити?"));
+  ASSERT_EQ(asked_.size(), 1u);
+  EXPECT_EQ(asked_[0], reinterpret_cast<const char*>(u8"Сохранить изменённые времена нити?"));
   EXPECT_EQ(EventsOf(id), before) << "undone from the backup copy, byte for byte";
   ASSERT_TRUE(layout_->Graph()->EventPoint(id, 0));
   EXPECT_EQ(layout_->Graph()->EventPoint(id, 0)->x, layout_->Graph()->TimeToX(H9 + 1800));
@@ -229,7 +236,7 @@ TEST_F(HemRowEditColumnTest, LeavingAnEditedRowChangesTheThreadAndRefusingTheQue
 
   // With no edit open the end asks nothing.
   layout_->Column()->SendMessage(kHemMsgEndThreadEdit, id);
-  EXPECT_EQ(wl::testing::BoxLog().size(), 1u);
+  EXPECT_EQ(asked_.size(), 1u);
 }
 
 TEST_F(HemRowEditColumnTest, AFirstTimeAfterTheSecondMovesTheSecondAndKeepingTheEditKeepsTheThread) {
@@ -247,7 +254,7 @@ TEST_F(HemRowEditColumnTest, AFirstTimeAfterTheSecondMovesTheSecondAndKeepingThe
 
   answer_ = wl::IDYES;
   layout_->Column()->SendMessage(kHemMsgEndThreadEdit, id);
-  EXPECT_EQ(wl::testing::BoxLog().size(), 1u);
+  EXPECT_EQ(asked_.size(), 1u);
   EXPECT_EQ(EventsOf(id), after);
   EXPECT_FALSE(g.backupCopy);
   EXPECT_FALSE(g.options & kHemModeEditOpen);
@@ -264,7 +271,7 @@ TEST_F(HemRowEditColumnTest, AThreadRemovedDuringItsEditLeavesNothingToUndo) {
   g.vReal.RemoveById(id);
   EXPECT_FALSE(g.backupCopy);
   layout_->Column()->SendMessage(kHemMsgEndThreadEdit, id);
-  EXPECT_TRUE(wl::testing::BoxLog().empty());
+  EXPECT_TRUE(asked_.empty());
   EXPECT_FALSE(g.options & kHemModeEditOpen);
 }
 

@@ -221,4 +221,47 @@ TEST(CorrectPosDialog, TheDialogGoesBesideTheRectangleWhereItFits) {
   }
 }
 
+TEST_F(ThreadDialogsTest, EditQuestionShowsTheQuestionOfItsModeAndAnswersByButton) {
+  struct Case {
+    int32_t mode;
+    int button;
+    const char8_t* text;
+  } const cases[] = {
+      {0, wl::IDOK, u8"Сохранить изменённые времена нити?"},
+      {3, wl::IDCANCEL, u8"Разрезать нитку в отмеченных точках?"},
+      {4, wl::IDOK, u8"Удалить нить?"},
+      {6, wl::IDCANCEL, u8"Часть нити лежит на станциях смежного АРМа. Удалить только свою часть?"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    wt::SetModalHook([&](wl::TWindow& w) {
+      wl::TWindow* q = wt::FindControl(w, 160);
+      shown = q ? wt::TextOf(*q) : "<no static 160>";
+      EXPECT_TRUE(wt::Click(w, c.button));
+    });
+    TEditQuestionDialog dialog(HEM_global(), c.mode, wl::TRect{}, nullptr);
+    EXPECT_EQ(dialog.Execute(), c.button) << "mode " << c.mode;
+    EXPECT_EQ(shown, reinterpret_cast<const char*>(c.text)) << "mode " << c.mode;
+    EXPECT_EQ(TEditQuestionDialog::QuestionText(c.mode), 12380u + uint32_t(c.mode));
+  }
+}
+
+TEST_F(ThreadDialogsTest, EditQuestionOfAnUnknownModeOpensNothingLogsAndAnswersNo) {
+  for (int32_t mode : {7, -1, 7}) {
+    bool opened = false;
+    wt::SetModalHook([&](wl::TWindow& w) {
+      opened = true;
+      wt::Click(w, wl::IDOK);
+    });
+    TEditQuestionDialog dialog(HEM_global(), mode, wl::TRect{}, nullptr);
+    EXPECT_EQ(dialog.Execute(), wl::IDCANCEL) << "mode " << mode;
+    EXPECT_EQ(HemAskQuestion(HEM_global(), mode), wl::IDCANCEL) << "mode " << mode;
+    EXPECT_FALSE(opened) << "mode " << mode;
+  }
+  const std::string err = SeriousErr();
+  size_t seven = 0;
+  for (size_t at = err.find("EdQstDlg"); at != std::string::npos; at = err.find("EdQstDlg", at + 1)) ++seven;
+  EXPECT_EQ(seven, 2u) << "each unknown mode told once:\n" << err;
+}
+
 }  // namespace

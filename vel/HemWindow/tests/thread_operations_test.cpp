@@ -11,6 +11,7 @@
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/VectThread.h"
+#include "HemWindow/HemThreadDialogs.h"
 #include "HemWindow/HemThreadOperations.h"
 #include "Net/HemNetState.h"
 #include "hem_support.h"
@@ -34,22 +35,43 @@ class ThreadOperationsTest : public HemGameTest {
     HemNetState::Instance().Clear();
     wl::testing::BoxLog().clear();
     wl::testing::BeepLog().clear();
+    questions_ = 0;
+    answer_ = wl::IDNO;
+    choice_ = wl::IDCANCEL;
   }
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
     wl::testing::SetModalHook(nullptr);
     HemNetState::Instance().Clear();
   }
-  // The train-number choice answered with its button `button`.
+  // The train-number choice answered with its button `button`; questions
+  // keep the answer of Answer.
   static void Choose(int button) {
-    wl::testing::SetModalHook([button](wl::TWindow& w) {
-      if (w.IsWindow()) EXPECT_TRUE(wl::testing::Click(w, button)) << button;
+    choice_ = button;
+    InstallModalHook();
+  }
+  // Boxes and the graph's questions answered with `answer` (IDYES or IDOK
+  // go on, anything else does not).
+  static void Answer(int answer) {
+    answer_ = answer;
+    wl::testing::SetMessageBoxHook([answer](const wl::testing::BoxRecord&) { return answer; });
+    InstallModalHook();
+  }
+  static void InstallModalHook() {
+    wl::testing::SetModalHook([](wl::TWindow& w) {
+      if (!w.IsWindow()) return;
+      if (dynamic_cast<TEditQuestionDialog*>(&w)) {
+        ++questions_;
+        const bool yes = answer_ == wl::IDYES || answer_ == wl::IDOK;
+        EXPECT_TRUE(wl::testing::Click(w, yes ? wl::IDOK : wl::IDCANCEL));
+        return;
+      }
+      EXPECT_TRUE(wl::testing::Click(w, choice_)) << choice_;
     });
   }
-  // Boxes answered with `answer` (IDYES ...).
-  static void Answer(int answer) {
-    wl::testing::SetMessageBoxHook([answer](const wl::testing::BoxRecord&) { return answer; });
-  }
+  static inline int answer_ = wl::IDNO;
+  static inline int choice_ = wl::IDCANCEL;
+  static inline size_t questions_ = 0;
   // A peer is linked and this workstation governs only `own`.
   static void GovernOnly(std::vector<int32_t> own) {
     HemNetState& st = HemNetState::Instance();
@@ -96,7 +118,8 @@ class ThreadOperationsTest : public HemGameTest {
     for (const HemEvent& e : events) out.push_back({e.Cat, e.Moment, e.ESR});
     return out;
   }
-  static size_t Boxes() { return wl::testing::BoxLog().size(); }
+  // The message boxes and the questions asked.
+  static size_t Boxes() { return wl::testing::BoxLog().size() + questions_; }
 };
 
 TEST_F(ThreadOperationsTest, TheEndsThatMeetBecomeOneStayOrOnePass) {
@@ -248,6 +271,7 @@ TEST_F(ThreadOperationsTest, RefusedCombinationsChangeNothingAndTellWhy) {
   };
   for (const Case& c : cases) {
     wl::testing::BoxLog().clear();
+    questions_ = 0;
     Answer(wl::IDOK);
     HemCombineRequest r = HemCombineRequest::OfThreads(g, c.first, c.second, c.automatic);
     EXPECT_FALSE(HemCombineThreads(g, r, H9 + 900)) << c.what;
@@ -369,6 +393,7 @@ TEST_F(ThreadOperationsTest, DeletingAThreadAsksOnceAndRemovesIt) {
   const uint16_t id = AddThread({At(ha_FORMED, H9, A), Run(H9 + 300, A, B), At(ha_STOP, H9 + 600, B)});
   for (const Case& c : cases) {
     wl::testing::BoxLog().clear();
+    questions_ = 0;
     Answer(c.answer);
     g.markedThreadId = id;
     EXPECT_EQ(HemDeleteThread(g, H9 + 700), c.removed);
@@ -395,6 +420,7 @@ TEST_F(ThreadOperationsTest, DeletingAThreadPartlyAtAPeersPlacesRemovesOnlyTheEd
 
   // A thread wholly at the peer's places: the message, nothing asked.
   wl::testing::BoxLog().clear();
+  questions_ = 0;
   g.markedThreadId = g.vReal.At(0)->ThId;
   EXPECT_FALSE(HemDeleteThread(g, H9 + 1300));
   EXPECT_EQ(Boxes(), 1u);

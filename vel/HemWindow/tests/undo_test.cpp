@@ -18,6 +18,7 @@
 #include "HemWindow/HemWindows.h"
 #include "Net/HemNetState.h"
 #include "graph_link_game.h"
+#include "wl/lang.h"
 #include "wl/testing.h"
 #include "wl/types.h"
 #include "qzlib/Packed.h"
@@ -33,8 +34,14 @@ class UndoTest : public GraphLinkGameTest {
   void SetUp() override {
     GraphLinkGameTest::SetUp();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDYES; });
+    // The graph's questions are answered yes.
+    LoadLanguage(25);
+    wl::testing::SetModalHook([](wl::TWindow& w) {
+      if (w.IsWindow()) EXPECT_TRUE(wl::testing::Click(w, wl::IDOK));
+    });
   }
   void TearDown() override {
+    wl::testing::SetModalHook(nullptr);
     wl::testing::SetMessageBoxHook(nullptr);
     GraphLinkGameTest::TearDown();
   }

@@ -511,6 +511,10 @@ inline constexpr uint32_t kTextPrioritySchemesCaption = 12955;
 inline constexpr uint32_t kTextCategoryPathConfirm = 12956;
 inline constexpr uint32_t kTextCategoryPathNotLoaded = 12957;
 inline constexpr uint32_t kTextSchemeNameTaken = 12958;
+// The profile dialog's entry of the current category file.
+inline constexpr uint32_t kTextCurrentCategoryFile = 12954;
+// The caption of the ratio categories dialog.
+inline constexpr uint32_t kTextRatioCategoriesCaption = 35920;
 
 // The protocol viewers' texts.
 inline constexpr uint32_t kTextProtocolQueryError = 13910;  // "%d": the error
@@ -1165,6 +1169,12 @@ inline constexpr uint32_t kTextHemEventNoStation = 12372;
 inline constexpr uint32_t kTextHemEventTrackRange = 12373;
 // The track-number column's title; the suffix of a closed park's number.
 inline constexpr uint32_t kTextHemWaysTitle = 12676;
+// The span running-time pane: its title, and the print header's title and
+// the captions of its two directions.
+inline constexpr uint32_t kTextHemRunTimesTitle = 12961;
+inline constexpr uint32_t kTextHemRunTimesHeader = 12962;
+inline constexpr uint32_t kTextHemRunTimesForward = 12963;
+inline constexpr uint32_t kTextHemRunTimesBack = 12964;
 inline constexpr uint32_t kTextHemClosedPark = 13896;
 // The heading of the station names on a printed graph.
 inline constexpr uint32_t kTextHemNamesPrintHeading = 12689;

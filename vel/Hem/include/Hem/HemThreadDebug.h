@@ -9,6 +9,7 @@
 // these functions read a thread only through the vector that holds it.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,3 +87,20 @@ struct HemSpanStations {
   int32_t later = 0, earlier = 0;
 };
 HemSpanStations HemSpanStationsOfItem(const HemThread& t, const HemEvent* events, uint32_t itemData);
+
+// The history's timetable over one thread's fact events, in time order:
+// station, park, way, normative arrival and departure, actual arrival and
+// departure, deviation at arrival and at departure ("---" an empty cell).
+// A row for each arrival, departure, passing, formation and disbanding
+// (temporary events only for a disbanding); a departure or disbanding
+// takes the arrival before it into its row. `norm` gives the normative
+// time of a train at a station for an operation ('"' arrival, '#'
+// departure, '$' passing), -1 for none; `notDeparted` and `formed` fill the
+// departure of a disbanding and the arrival of a formation.
+using HemNormTimeLookup = std::function<time_t(int32_t number, int32_t station, char operation, time_t reference)>;
+struct HemHistoryRow {
+  std::string columns[9];
+};
+std::vector<HemHistoryRow> HemHistoryTimetableRows(const HemThread& t, const HemEvent* events,
+                                                   const HemNormTimeLookup& norm, const std::string& notDeparted,
+                                                   const std::string& formed);

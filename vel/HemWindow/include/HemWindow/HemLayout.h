@@ -254,6 +254,7 @@ void HemFillTimeRows(std::span<const HemEvent> facts, std::vector<HemTimeRow>& r
 
 class THemLayoutEdit;
 class WaysNumbers;
+class PVXWindow;
 
 // The number label at the top of the event-time column: the text the
 // column gives it (the edited thread's caption), centred in light yellow;
@@ -485,6 +486,9 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public w
   void ShowTrackColumn(bool show);
   // Names panes rebuilt, the graph redrawn in full.
   void RedrawAllViews();
+  // The span running-time pane at the layout's left, as wide as it asks
+  // while the show flag PMT_SHOW is set, else hidden (no width).
+  PVXWindow* RunTimesPane() const { return runTimes_; }
   // The tabs take the sheets' names as they are now (after the interface
   // language changed the stations' names) and the views are redrawn.
   void ShowSheetNames();
@@ -535,6 +539,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public w
   int32_t columnWidth_ = 0;
   WaysNumbers* ways_ = nullptr;
   int32_t trackColumnWidth_ = 0;
+  PVXWindow* runTimes_ = nullptr;
   HemLayoutRects rects_;
   struct ScreenForm {
     time_t origin = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Small modal dialogs of the graph's threads: the text of a mark or speed
 // warning (`TCommentDialog`), the train-number choice of a join or a cut
-// (`TCombineThreadsDialog`) on the base that places a dialog beside the
+// (`TCombineThreadsDialog`) and the question before a thread operation
+// (`TEditQuestionDialog`) on the base that places a dialog beside the
 // part of the graph it is about (`THemCorrectPosDialog`).
 #include <cstdint>
 
@@ -19,6 +20,7 @@ class TStatic;
 
 inline constexpr unsigned kDialogCommentText = 62;
 inline constexpr unsigned kDialogCombineThreads = 86;
+inline constexpr unsigned kDialogEditQuestion = 25;
 inline constexpr int kCommentStored = 901;
 inline constexpr int kCommentCancelled = 902;
 // The text flag of a working record: the graph draws its text beside it.
@@ -91,3 +93,22 @@ class TCombineThreadsDialog : public THemCorrectPosDialog {
  private:
   int32_t first_, second_;
 };
+
+// The question asked before a thread operation, beside the part of the
+// graph it is about. Modes: 0 keep the edited times, 1 join, 2 join over an
+// obstacle, 3 cut, 4 delete, 5 change, 6 delete only the own part. The
+// template's OK (1) and Cancel (2) end it; callers go on only on 1. A mode
+// outside 0..6 opens nothing: it is logged and answers 2.
+class TEditQuestionDialog : public THemCorrectPosDialog {
+ public:
+  TEditQuestionDialog(THemGlobal& graph, int32_t mode, const wl::TRect& avoid, wl::TWindow* parent,
+                      unsigned resId = kDialogEditQuestion, wl::TModule* module = nullptr);
+  int Execute() override;
+  void SetupWindow() override;
+  // The text id of a mode's question, 0 for a mode without one.
+  static uint32_t QuestionText(int32_t mode);
+};
+
+// Runs the question of `mode` over the graph's window beside `avoid` (its
+// client coordinates; empty: beside the mouse); 1 to go on, 2 not.
+int HemAskQuestion(THemGlobal& graph, int32_t mode, const wl::TRect& avoid = wl::TRect{});
