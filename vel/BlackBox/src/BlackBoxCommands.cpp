@@ -13,7 +13,6 @@ bool Recording(const CommandCall&) { return BlackBoxRecording(); }
 
 void AddBlackBoxCommands(CommandRows& t) {
   t.push_back(Row(kCmFileErrors, [](const CommandCall& c) { RunViewFileError(&c.client); }));
-  t.push_back(Row(kCmVelInfo, [](const CommandCall& c) { RunVelInfo(&c.client); }));
   t.push_back(Row(kCmCopyBlackBox, [](const CommandCall& c) { RunCopyBBXDialog(&c.client); },
                   [](const CommandCall& c) {
                     // A folder from the settings, and a record file in it.

@@ -7,6 +7,5 @@ void RunCopyBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TCopyBBXDialog"); }
 void RunLookBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookBBXDialog"); }
 void RunLookNetBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookNetBBXDialog"); }
 void RunLookHEMDialog(wl::TWindow*) { ShowNotAvailableYet("TLookHEMDialog"); }
-void RunVelInfo(wl::TWindow*) { ShowNotAvailableYet("CVelInfo"); }
 void RunViewFileError(wl::TWindow*) { ShowNotAvailableYet("TViewFileError"); }
 void RunBlackBoxReplay(wl::TWindow*) { ShowNotAvailableYet("BlackBoxReplay"); }

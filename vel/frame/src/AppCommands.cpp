@@ -12,6 +12,7 @@
 #include "Tu/TuShell.h"
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
+#include "frame/VelInfo.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "qzlib/GameClock.h"
@@ -88,6 +89,8 @@ void AddAppCommands(CommandRows& t) {
                     if (PlayersReportOpener()) PlayersReportOpener()();
                   },
                   [](const CommandCall&) { return static_cast<bool>(PlayersReportOpener()); }));
+  // The program's and its components' files.
+  t.push_back(Row(kCmVelInfo, [](const CommandCall& c) { RunVelInfo(&c.client); }));
   t.push_back(Row(kCmShowSettings,
                   [](const CommandCall&) {
                     if (!ProfileFilePath().empty()) ShowInEditor(ProfileFilePath());

@@ -149,8 +149,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmCategoryPriorities, kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
-      kCmLgkJournal, kCmPrint, kCmDispatcherOrder, kCmDutyShift,
-      kCmVelInfo,
+      kCmLgkJournal, kCmPrint, kCmDispatcherOrder,
       kCmWarningInput};
   // A command whose dialog is built opens it: closed at once.
   wl::testing::SetModalHook([](wl::TWindow& d) { d.Destroy(wl::IDCANCEL); });

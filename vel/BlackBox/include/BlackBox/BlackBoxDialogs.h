@@ -11,7 +11,6 @@ void RunCopyBBXDialog(wl::TWindow* parent);
 void RunLookBBXDialog(wl::TWindow* parent);
 void RunLookNetBBXDialog(wl::TWindow* parent);
 void RunLookHEMDialog(wl::TWindow* parent);
-void RunVelInfo(wl::TWindow* parent);
 void RunViewFileError(wl::TWindow* parent);
 // The replay of a recorded black box (`BlackBoxReplay`).
 void RunBlackBoxReplay(wl::TWindow* parent);
