@@ -12,6 +12,7 @@
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/testing.h"
@@ -94,9 +95,9 @@ TEST_F(DutyWrapper, AFailedSetUpShowsWhichPartFailedUnlessSilent) {
     int32_t silent;
     uint32_t text;  // 0: no box
   } cases[] = {
-      {"no component, boxes", false, 0, 12083},
+      {"no component, boxes", false, 0, kTextDutyrollMissing},
       {"no component, silent", false, 1, 0},
-      {"no duty file, boxes", true, 0, 12085},
+      {"no duty file, boxes", true, 0, kTextDutyrollNoRelief},
       {"no duty file, silent", true, 1, 0},
   };
   for (const Case& c : cases) {

@@ -12,6 +12,7 @@
 #include "qzlib/Qz_class.h"
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/listview.h"
 #include "wl/testing.h"
@@ -146,7 +147,7 @@ TEST_F(VelInfoTest, TheDialogListsTheRowsInFiveColumnsAndPrintWithoutTheComponen
   EXPECT_EQ(first, "vel");
   EXPECT_EQ(version, "5.2 build 1214");
   ASSERT_EQ(boxes.size(), 1u) << "the list-printing component is not registered here";
-  EXPECT_NE(boxes[0].find(plat::ToUtf8(ResourceText(12953).narrow)), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find(plat::ToUtf8(ResourceText(kTextListNotPrinted).narrow)), std::string::npos) << boxes[0];
 }
 
 }  // namespace
