@@ -1,15 +1,11 @@
-// The main menu's commands of the black box: copying, the archives, the
-// replay, and the reference viewers that come with it.
+// The main menu's commands of the black box: copying, the replay, and the
+// file-error viewer that comes with it.
 #include "BlackBox/BlackBoxCommands.h"
 
 #include <filesystem>
 
 #include "BlackBox/BlackBoxDialogs.h"
 #include "vel/CommandIds.h"
-
-namespace {
-bool Recording(const CommandCall&) { return BlackBoxRecording(); }
-}  // namespace
 
 void AddBlackBoxCommands(CommandRows& t) {
   t.push_back(Row(kCmFileErrors, [](const CommandCall& c) { RunViewFileError(&c.client); }));
@@ -21,9 +17,5 @@ void AddBlackBoxCommands(CommandRows& t) {
                     return !c.facts.displayOnly && !folder.empty() &&
                            std::filesystem::exists(std::filesystem::path(folder) / "system.bbx", error);
                   }));
-  t.push_back(Row(kCmBlackBoxArchive, [](const CommandCall& c) { RunLookBBXDialog(&c.client); }, Recording));
-  t.push_back(Row(kCmBlackBoxRecordView, [](const CommandCall& c) { RunLookBBXDialog(&c.client); }, Recording));
-  t.push_back(Row(kCmServerArchive, [](const CommandCall& c) { RunLookNetBBXDialog(&c.client); }, Recording));
-  t.push_back(Row(kCmGraphArchive, [](const CommandCall& c) { RunLookHEMDialog(&c.client); }, Recording));
   t.push_back(Row(kCmBlackBoxReplay, [](const CommandCall& c) { RunBlackBoxReplay(&c.client); }));
 }
