@@ -3,6 +3,7 @@
 // and without the component or without a duty file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "Hem/HemGlobal.h"
@@ -149,6 +150,27 @@ TEST_F(DutyWrapper, TheGettersGiveTheShortenedNamesOfTheDutyFile) {
   EXPECT_EQ(duty.ChangeDnc(longName.c_str()), 0);
   EXPECT_EQ(duty.AddStations(), 0);
   EXPECT_EQ(ErrorLog().find(kNotInitialised), std::string::npos);
+}
+
+TEST_F(DutyWrapper, TheSamplesDutyFileNamesItsDispatcherAndBerezinosOfficer) {
+  Register();
+  // The sample's settings and duty file in a working folder of their own.
+  for (const char* name : {"ambrin.ini", "relief.dat", "ESN_rus.nam"})
+    fs::copy_file(fs::path(VEL_SAMPLE_DIR) / name, folder_.path() / name, fs::copy_options::overwrite_existing);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(folder_.path());
+  ASSERT_TRUE(ProfileSetFile((folder_.path() / "ambrin.ini").c_str()));
+  CDutyrollEncapsulation duty(1);
+  ASSERT_EQ(duty.Init(), 0);
+  EXPECT_EQ(duty.InitDutyroll(), 0);
+  BSTR dnc = nullptr, dsp = nullptr;
+  EXPECT_EQ(duty.GetCurrentDncWithInitials(&dnc), S_OK);
+  EXPECT_EQ(duty.GetCurrentDspWithInitials(&dsp, 12340), S_OK);
+  fs::current_path(cwd);
+  EXPECT_EQ(dnc ? plat::ToUtf8(com::BstrTo1251(dnc)) : "<none>", U8(u8"Иванов П.С."));
+  EXPECT_EQ(dsp ? plat::ToUtf8(com::BstrTo1251(dsp)) : "<none>", U8(u8"Сидорова А.П."));
+  SysFreeString(dnc);
+  SysFreeString(dsp);
 }
 
 TEST_F(DutyWrapper, TheStationsAreTheGraphsStationRowsEachCodeOnce) {
