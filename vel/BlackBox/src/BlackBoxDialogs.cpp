@@ -4,8 +4,4 @@
 
 // BlackBoxRecording: src/BlackBoxMain.cpp.
 void RunCopyBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TCopyBBXDialog"); }
-void RunLookBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookBBXDialog"); }
-void RunLookNetBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookNetBBXDialog"); }
-void RunLookHEMDialog(wl::TWindow*) { ShowNotAvailableYet("TLookHEMDialog"); }
-void RunVelInfo(wl::TWindow*) { ShowNotAvailableYet("CVelInfo"); }
 void RunViewFileError(wl::TWindow*) { ShowNotAvailableYet("TViewFileError"); }

@@ -417,8 +417,9 @@ bool TrainCategoryTableLoaded() { return !HEM_global().categories.display.Empty(
 
 bool HemAccountListReady() {
   const THemGlobal& g = HEM_global();
-  // The account list itself comes with the graph window.
-  return (g.options2 & GID_SHOW) && (g.options2 & ACCOUNT_SHOW) && g.layoutWindow && g.graphWindow && false;
+  // The list of the paths of individual accounting: with the graph window
+  // and its accounting shown.
+  return (g.options2 & GID_SHOW) && (g.options2 & ACCOUNT_SHOW) && g.layoutWindow && g.graphWindow;
 }
 
 bool TrainGraphMayClose(bool panelExtension, bool setunButtonOn) {

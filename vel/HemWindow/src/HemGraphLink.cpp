@@ -773,6 +773,9 @@ void HemNetInstallGraphLink() {
   load.loadGraph = LoadGraph;
   load.stationTracked = StationTracked;
   load.clearGraph = ClearGraph;
+  load.repaintGraph = [] {
+    if (wl::TWindow* layout = HEM_global().layoutWindow; layout && layout->IsWindow()) layout->Invalidate();
+  };
   load.options = Options;
   load.warningSignal = WarningSignal;
   HemNetSetGraphLoad(load);

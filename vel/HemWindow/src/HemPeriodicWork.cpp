@@ -1,5 +1,6 @@
 // The train graph's periodic task table and the graph's own tasks.
 #include "HemWindow/HemPeriodicWork.h"
+#include "Net/HemNetState.h"
 
 #include <cstdio>
 
@@ -129,6 +130,8 @@ void HEM_PeriodicWork() {
   }
   THemGlobal& g = HEM_global();
   if (g.IsShutDown()) return;
+  // A full load from the tracking server is under way: the tasks wait.
+  if (HemNetLoadInProgress()) return;
   w.scheduler.Run(Now(), g.graphOn);
 }
 

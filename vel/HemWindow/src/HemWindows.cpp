@@ -1,4 +1,5 @@
 #include "HemWindow/HemWindows.h"
+#include "HemWindow/IndividualAccountList.h"
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemProperties.h"
@@ -130,7 +131,10 @@ void RunHemColorFontDlg(wl::TWindow* parent, bool printer) {
 }
 void RunRecalcSpeedList(wl::TWindow*) { ShowNotAvailableYet("TRecalcSpeedList"); }
 void RunHemTabsEditorDlg(wl::TWindow*) { ShowNotAvailableYet("CHemTabsEditorDlg"); }
-void RunIndividualAccountList(wl::TWindow*) { ShowNotAvailableYet("TIndividualAccountList"); }
+void RunIndividualAccountList(wl::TWindow* parent) {
+  TIndividualAccountList dialog(parent, HEM_global());
+  dialog.Execute();
+}
 int RunPEGroupsDlg(wl::TWindow* parent) {
   TPEGroupsDlg dialog(parent, HEM_global().categories, 2);
   return dialog.Execute();

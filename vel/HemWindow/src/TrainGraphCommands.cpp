@@ -4,7 +4,9 @@
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemProperties.h"
+#include "HemWindow/DutyrollEncapsulation.h"
 #include "HemWindow/HemWindows.h"
+#include "HemWindow/NxShowDialog.h"
 #include "Operator/OperatorDialogs.h"
 #include "Station/StationShell.h"
 #include "vel/CommandIds.h"
@@ -100,6 +102,11 @@ void AddTrainGraphCommands(CommandRows& t) {
   t.push_back(Row(kCmRecalcSpeeds, [](const CommandCall& c) { RunRecalcSpeedList(&c.client); },
                   [](const CommandCall& c) { return !c.facts.latvian && GraphWindow() && HEM_global().vReal.Count() > 0; }));
   t.push_back(Row(kCmGraphSheets, [](const CommandCall& c) { RunHemTabsEditorDlg(&c.client); }));
+  // The table of the polygon's stations; the command stays off.
+  t.push_back(Row(kCmWarningInput, [](const CommandCall& c) { RunNxShowDialog(&c.client); },
+                  [](const CommandCall&) { return false; }));
+  // The duty shift's registration over the graph's stations.
+  t.push_back(Row(kCmDutyShift, [](const CommandCall& c) { RunDutyShiftRegistration(&c.client); }));
   t.push_back(Row(kCmIndividualAccount, [](const CommandCall& c) { RunIndividualAccountList(&c.client); },
                   [](const CommandCall&) { return HemAccountListReady(); }));
   t.push_back(Row(kCmUndo, [](const CommandCall&) { HemUndoLast(); },

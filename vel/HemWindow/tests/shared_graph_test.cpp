@@ -12,6 +12,7 @@
 #include "HemWindow/HemPeriodicWork.h"
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
+#include "Net/HemNetState.h"
 #include "testsupport/support.h"
 #include "frame/Placement.h"
 
@@ -59,6 +60,23 @@ TEST_F(HemSharedGraph, ThePeriodicWorkTakesTheSharedShiftFileWhenItChanges) {
   GameClock::Instance().Set(kNow + 120, 0);
   HEM_PeriodicWork();
   EXPECT_EQ(g.vReal.Count(), 3) << "the local thread went with the old graph";
+}
+
+TEST_F(HemSharedGraph, ThePeriodicTasksWaitWhileAFullLoadIsShown) {
+  const std::filesystem::path net = folder_.path() / "net";
+  std::filesystem::create_directories(net);
+  testsupport::WriteFile(net / HemShiftFileName(kNow), GraphOf(2));
+  UseSettings("[пути]\r\nЧерныйЯщик=" + folder_.path().string() + "\r\n[ГИД]\r\nСеть_ГИД=" + net.string() + "\r\n");
+  THemGlobal& g = HEM_global();
+  g.NetHemInit();
+  HemNetDownloadProgress(1, 1, 10);
+  ASSERT_TRUE(HemNetLoadInProgress());
+  HEM_PeriodicWork();
+  EXPECT_EQ(g.vReal.Count(), 0) << "no task ran while the download window was open";
+  HemNetDownloadProgress(1, kHemProgressEnd, kHemProgressEnd);
+  ASSERT_FALSE(HemNetLoadInProgress());
+  HEM_PeriodicWork();
+  EXPECT_EQ(g.vReal.Count(), 2);
 }
 
 TEST_F(HemSharedGraph, ADamagedOrUnchangedSharedFileLeavesTheGraphAsItIs) {

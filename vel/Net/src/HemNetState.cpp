@@ -107,6 +107,8 @@ void HemNetState::Clear() {
   LastProgress = 0;
   LastTracking = {};
   g_waitWindow = false;
+  HemNetCloseDownloadWindow();
+  DownloadKind = 0;
 }
 
 HemNetLinkMap& HemNetState::LinksOf(int32_t graphKind) {
@@ -246,6 +248,9 @@ void HemNetLoadGraph(const Nx_ChanId_t& peer, uint32_t mask) {
 }
 std::vector<uint8_t> HemNetWarningSignal(uint16_t id, int32_t kind) {
   return GraphLoad().warningSignal ? GraphLoad().warningSignal(id, kind) : std::vector<uint8_t>{};
+}
+void HemNetRepaintGraph() {
+  if (GraphLoad().repaintGraph) GraphLoad().repaintGraph();
 }
 uint32_t HemNetGraphOptions() { return GraphLoad().options ? GraphLoad().options() : 0; }
 
@@ -534,12 +539,3 @@ void HemLinkWaitWindow(bool show) {
 
 bool HemLinkWaitWindowShown() { return g_waitWindow; }
 
-void HemNetOnDisplayInfo(const std::vector<uint8_t>& s) {
-  HemNetDownloadProgress(HemGetI32(s, 22), HemGetI32(s, 26), HemGetI32(s, 30));
-}
-
-void HemNetDownloadProgress(int32_t graphKind, int32_t done, int32_t all) {
-  HemNetState::Instance().LastProgress = done;
-  NxLog("HemNetDownloadProgress %d %d %d", graphKind, done, all);
-  if (done == kHemProgressEnd) HemLinkWaitWindow(false);
-}

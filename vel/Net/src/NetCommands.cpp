@@ -1,6 +1,5 @@
 // The main menu's commands of the game and the networking: the logon, the
-// participants and the scenario, the duty shift, the warnings shown to the
-// peers, the list of the peer links.
+// participants and the scenario, the list of the peer links.
 #include "Net/NetCommands.h"
 
 #include "Net/ChanDlg.h"
@@ -12,8 +11,5 @@ void AddNetCommands(CommandRows& t) {
   t.push_back(Row(kCmOperatorLogon, [](const CommandCall& c) { RunLogonDialog(&c.client); }));
   t.push_back(Row(kCmParticipants, [](const CommandCall& c) { RunParticipantList(&c.client); }));
   t.push_back(Row(kCmScenario, [](const CommandCall& c) { RunScenarioInputs(&c.client); }));
-  t.push_back(Row(kCmDutyShift, [](const CommandCall& c) { RunDutyShiftRegistration(&c.client); }));
   t.push_back(Row(kCmChannelList, [](const CommandCall& c) { RunChanDlg(&c.client); }));
-  t.push_back(Row(kCmWarningInput, [](const CommandCall& c) { RunNxShowDialog(&c.client); },
-                  [](const CommandCall&) { return false; }));
 }

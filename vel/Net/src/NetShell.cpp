@@ -51,10 +51,5 @@ int (*g_saveGameDialog)(wl::TWindow*) = nullptr;
 void SetSaveGameDialog(int (*run)(wl::TWindow* parent)) { g_saveGameDialog = run; }
 
 int RunTrnSaveGameDlg(wl::TWindow* parent) { return g_saveGameDialog ? g_saveGameDialog(parent) : 902; }
-void RunNxShowDialog(wl::TWindow*) { ShowNotAvailableYet("NxShowDialog"); }
-bool RunDutyShiftRegistration(wl::TWindow*) {
-  ShowNotAvailableYet("CDutyrollEncapsulation");
-  return false;
-}
 void RunParticipantList(wl::TWindow*) { ShowNotAvailableYet("ParticipantList"); }
 void RunScenarioInputs(wl::TWindow*) { ShowNotAvailableYet("ScenarioInputs"); }

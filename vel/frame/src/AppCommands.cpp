@@ -12,6 +12,9 @@
 #include "Tu/TuShell.h"
 #include "frame/Clock.h"
 #include "frame/MainFrame.h"
+#include "frame/LookViewers.h"
+#include "frame/VelInfo.h"
+#include "BlackBox/BlackBoxDialogs.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
 #include "qzlib/GameClock.h"
@@ -88,6 +91,14 @@ void AddAppCommands(CommandRows& t) {
                     if (PlayersReportOpener()) PlayersReportOpener()();
                   },
                   [](const CommandCall&) { return static_cast<bool>(PlayersReportOpener()); }));
+  // The archive viewers, while the black box records.
+  const auto recording = [](const CommandCall&) { return BlackBoxRecording(); };
+  t.push_back(Row(kCmBlackBoxArchive, [](const CommandCall& c) { RunLookBBXDialog(&c.client); }, recording));
+  t.push_back(Row(kCmBlackBoxRecordView, [](const CommandCall& c) { RunLookBBXDialog(&c.client); }, recording));
+  t.push_back(Row(kCmServerArchive, [](const CommandCall& c) { RunLookNetBBXDialog(&c.client); }, recording));
+  t.push_back(Row(kCmGraphArchive, [](const CommandCall& c) { RunLookHEMDialog(&c.client); }, recording));
+  // The program's and its components' files.
+  t.push_back(Row(kCmVelInfo, [](const CommandCall& c) { RunVelInfo(&c.client); }));
   t.push_back(Row(kCmShowSettings,
                   [](const CommandCall&) {
                     if (!ProfileFilePath().empty()) ShowInEditor(ProfileFilePath());

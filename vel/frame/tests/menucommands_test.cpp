@@ -142,16 +142,13 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   // Commands whose windows come with later subsystems: a box names them
   // (the forecast's computation runs: it has none).
   std::set<unsigned> standIns = {
-      kCmGraphSheets, kCmIndividualAccount, kCmForecastNorms,
+      kCmGraphSheets, kCmForecastNorms,
       kCmProtocolPe,
-      kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
-      kCmServerArchive, kCmGraphArchive,
+      kCmFileErrors, kCmCopyBlackBox,
       kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
-      kCmLgkJournal, kCmPrint, kCmDispatcherOrder, kCmDutyShift,
-      kCmVelInfo,
-      kCmWarningInput};
+      kCmLgkJournal, kCmPrint, kCmDispatcherOrder};
   // A command whose dialog is built opens it: closed at once.
   wl::testing::SetModalHook([](wl::TWindow& d) { d.Destroy(wl::IDCANCEL); });
   // A command that asks for a file gets a cancel of its dialog.

@@ -504,6 +504,19 @@ inline constexpr uint32_t kTextNoHelpFile = 14004;
 inline constexpr uint32_t kTextComponentNotCreated = 14005;  // "%s": the component
 inline constexpr uint32_t kTextLanguageNotSwitched = 14006;  // "%s": why
 inline constexpr uint32_t kTextListNotPrinted = 12953;  // a list could not be printed
+// The duty-shift component: it cannot be created; [Файлы] "Relief" is empty.
+inline constexpr uint32_t kTextDutyrollMissing = 12083, kTextDutyrollMissingCaption = 12084;
+inline constexpr uint32_t kTextDutyrollNoRelief = 12085, kTextDutyrollNoReliefCaption = 12086;
+// The download window's captions by graph kind (real, normative, ASOUP
+// marks; any other: kTextHemLinkWaitCaption) and the station table's first
+// column.
+inline constexpr uint32_t kTextDownloadRealCaption = 12906, kTextDownloadNormCaption = 12907,
+                          kTextDownloadAsoupCaption = 12908;
+inline constexpr uint32_t kTextStationTableFirstColumn = 12899;
+// The local black-box viewer: the record's times cannot be shown.
+inline constexpr uint32_t kTextLookNoRecord = 12170;
+// The information dialog's column titles (file, version or date, size, value, path).
+inline constexpr uint32_t kTextVelInfoColumnFirst = 12182;
 // The train-category settings: the schemes' caption, the question before a
 // new category file, the box after one that did not load, the question
 // before a scheme is replaced.

@@ -169,6 +169,9 @@ class HemNetState {
   // last tracking server this workstation had.
   int32_t LastProgress = 0;
   Nx_ChanId_t LastTracking;
+  // The graph kind the download window last showed (0 none); a load that
+  // begins with it keeps the window's first caption.
+  int32_t DownloadKind = 0;
 
   // Empties every list and mask.
   void Clear();
@@ -269,11 +272,31 @@ void HemNetDispatch(std::vector<uint8_t>& signal);
 bool HemLinkStartCheck();
 void HemLinkWaitWindow(bool show);
 bool HemLinkWaitWindowShown();
-// The download window stays with the networking's periphery: both write
-// the progress (graph kind, done, all) to the peer trace; the end of a load
-// closes the waiting window.
+// The download window of a full load from the tracking server: a progress
+// dialog (template 22004) on the main window's MDI client, opened by the
+// first progress step of a load and closed by the last one ({kind,
+// 0x7FFFFFFF, 0x7FFFFFFF}, also given when the tracking server's peer is
+// lost), after which the graph's window repaints. Its caption follows the
+// graph kind being loaded (the real, normative and ASOUP marks' captions of
+// vel/CommandIds.h, the waiting window's for any other); the gauge shows
+// done × 1000 / all per mille. The end closes the waiting window too.
+// NX_DISPLAY_INFO (kind at +22, done at +26, all at +30) closes the waiting
+// window first.
 void HemNetOnDisplayInfo(const std::vector<uint8_t>& signal);
 void HemNetDownloadProgress(int32_t graphKind, int32_t done, int32_t all);
+// Whether the download window is open; the graph's periodic tasks wait
+// while it is.
+bool HemNetLoadInProgress();
+// The download window, or none.
+class TVectDialog* HemNetDownloadWindow();
+// Closes and deletes the window without the end of the load (the game's
+// lists emptied).
+void HemNetCloseDownloadWindow();
+// The per mille a step shows: done × 1000 / all in 64 bits, 1000 for an
+// empty load, clamped to 0..1000.
+int32_t HemNetProgressPerMille(int32_t done, int32_t all);
+// The caption's text id of a graph kind.
+uint32_t HemNetDownloadCaption(int32_t graphKind);
 
 // What the train graph above this library does with signals of its kinds:
 // one row per kind, registered by the graph's start-up
@@ -296,6 +319,8 @@ struct HemNetGraphLoad {
   void (*stationTracked)(int32_t code, bool on) = nullptr;
   // The graph's vectors emptied when a tracking server brings stations.
   void (*clearGraph)(bool warnings) = nullptr;
+  // The graph's window repainted after a full load.
+  void (*repaintGraph)() = nullptr;
   // The train graph's option word.
   uint32_t (*options)() = nullptr;
   // The signal of a warning (kind 10 or 11), empty when it does not exist.
@@ -308,6 +333,7 @@ bool HemNetLoadPeer(const Nx_ChanId_t& channel);
 bool HemNetGraphReady();
 void HemNetLoadGraph(const Nx_ChanId_t& peer, uint32_t mask);
 uint32_t HemNetGraphOptions();
+void HemNetRepaintGraph();
 std::vector<uint8_t> HemNetWarningSignal(uint16_t id, int32_t kind);
 
 // Warnings: queued for one peer, or every peer for the null channel; the

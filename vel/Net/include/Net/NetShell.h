@@ -40,10 +40,6 @@ bool IsKnownLanguageSetting();
 // pupil's workstation) the command does nothing and gives 902.
 int RunTrnSaveGameDlg(wl::TWindow* parent);
 void SetSaveGameDialog(int (*run)(wl::TWindow* parent));
-void RunNxShowDialog(wl::TWindow* parent);
-// Duty-shift registration through `CDutyrollEncapsulation`; true when it
-// ended with OK.
-bool RunDutyShiftRegistration(wl::TWindow* parent);
 // The participants of the game and its scenario inputs.
 void RunParticipantList(wl::TWindow* parent);
 void RunScenarioInputs(wl::TWindow* parent);

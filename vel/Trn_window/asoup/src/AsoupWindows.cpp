@@ -23,6 +23,9 @@ constexpr int kMessages = 101;
 constexpr int kContent = 103;
 constexpr unsigned kCloseButton = 902;
 constexpr unsigned kPrintButton = 909;
+// The Print button of the template the operation list shares with the
+// information dialog.
+constexpr int kVelInfoPrintButton = 122;
 constexpr size_t kKeyLength = 14;
 
 // Field codes of the train-operation message.
@@ -194,6 +197,8 @@ CASOUP_TrainOperationList::CASOUP_TrainOperationList(wl::TWindow* parent, const 
 
 void CASOUP_TrainOperationList::SetupWindow() {
   TRpcDialog::SetupWindow();
+  // The template's Print button is the information dialog's.
+  if (wl::TWindow* print = ChildWithId(kVelInfoPrintButton)) print->Show(wl::SW_HIDE);
   TRegPosSaveWindow::SetupWindow();
   // The pack's caption names the key where it has "%s"; it is not a format.
   std::string caption = Pack(kTextAsoupOperationsCaption);
