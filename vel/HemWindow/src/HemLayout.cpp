@@ -17,6 +17,7 @@
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRowEdit.h"
 #include "HemWindow/HemWaysNumbers.h"
+#include "HemWindow/PvxWindow.h"
 #include "HemWindow/RatioGadget.h"
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
@@ -1259,6 +1260,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   splitter_ = new THemSplitter(*this, 5);
   lowBanner_ = new HemLowBanner(graph, this);
   HemAccountCreateStrips(graph, this, graph_);
+  pvx_ = new PVXWindow(graph, this);
   graph.layoutWindow = this;
 }
 
@@ -1288,6 +1290,7 @@ void THemLayoutGraph::SetupWindow() {
     if (selectedTab_ != 0) tabs_->SelectTab(selectedTab_);
   }
   trackColumnWidth_ = HemSheetShowsTracks(hem_) ? ways_->PreferredWidth() : 0;
+  pvxShown_ = (hem_.options2 & PMT_SHOW) != 0;
   Relayout();
 }
 
@@ -1303,7 +1306,7 @@ void THemLayoutGraph::Relayout() {
   s.height = c.Height();
   const bool screen = !printForm_;
   s.tabHeight = tabs_ && screen ? tabs_->TabHeight() + 5 : 0;
-  s.indicatorWidth = 0;
+  s.indicatorWidth = pvx_ && pvxShown_ ? pvx_->PreferredWidth() : 0;
   s.namesPermille = splitPermille_;
   s.splitterWidth = screen ? s.splitterWidth : 0;
   s.columnWidth = screen ? columnWidth_ : 0;
@@ -1317,6 +1320,8 @@ void THemLayoutGraph::Relayout() {
     if (w && w->IsWindow()) w->MoveWindow(r, true);
   };
   put(tabs_, rects_.tabs);
+  if (pvx_) pvx_->SetHeaderHeight(rects_.graph.top - rects_.indicator.top);
+  put(pvx_, rects_.indicator);
   put(names_, rects_.names);
   put(splitter_, rects_.splitter);
   put(column_, rects_.column);
@@ -1332,6 +1337,15 @@ void THemLayoutGraph::Relayout() {
   put(vertNum_, rects_.vertNum);
   HemAccountPlaceStrips(hem_, rects_.innerAccount, rects_.account);
   if (names_) names_->Rebuild();
+  if (pvx_ && pvx_->IsWindow()) {
+    pvx_->BuildEntries();
+    pvx_->LayoutEntries();
+  }
+}
+
+void THemLayoutGraph::ShowIndicatorPanel(bool show) {
+  pvxShown_ = show;
+  Relayout();
 }
 
 void THemLayoutGraph::ApplySplitPercent() {
@@ -1432,6 +1446,10 @@ void THemLayoutGraph::RedrawAllViews() {
   for (HoursWindow* ruler : {ruler_, bottomRuler_})
     if (ruler && ruler->IsWindow()) ruler->Invalidate(true);
   if (lowBanner_ && lowBanner_->IsWindow()) lowBanner_->Invalidate(true);
+  if (pvx_ && pvx_->IsWindow()) {
+    pvx_->BuildEntries();
+    pvx_->LayoutEntries();
+  }
 }
 
 void THemLayoutGraph::EnterPrintForm(wl::TDC&, const wl::TSize&) {

@@ -16,6 +16,7 @@
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemPeriodicWork.h"
 #include "HemWindow/HemWindows.h"
+#include "HemWindow/PvxWindow.h"
 #include "Net/PeerExchange.h"
 #include "graph_frame.h"
 #include "hem_support.h"
@@ -201,6 +202,113 @@ TEST_F(HemWindowTest, TheRedrawQueueHoldsEachThreadOnceAndASizeChangeEmptiesIt) 
   graph->SendMessage(wl::WM_SIZE, 0, 700 | (200 << 16));  // only wider
   EXPECT_EQ(graph->RedrawQueue(), std::vector<uint16_t>{a});
   EXPECT_EQ(graph->DrawnThreadCount(), 2);
+}
+
+TEST_F(HemWindowTest, APendingRedrawOfKindTwoBuildsTheThreadsAnewAtTheNextPainting) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemGraph* graph = layout->Graph();
+  EXPECT_EQ(graph->PendingRedraw(), 0);
+  AddThread(10 * 3600 - 1800);
+  EXPECT_EQ(graph->DrawnThreadCount(), 0) << "a thread nobody queued is not drawn yet";
+  graph->RequestRedraw(2);
+  graph->RequestRedraw(1);
+  EXPECT_EQ(graph->PendingRedraw(), 2) << "a kind already pending stays";
+  ASSERT_TRUE(wl::testing::SaveScreenshot(*graph, ::testing::TempDir() + "/pending-redraw.png"));
+  EXPECT_EQ(graph->PendingRedraw(), 0);
+  EXPECT_EQ(graph->DrawnThreadCount(), 1) << "the painting built the pictures anew";
+}
+
+// The running-time pane: Березино - Озёрная with the freight run of 5 and
+// the passenger run of 3 minutes and a minute at each end.
+PvhPairRecord SpanNorm(int32_t freightExtra = 0, int32_t allowance = 60) {
+  PvhPairRecord p;
+  p.a = 12340;
+  p.b = 12350;
+  for (int block : {PvhPairRecord::kFreightAB, PvhPairRecord::kFreightBA})
+    std::copy_n(std::begin({allowance, 300, freightExtra, allowance}), 4, p.blocks[block]);
+  for (int block : {PvhPairRecord::kPassengerAB, PvhPairRecord::kPassengerBA})
+    std::copy_n(std::begin({60, 180, 0, 59}), 4, p.blocks[block]);
+  return p;
+}
+
+// The columns of a painted rectangle that hold a pixel of the colour.
+std::vector<int32_t> ColumnsOf(wl::TMemoryDC& dc, const wl::TRect& r, wl::TColor colour) {
+  std::vector<int32_t> columns;
+  for (int32_t x = r.left; x < r.right; ++x)
+    for (int32_t y = r.top; y < r.bottom; ++y)
+      if (dc.GetPixel(x, y) == colour) {
+        columns.push_back(x);
+        break;
+      }
+  return columns;
+}
+
+TEST_F(HemWindowTest, RunningTimePaneShowsTheSpansNormsBesideTheGraphWhileTheOptionIsOn) {
+  THemGlobal& g = HEM_global();
+  g.runTimes = {SpanNorm()};
+  g.options2 |= PMT_SHOW;
+  THemLayoutGraph* layout = Open("12340-12350");
+  PVXWindow* pane = layout->RunTimesPane();
+  ASSERT_NE(pane, nullptr);
+  const int32_t width = pane->PreferredWidth();
+  EXPECT_GT(width, 8);
+  EXPECT_EQ(layout->Rects().indicator.Width(), width);
+  EXPECT_EQ(layout->Rects().names.left, width) << "the names pane stands right of it";
+
+  // One entry, for the span row, in minutes (59 s is none), at the row's
+  // level below the panes above the graph.
+  ASSERT_EQ(pane->Entries().size(), 1u);
+  const PvxEntry& e = pane->Entries()[0];
+  EXPECT_EQ(e.minutes.blocks[PvhPairRecord::kFreightAB][1], 5);
+  EXPECT_EQ(e.minutes.blocks[PvhPairRecord::kPassengerAB][1], 3);
+  EXPECT_EQ(e.minutes.blocks[PvhPairRecord::kPassengerAB][3], 0);
+  const auto span = std::find_if(g.stationRows.begin(), g.stationRows.end(),
+                                 [](const HemStationRow& r) { return r.SecondESR != 0; });
+  ASSERT_NE(span, g.stationRows.end());
+  const int32_t header = layout->Rects().graph.top - layout->Rects().indicator.top;
+  EXPECT_EQ(e.band, wl::TRect(0, span->y + header, width, span->y + header + span->height));
+
+  // Painted (without the corners' allowances): the freight run in blue
+  // centred in the left cell, the passenger run in red; with an extra time
+  // the run stands left of the middle and "+n" right of it.
+  g.runTimes = {SpanNorm(0, 0)};
+  pane->BuildEntries();
+  pane->LayoutEntries();
+  const wl::TRect client = pane->GetClientRect();
+  const wl::TRect left(0, e.band.top + 1, width / 2, e.band.bottom);
+  const wl::TColor blue = wl::Rgb(0, 0, 255), red = wl::Rgb(255, 0, 0);
+  {
+    wl::TMemoryDC dc(client.Width(), client.Height());
+    wl::TRect all = client;
+    pane->Paint(dc, true, all);
+    const std::vector<int32_t> blues = ColumnsOf(dc, left, blue);
+    ASSERT_FALSE(blues.empty());
+    EXPECT_FALSE(ColumnsOf(dc, left, red).empty());
+    const int32_t middle = (blues.front() + blues.back()) / 2;
+    EXPECT_NEAR(middle, width / 4, 3) << "no extra time: the run is centred";
+  }
+  g.runTimes = {SpanNorm(120, 0)};
+  pane->BuildEntries();
+  pane->LayoutEntries();
+  {
+    wl::TMemoryDC dc(client.Width(), client.Height());
+    wl::TRect all = client;
+    pane->Paint(dc, true, all);
+    const int32_t cellMiddle = width / 4;
+    const wl::TRect lower(left.left + 2, e.band.top + e.band.Height() / 2, left.right - 2, e.band.bottom - 1);
+    const std::vector<int32_t> blues = ColumnsOf(dc, lower, blue);
+    ASSERT_FALSE(blues.empty());
+    EXPECT_LT(blues.front(), cellMiddle);
+    EXPECT_GT(blues.back(), cellMiddle) << "\"+2\" right of the middle";
+  }
+
+  // Off: the pane gets no room.
+  HemLayoutShowIndicatorPanel(false);
+  EXPECT_EQ(layout->Rects().indicator.Width(), 0);
+  EXPECT_EQ(layout->Rects().names.left, 0);
+  g.runTimes.clear();
+  pane->BuildEntries();
+  EXPECT_TRUE(pane->Entries().empty()) << "a span without a norm item gets no entry";
 }
 
 TEST_F(HemWindowTest, ACurrentRowMessageWithANegativeRowDoesNothing) {

@@ -455,6 +455,8 @@ class THemSplitter : public wl::TWindow {
   int32_t startLeft_ = 0, trackLeft_ = 0;  // the bar's left edge in the layout
 };
 
+class PVXWindow;
+
 class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public wl::TPrintForm {
  public:
   THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const char* title);
@@ -483,6 +485,9 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public w
   // The track-number column at its preferred width, or at 0; the layout is
   // placed again only when the width changes.
   void ShowTrackColumn(bool show);
+  // The running-time pane at its preferred width (`show`) or at 0, its
+  // entries built and laid out again.
+  void ShowIndicatorPanel(bool show);
   // Names panes rebuilt, the graph redrawn in full.
   void RedrawAllViews();
   // The tabs take the sheets' names as they are now (after the interface
@@ -499,6 +504,7 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public w
   HemLowBanner* LowBanner() const { return lowBanner_; }
   THemLayoutEdit* Column() const { return column_; }
   WaysNumbers* Ways() const { return ways_; }
+  PVXWindow* RunTimesPane() const { return pvx_; }
   const HemLayoutRects& Rects() const { return rects_; }
   int32_t SelectedTab() const { return selectedTab_; }
   void SetSelectedTab(int32_t n) { selectedTab_ = n; }
@@ -535,6 +541,8 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public w
   int32_t columnWidth_ = 0;
   WaysNumbers* ways_ = nullptr;
   int32_t trackColumnWidth_ = 0;
+  PVXWindow* pvx_ = nullptr;
+  bool pvxShown_ = false;
   HemLayoutRects rects_;
   struct ScreenForm {
     time_t origin = 0;
