@@ -287,6 +287,7 @@ TEST_F(ReportTables, ReportTableBuilderIsGivenToThePrintoutsOfTheApplications) {
   EXPECT_EQ(t[TApxPrintout::kEvents].Cell(1, 1), "2001");
   EXPECT_TRUE(t[TApxPrintout::kAnswer].Empty()) << "no answer has come";
   EXPECT_EQ(p.Pages().maxPage, 1);
+  EXPECT_EQ(PrintedTablesLine(p, 1), std::string("страниц 1, таблицы: events")) << "the trace names the non-empty tables";
 
   // An answer that comes later fills its table when the printout is
   // prepared again.
@@ -298,6 +299,7 @@ TEST_F(ReportTables, ReportTableBuilderIsGivenToThePrintoutsOfTheApplications) {
   p.BeginPrinting();
   ASSERT_EQ(p.Tables()[TApxPrintout::kAnswer].Rows(), 2);
   EXPECT_EQ(p.Tables()[TApxPrintout::kAnswer].Cell(1, 0), "ready");
+  EXPECT_EQ(PrintedTablesLine(p, 3), std::string("страниц 3, таблицы: answer, events"));
 }
 
 TEST_F(ReportTables, ReportTableOfAnEmptyPeriodPrintsOneEmptyPage) {
@@ -309,6 +311,7 @@ TEST_F(ReportTables, ReportTableOfAnEmptyPeriodPrintsOneEmptyPage) {
   p.BeginPrinting();
   for (const TReportTable& t : p.Tables()) EXPECT_TRUE(t.Empty()) << t.Title();
   EXPECT_EQ(p.Pages().maxPage, 1);
+  EXPECT_EQ(PrintedTablesLine(p, 1), std::string("страниц 1, таблицы: none"));
 }
 
 }  // namespace
