@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <utility>
 
 #include "platform/codepage.h"
 #include "wl/dc.h"
+#include "wl/gadget.h"
 #include "wl/statusbar.h"
 #include "wl/tooltip.h"
 
@@ -14,7 +16,6 @@ namespace tallyhold {
 
 namespace {
 
-constexpr int32_t kToolBarHeight = 0;  // the window has no tool bar of its own
 constexpr unsigned kMultiLine = wl::DT_CENTER | wl::DT_WORDBREAK | wl::DT_NOPREFIX;
 
 wl::TRect Rect(const ReportBox& b) { return wl::TRect(b.left, b.top, b.right, b.bottom); }
@@ -61,17 +62,30 @@ CReportWnd::CReportWnd(const ReportInformator& report, std::function<void()> clo
   Attr.Y = 50;
   Attr.W = 950;
   Attr.H = 550;
+  bar_ = new wl::TControlBar(this);
+  bar_->Insert(std::make_unique<wl::TButtonGadget>(0, kCmToolFirst, wl::TButtonGadget::NonExclusive, true));
+  bar_->Insert(std::make_unique<wl::TButtonGadget>(0, kCmToolSecond, wl::TButtonGadget::Command, true));
+}
+
+int32_t CReportWnd::DrawingTop() const {
+  // Below the bar's first button, 3 pixels apart.
+  return bar_ ? bar_->GadgetBounds(kCmToolFirst).bottom + 3 : 3;
 }
 
 CReportWnd::~CReportWnd() = default;
 
 void CReportWnd::SetupWindow() {
   wl::TWindow::SetupWindow();
+  if (bar_ && bar_->IsWindow()) {
+    bar_->LayoutSession();
+    bar_->MoveWindow(wl::TRect(0, 0, GetClientRect().Width(), bar_->GetClientRect().Height()));
+  }
   Refresh();
 }
 
 void CReportWnd::EvSize(unsigned sizeType, const wl::TSize& size) {
   wl::TWindow::EvSize(sizeType, size);
+  if (bar_ && bar_->IsWindow()) bar_->MoveWindow(wl::TRect(0, 0, size.cx, bar_->GetClientRect().Height()));
   Refresh();
 }
 
@@ -79,7 +93,7 @@ void CReportWnd::Refresh() {
   if (!IsWindow()) return;
   const wl::TRect c = GetClientRect();
   wl::TMemoryDC measure(1, 1);
-  view_.Refresh(report_, ReportBox{c.left, c.top + kToolBarHeight + 3, c.right, c.bottom},
+  view_.Refresh(report_, ReportBox{c.left, c.top + DrawingTop(), c.right, c.bottom},
                 [&](const std::string& text) { return Measure(measure, text); });
   Invalidate(false);
 }

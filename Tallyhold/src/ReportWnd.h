@@ -10,6 +10,7 @@
 
 #include "ReportInformator.h"
 #include "ReportView.h"
+#include "wl/controlbar.h"
 #include "wl/window.h"
 
 namespace tallyhold {
@@ -25,6 +26,10 @@ class CReportWnd : public wl::TWindow {
   // Lays the report out afresh and repaints it.
   void Refresh();
   const ReportView& View() const { return view_; }
+  // The flat bar at the top: buttons 301 (a check box) and 302, whose
+  // commands nothing serves.
+  wl::TControlBar* ToolBar() const { return bar_; }
+  static constexpr unsigned kCmToolFirst = 301, kCmToolSecond = 302;
   // The name of the first fault whose bars lie under the client point (in
   // the program's code page, at most 1023 characters); empty for none.
   std::string TipText(int32_t x, int32_t y) const;
@@ -40,6 +45,9 @@ class CReportWnd : public wl::TWindow {
   const ReportInformator& report_;
   std::function<void()> closed_;
   ReportView view_;
+  wl::TControlBar* bar_ = nullptr;
+  // The report's drawing begins this far below the client's top.
+  int32_t DrawingTop() const;
 };
 
 }  // namespace tallyhold

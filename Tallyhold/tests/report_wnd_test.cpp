@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "wl/testing.h"
 #include "wl/tooltip.h"
 #include "wl/window.h"
@@ -33,6 +35,11 @@ TEST(ReportWnd, ReportWndFollowsTheKeysAndThePlayTimeAndTellsItsClose) {
     ASSERT_TRUE(window.Create());
     wl::testing::Pump();
     EXPECT_EQ(window.GetCaption(), CReportWnd::kTitle);
+    // The flat bar at the top, the report below its first button.
+    ASSERT_NE(window.ToolBar(), nullptr);
+    EXPECT_EQ(window.ToolBar()->GadgetIds(), (std::vector<unsigned>{CReportWnd::kCmToolFirst, CReportWnd::kCmToolSecond}));
+    EXPECT_EQ(window.ToolBar()->GetWindowRect().TopLeft(), window.ClientToScreen(wl::TPoint(0, 0)));
+    EXPECT_EQ(window.View().Header().top, window.ToolBar()->GadgetBounds(CReportWnd::kCmToolFirst).bottom + 3);
     ASSERT_EQ(window.View().Stations().size(), 1u);
     EXPECT_EQ(window.View().Scale().pixelsPerHour, 400);
     EXPECT_FALSE(window.View().Marks().empty());

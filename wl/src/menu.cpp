@@ -254,6 +254,7 @@ std::vector<TMenuItem> ShownItems(const QMenu* menu) {
     it.text = a->text().toStdString();
     it.grayed = !a->isEnabled();
     it.checked = a->isChecked();
+    it.isDefault = menu->defaultAction() == a;
     if (QMenu* sub = a->menu()) {
       it.popup = ShownItems(sub);
       it.popupHolder = true;
@@ -273,11 +274,14 @@ namespace testing {
 void SetPopupMenuHook(std::function<unsigned(const std::vector<TMenuItem>&)> hook) { g_popupHook = std::move(hook); }
 }  // namespace testing
 
-unsigned TrackPopupMenu(const std::vector<TMenuItem>& items, TWindow& owner, TPoint screen) {
+unsigned TrackPopupMenu(const std::vector<TMenuItem>& items, TWindow& owner, TPoint screen, unsigned defaultId) {
   if (!owner.IsWindow()) return 0;
   auto* menu = new QMenu(owner.Impl()->widget);
   menu->setAttribute(Qt::WA_DeleteOnClose);
   FillQtMenu(menu, items, owner.GetHandle(), nullptr);
+  if (defaultId != 0)
+    for (QAction* a : menu->actions())
+      if (!a->isSeparator() && !a->menu() && a->data().toUInt() == defaultId) menu->setDefaultAction(a);
   ApplyEnablers(menu, owner);
   if (g_popupHook) {
     const std::vector<TMenuItem> shown = ShownItems(menu);

@@ -64,6 +64,7 @@ struct TPrinter::Impl {
   std::unique_ptr<QPrinter> printer;
   bool valid = false;
   std::string pictureFile;  // pages go to this picture instead
+  std::string pdfFile;      // the PDF document of ToFile
 };
 
 TPrinter::TPrinter() : impl_(std::make_unique<Impl>()) {
@@ -82,6 +83,7 @@ std::unique_ptr<TPrinter> TPrinter::ToFile(const std::string& path, bool landsca
     p->impl_->printer->setOutputFormat(QPrinter::PdfFormat);
     p->impl_->printer->setOutputFileName(QString::fromStdString(path));
     p->impl_->printer->setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    p->impl_->pdfFile = path;
   } else {
     p->impl_->printer.reset();
     p->impl_->pictureFile = path;
@@ -91,6 +93,10 @@ std::unique_ptr<TPrinter> TPrinter::ToFile(const std::string& path, bool landsca
 }
 
 unsigned TPrinter::GetError() const { return impl_->valid ? kNoError : kNoDefaultPrinter; }
+
+std::string TPrinter::FileName() const {
+  return !impl_->pictureFile.empty() ? impl_->pictureFile : impl_->pdfFile;
+}
 
 std::string TPrinter::DeviceName() const {
   if (!impl_->pictureFile.empty()) return impl_->pictureFile;
@@ -163,7 +169,8 @@ void PaintWindow(QPaintDevice& device, QWidget* widget, bool toPaper) {
 }  // namespace
 
 bool TPrinter::Setup(TWindow* parent) {
-  if (!impl_->valid || !impl_->printer) return false;
+  // A file has no page set-up of its own to choose.
+  if (!impl_->valid || !impl_->printer || !impl_->pdfFile.empty()) return false;
   QPageSetupDialog dlg(impl_->printer.get(), WidgetOf(parent));
   return dlg.exec() == QDialog::Accepted;
 }
@@ -199,6 +206,10 @@ bool TPrinter::PreviewWindow(TWindow& window, const char* title) {
 
 bool TPrinter::PrintDialog(TWindow* parent, const std::string& documentName) {
   if (!impl_->pictureFile.empty()) return false;
+  if (!impl_->pdfFile.empty()) {
+    impl_->printer->setDocName(FromCp(documentName));
+    return true;
+  }
   if (!impl_->printer) {
     // No printer installed: the PDF file printer, its file named after the
     // document in the current folder.

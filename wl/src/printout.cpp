@@ -41,6 +41,14 @@ class ChildDepthScope {
 
 void SetReportSetup(TReportSetup setup) { ReportSetupHook() = std::move(setup); }
 
+namespace {
+TPrintedHook& PrintedHook() {
+  static TPrintedHook hook;
+  return hook;
+}
+}  // namespace
+void SetPrintedHook(TPrintedHook hook) { PrintedHook() = std::move(hook); }
+
 int PrintingCount() { return g_printing; }
 TPrintingScope::TPrintingScope() { ++g_printing; }
 TPrintingScope::~TPrintingScope() { --g_printing; }
@@ -322,6 +330,7 @@ bool PrintPrintout(TPrinter& printer, TApxPrintout& printout) {
     printout.PrintPage(n, area);
     dc.EndPage();
   }
+  if (PrintedHook()) PrintedHook()(printout, printout.Pages().maxPage);
   return true;
 }
 

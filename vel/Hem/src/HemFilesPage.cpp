@@ -122,6 +122,12 @@ void HemBrowseButton::SetupWindow() {
     if (path.empty() || !loaded[i]->LoadFile(path) || !loaded[i]->IsOk()) return;
   }
   for (int i = 0; i < 4; ++i) faces_[i] = std::move(loaded[i]);
+  // An owner-drawn item is measured by its page: the size of the normal
+  // picture (1916), at the place the template gives.
+  if (wl::TWindow* page = GetParent()) {
+    const wl::TPoint at = page->ScreenToClient(GetWindowRect().TopLeft());
+    MoveWindow(wl::TRect(at.x, at.y, at.x + faces_[0]->Width(), at.y + faces_[0]->Height()));
+  }
 }
 
 void HemBrowseButton::DrawItem(wl::TDC& dc, const wl::TRect& rect, unsigned state) {

@@ -850,6 +850,7 @@ TEST_F(FilesProperties, TheBrowseButtonsDrawThePictureOfTheirState) {
       ASSERT_NE(b, nullptr) << id;
       EXPECT_TRUE(b->HasFaces()) << id;
       EXPECT_EQ(b->LastFace(), 9916u) << id;
+      EXPECT_EQ(b->GetClientRect(), wl::TRect(0, 0, 20, 16)) << id << ": measured as picture 1916";
     }
   });
 }

@@ -402,6 +402,11 @@ void THemGraph::PaintForPage(wl::TDC& dc, const wl::TRect& rect) {
 
 void THemGraph::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   if (wl::PrintLayout()) return PaintForPage(dc, rect);
+  if (pendingRedraw_ != 0) {
+    for (int32_t& w : rebuild_) w = std::max(w, pendingRedraw_);
+    pendingRedraw_ = 0;
+    RebuildModel();
+  }
   const HemColorFontTable& c = model_.colors;
   const uint32_t background = ScreenColor(c, kItemBackground), afterNow = ScreenColor(c, kItemAfterNow);
   dc.FillRect(rect, wl::TBrush(background));

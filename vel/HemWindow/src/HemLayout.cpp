@@ -1341,6 +1341,15 @@ void THemLayoutGraph::Relayout() {
   if (names_) names_->Rebuild();
 }
 
+void THemLayoutGraph::ShowIndicatorPanel(bool show) {
+  // The pane follows the option word's show flag.
+  if (show)
+    hem_.options2 |= PMT_SHOW;
+  else
+    hem_.options2 &= ~PMT_SHOW;
+  Relayout();
+}
+
 void THemLayoutGraph::ApplySplitPercent() {
   splitPermille_ = HemReadSplitPermille();
   Relayout();

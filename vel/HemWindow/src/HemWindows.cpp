@@ -103,6 +103,7 @@ void RunGraphProperties(wl::TWindow* parent, int startPage, const ShellFacts& sh
     if (!window || !window->IsWindow()) return;
     const HemGraphGeometry geometry = window->Geometry();
     graph.RefreshNormWindow(geometry.origin, geometry.XToTime(window->GetClientRect().Width()));
+    window->RequestRedraw(2);
     if (graph.options2 & NORM_SHOW) window->Invalidate();
   };
   // A page's new option words: the layout's caption and every pane drawn
@@ -146,7 +147,9 @@ void RunPriorCategories(wl::TWindow* parent) {
 void HemLayoutShowEditPane(bool show) {
   if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowEditColumn(show);
 }
-void HemLayoutShowIndicatorPanel(bool) {}
+void HemLayoutShowIndicatorPanel(bool show) {
+  if (auto* layout = dynamic_cast<THemLayoutGraph*>(HEM_global().layoutWindow)) layout->ShowIndicatorPanel(show);
+}
 void HemGraphDropSpecialView() {
   if (auto* graph = dynamic_cast<THemGraph*>(HEM_global().graphWindow)) graph->LeaveZoom();
 }

@@ -203,6 +203,20 @@ TEST_F(HemWindowTest, TheRedrawQueueHoldsEachThreadOnceAndASizeChangeEmptiesIt) 
   EXPECT_EQ(graph->DrawnThreadCount(), 2);
 }
 
+TEST_F(HemWindowTest, APendingRedrawOfKindTwoBuildsTheThreadsAnewAtTheNextPainting) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemGraph* graph = layout->Graph();
+  EXPECT_EQ(graph->PendingRedraw(), 0);
+  AddThread(10 * 3600 - 1800);
+  EXPECT_EQ(graph->DrawnThreadCount(), 0) << "a thread nobody queued is not drawn yet";
+  graph->RequestRedraw(2);
+  graph->RequestRedraw(1);
+  EXPECT_EQ(graph->PendingRedraw(), 2) << "a kind already pending stays";
+  ASSERT_TRUE(wl::testing::SaveScreenshot(*graph, ::testing::TempDir() + "/pending-redraw.png"));
+  EXPECT_EQ(graph->PendingRedraw(), 0);
+  EXPECT_EQ(graph->DrawnThreadCount(), 1) << "the painting built the pictures anew";
+}
+
 TEST_F(HemWindowTest, ACurrentRowMessageWithANegativeRowDoesNothing) {
   THemLayoutGraph* layout = Open("12340-12350");
   THemGlobal& g = HEM_global();

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "qzlib/ByteImage.h"
+#include "qzlib/trace.h"
 #include "vel/CommandIds.h"
 
 namespace {
@@ -168,4 +169,9 @@ void TVelAboutDlg::SetupWindow() {
   if (wl::TWindow* w = GetDlgItem(kIdAboutLegalNotice); w && version.GetLegalNotice(notice)) w->SetCaption(notice);
   const char* special = nullptr;
   if (wl::TWindow* w = GetDlgItem(kIdAboutSpecialBuild); w && version.GetSpecialBuild(special)) w->SetCaption(special);
+  // The product line as shown, in the trace.
+  if (wl::TWindow* line = GetDlgItem(kIdAboutProductLine)) {
+    DebugTrace().PrintFmt("О программе: %s", line->GetCaption());
+    DebugTrace().Flush();
+  }
 }

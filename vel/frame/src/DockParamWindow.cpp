@@ -7,6 +7,7 @@
 #include "Hem/HemColors.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/TrainCategories.h"
+#include "HemWindow/HemGraph.h"
 #include "HemWindow/HemRecalcOptionsDialog.h"
 #include "HemWindow/HemWindows.h"
 #include "HemWindow/RatioGadget.h"
@@ -61,6 +62,24 @@ void TDockParamWindow::SetupWindow() {
 }
 
 void TDockParamWindow::ShowBar(int cmd) {
+  // Shown again, the bar goes where it was last hidden: floating (place 0)
+  // at its stored point, else docked at the stored edge. Hidden, it keeps
+  // its place: the edge and where it lies, or 0 and its floating window's
+  // corner.
+  if (IsWindow()) {
+    if (cmd != SW_HIDE && !shown_) {
+      int32_t location = alBottom;
+      TPoint point;
+      TVelMDIClient::LoadParamWindowPlacement(location, point);
+      if (location == alNone)
+        FloatAt(point);
+      else
+        DockAt(location >= alTop && location <= alRight ? TAbsLocation(location) : alBottom);
+    } else if (cmd == SW_HIDE && shown_) {
+      const TPoint corner = IsFloating() ? GetWindowRect().TopLeft() : ClientToScreen(TPoint(0, 0));
+      TVelMDIClient::SaveParamWindowPlacement(Edge(), corner);
+    }
+  }
   Show(cmd);
   THemGlobal& g = HEM_global();
   shown_ = cmd != SW_HIDE;
@@ -118,9 +137,9 @@ LRESULT TDockParamWindow::WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONDOWN: {
       const LRESULT result = TAnywhereDraggableControlBar::WindowProc(msg, wParam, lParam);
       const TPoint at(static_cast<int16_t>(LoWord(uintptr_t(lParam))), static_cast<int16_t>(HiWord(uintptr_t(lParam))));
-      std::vector<TMenuItem> items = {TMenu::MakeCommand(kCmIndicatorPeriod, Text(kTextIndicatorPeriod).c_str()),
-                                      TMenu::MakeCommand(kCmIndicatorHide, Text(kTextIndicatorHide).c_str())};
-      TrackPopupMenu(items, *this, ClientToScreen(at));
+      // The pack's menu 103: the accounting period (the default) and hiding.
+      const std::vector<TMenuItem> items = HemPackMenu(kIndicatorBarMenuId);
+      if (!items.empty()) TrackPopupMenu(items, *this, ClientToScreen(at), kCmIndicatorPeriod);
       return result;
     }
     default:
@@ -162,6 +181,7 @@ TDockParamWindow* BuildDockParamWindow(TWindow& frame, TModule* module) {
     int32_t location = 2;
     TPoint point;
     TVelMDIClient::LoadParamWindowPlacement(location, point);
+    // A floating bar is docked at the bottom until it is first shown.
     decorated->Insert(*bar, location == 1 ? TDecoratedMDIFrame::Top
                             : location == 3 ? TDecoratedMDIFrame::Left
                             : location == 4 ? TDecoratedMDIFrame::Right

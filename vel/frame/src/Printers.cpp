@@ -3,6 +3,7 @@
 #include "frame/Printers.h"
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +27,17 @@ namespace {
 
 const char* const kPrinterFiles[4] = {"prnGID.prs", "prnAPP.prs", "prnPRIK.prs", "prnSTAT.prs"};
 enum : int { kGraph = 0, kApplications = 1, kStation = 3 };
+// Where no printer is installed the pages of a kind go to a PDF document
+// in the working folder: the graph and a station lying on their side, the
+// tables and orders upright.
+const char* const kNoPrinterFiles[4] = {"graph-print.pdf", "applications-print.pdf", "orders-print.pdf",
+                                        "station-print.pdf"};
+std::unique_ptr<TPrinter> FilePrinter(int kind) {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  if (error) return nullptr;
+  return TPrinter::ToFile((folder / kNoPrinterFiles[kind]).string(), kind == kGraph || kind == kStation);
+}
 
 std::array<std::unique_ptr<TPrinter>, 4>& Printers() {
   static std::array<std::unique_ptr<TPrinter>, 4> printers;
@@ -131,7 +143,7 @@ TPrinter* GetPrinterFor(int kind) {
     std::string file = PrinterFile(kind);
     if (!file.empty()) p->LoadSetup(file);
   }
-  if (p->GetError() == TPrinter::kNoDefaultPrinter) p.reset();
+  if (p->GetError() == TPrinter::kNoDefaultPrinter) p = FilePrinter(kind);
   g_printerAnswers[static_cast<size_t>(kind)] = {true, p != nullptr, plat::GetTickCount()};
   return p.get();
 }

@@ -2,6 +2,8 @@
 // centre's answer that the first of them shows.
 #include "frame/ReportTables.h"
 
+#include "qzlib/trace.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -250,8 +252,10 @@ void FillEventsTable(TReportTable& table, THemGlobal& graph, time_t start) {
         text += Fill(T(kTextReportDelayLength), {std::to_string(IntAt(b, 33)), reason});
         row[4] = text;
       } else if (type == 3) {
-        // The item's second text is no pointer once stored: only its number.
-        row[4] = Fill(T(kTextReportCoupling), {std::to_string(IntAt(b, 29)), ""});
+        // A coupling item holds its two wagon counts at 29 and 33 (the
+        // coupling dialog's two edits); the second is a number, never a
+        // text address, so it is written as one.
+        row[4] = Fill(T(kTextReportCoupling), {std::to_string(IntAt(b, 29)), std::to_string(IntAt(b, 33))});
       }
       if (item.hasText) row[5] = item.text;
       rows.push_back(std::move(row));
@@ -366,7 +370,25 @@ void BuildReportTables(std::vector<TReportTable>& tables, time_t start) {
   UpdateAnswerTable(tables[P::kAnswer], start, GameNow());
 }
 
+std::string PrintedTablesLine(const wl::TApxPrintout& printout, int lastPage) {
+  static const char* const kNames[] = {"answer", "events", "speed warnings", "windows", "marked warnings"};
+  std::string names;
+  const std::vector<TReportTable>& tables = printout.Tables();
+  for (size_t i = 0; i < tables.size() && i < std::size(kNames); ++i) {
+    if (tables[i].Empty()) continue;
+    if (!names.empty()) names += ", ";
+    names += kNames[i];
+  }
+  return "страниц " + std::to_string(lastPage) + ", таблицы: " + (names.empty() ? "none" : names);
+}
+
 void InstallReportTables() {
+  // What a printout of the applications put on paper, in the trace.
+  wl::SetPrintedHook([](const wl::TApxPrintout& printout, int lastPage) {
+    if (printout.Mode() != wl::kPrintApplications) return;
+    DebugTrace().PrintFmt("Печать приложений графика: %s", PrintedTablesLine(printout, lastPage).c_str());
+    DebugTrace().Flush();
+  });
   wl::SetReportSetup([](wl::TApxPrintout& printout) {
     printout.SetReportBuilder(BuildReportTables, GraphLeftTime(printout.Window()));
     printout.SetReportFonts(ReportFonts());

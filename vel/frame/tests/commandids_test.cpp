@@ -106,7 +106,8 @@ bool IsText(const std::string& name) {
          name.rfind("kCloseConfirm", 0) == 0;
 }
 bool IsResource(const std::string& name) {
-  return name == "kMainMenuId" || name == "kMainAccelId" || name == "kTaskbarMenuId" || name == "kStartProgressDialogId";
+  return name == "kMainMenuId" || name == "kMainAccelId" || name == "kTaskbarMenuId" || name == "kStartProgressDialogId" ||
+         name == "kIndicatorBarMenuId";
 }
 
 TEST(CommandIds, EveryIdOfTheHeaderIsInBothPacks) {

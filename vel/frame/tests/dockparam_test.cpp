@@ -8,11 +8,13 @@
 
 #include "Hem/HemGlobal.h"
 #include "Hem/TrainCategories.h"
+#include "HemWindow/HemGraph.h"
 #include "HemWindow/RatioGadget.h"
 #include "frame/AppCommands.h"
 #include "frame/DockParamWindow.h"
 #include "frame/MainFrame.h"
 #include "frame_support.h"
+#include "frame/RegKeys.h"
 #include "qzlib/GameSlots.h"
 #include "shell/ExchangeMode.h"
 #include "vel/CommandIds.h"
@@ -126,9 +128,54 @@ TEST_F(DockParam, DockParamBarIsMadeHiddenWithTheMainWindowAndCtrlROpensTheRepor
   ASSERT_NE(Gadget(*bar, kIndicatorPlaceholderId), nullptr);
   EXPECT_EQ(Gadget(*bar, kIndicatorPlaceholderId)->Text(), ResourceText(kTextIndicatorBarPlaceholder).narrow);
   EXPECT_NE(Gadget(*bar, Key(1, 999)), nullptr) << "the counted indicators join it when it is made";
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, "SOFTWARE\\Ambrin\\VEL\\HEM\\ParamWindow", key),
+            plat::RegOk);
+  // The right button's menu is the pack's menu 103, the accounting period
+  // its default; choosing "hide" hides the bar.
   bar->ShowBar(wl::SW_SHOW);
   wl::testing::Pump();
   EXPECT_TRUE(bar->IsWindowVisible());
+  std::vector<wl::TMenuItem> shown;
+  wl::testing::SetPopupMenuHook([&](const std::vector<wl::TMenuItem>& items) {
+    shown = items;
+    return unsigned(kCmIndicatorHide);
+  });
+  bar->SendMessage(wl::WM_RBUTTONDOWN, 0, wl::LPARAM(5 | 5 << 16));
+  wl::testing::SetPopupMenuHook(nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].id, kCmIndicatorPeriod);
+  EXPECT_TRUE(shown[0].isDefault);
+  EXPECT_EQ(shown[0].text, HemPackMenu(kIndicatorBarMenuId).at(0).text) << "the pack's text";
+  EXPECT_FALSE(shown[0].text.empty());
+  EXPECT_EQ(shown[1].id, kCmIndicatorHide);
+  EXPECT_FALSE(shown[1].isDefault);
+  wl::testing::Pump();
+  EXPECT_FALSE(bar->IsWindowVisible()) << "the menu's hide command";
+  // Hidden docked at the bottom, it keeps that edge; a stored place 0
+  // floats it at its point, and hiding it then keeps 0 and its corner.
+  uint32_t placement = 99;
+  EXPECT_EQ(key.GetDword("Placement", placement), plat::RegOk);
+  EXPECT_EQ(placement, 2u) << "hidden at the bottom edge";
+  key.SetDword("Placement", 0);
+  key.SetDword("Pos.X", 120);
+  key.SetDword("Pos.Y", 90);
+  bar->ShowBar(wl::SW_SHOW);
+  wl::testing::Pump();
+  EXPECT_TRUE(bar->IsWindowVisible());
+  EXPECT_TRUE(bar->IsFloating());
+  EXPECT_EQ(bar->GetWindowRect().TopLeft(), wl::TPoint(120, 90));
+  bar->ShowBar(wl::SW_HIDE);
+  uint32_t x = 0, y = 0;
+  EXPECT_EQ(key.GetDword("Placement", placement), plat::RegOk);
+  key.GetDword("Pos.X", x);
+  key.GetDword("Pos.Y", y);
+  EXPECT_EQ(placement, 0u);
+  EXPECT_EQ(wl::TPoint(int32_t(x), int32_t(y)), wl::TPoint(120, 90));
+  key.SetDword("Placement", 3);
+  bar->ShowBar(wl::SW_SHOW);
+  wl::testing::Pump();
+  EXPECT_EQ(bar->Edge(), wl::alLeft) << "a stored edge docks it there";
   bar->SendMessage(wl::WM_CLOSE);
   EXPECT_FALSE(bar->IsWindowVisible());
   EXPECT_EQ(HEM_global().options & 1u, 0u) << "closing clears the shown bit";

@@ -132,6 +132,18 @@ class MenuCommands : public FrameTest {
 };
 
 TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailable) {
+  // Without a printer the print of the station goes to a document in the
+  // working folder: the test's own.
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  struct Back {
+    std::filesystem::path to;
+    ~Back() {
+      DeletePrinters();
+      std::filesystem::current_path(to);
+    }
+  } back{cwd};
+  DeletePrinters();
   SetExchangeMode(Exchange::Local);  // local simulation
   SetTeamMode(1);
   HEM_global().graphOn = true;
@@ -148,7 +160,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
-      kCmLgkJournal, kCmPrint, kCmDispatcherOrder};
+      kCmLgkJournal, kCmDispatcherOrder};
   // A command whose dialog is built opens it: closed at once.
   wl::testing::SetModalHook([](wl::TWindow& d) { d.Destroy(wl::IDCANCEL); });
   // A command that asks for a file gets a cancel of its dialog.
@@ -492,15 +504,29 @@ TEST_F(MenuCommands, TextReportsOpenInTheEditorWithAnArgumentVector) {
                          [&] { return "\"" + seen + "\""; });
 }
 
-TEST_F(MenuCommands, WithoutAPrinterPrintingSaysSo) {
+TEST_F(MenuCommands, WithoutAPrinterThePagesGoToAPdfDocumentInTheWorkingFolder) {
   if (!wl::InstalledPrinters().empty()) GTEST_SKIP() << "a printer is installed here";
-  EXPECT_EQ(GetPrinterFor(0), nullptr);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(folder_.path());
+  struct Back {
+    std::filesystem::path to;
+    ~Back() {
+      DeletePrinters();
+      std::filesystem::current_path(to);
+    }
+  } back{before};
+  DeletePrinters();
   EXPECT_EQ(GetPrinterFor(4), nullptr);
+  ASSERT_NE(GetPrinterFor(1), nullptr);
+  EXPECT_EQ(GetPrinterFor(1)->FileName(), (folder_.path() / "applications-print.pdf").string());
+  ASSERT_NE(GetPrinterFor(3), nullptr);
+  const std::filesystem::path file = folder_.path() / "station-print.pdf";
+  EXPECT_EQ(GetPrinterFor(3)->FileName(), file.string());
   OpenStation(1234, 1);
-  size_t before = wl::testing::BoxLog().size();
+  const size_t boxes = wl::testing::BoxLog().size();
   Send(kCmPrint);
-  ASSERT_EQ(wl::testing::BoxLog().size(), before + 1);
-  EXPECT_EQ(qz::Value(wl::testing::BoxLog().back().text), plat::ToUtf8(ResourceText(kTextNoPrinter).narrow));
+  EXPECT_EQ(wl::testing::BoxLog().size(), boxes) << "no box: the document is the printer";
+  EXPECT_EQ(Read("station-print.pdf").substr(0, 5), "%PDF-");
 }
 
 TEST_F(MenuCommands, PreviewAndPrintWithoutAnActiveWindowDoNothing) {

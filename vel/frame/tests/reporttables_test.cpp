@@ -123,7 +123,7 @@ TEST_F(ReportTables, ReportTableEventsListTheItemsOfThePeriodUnderTheirTrains) {
   const time_t end = start_ + 43200;
   AddThread(2001, {Item(2, 1001, 1, 3, start_ + 600, 7101, 0, 15, "стоял"), Item(1, 1002, 2, 4, end),
                    Item(2, 1001, 1, 3, end + 1)});
-  AddThread(2002, {Item(3, 1002, -1, -1, start_ - 1), Item(3, 1002, 5, 6, start_, 0, 4)});
+  AddThread(2002, {Item(3, 1002, -1, -1, start_ - 1), Item(3, 1002, 5, 6, start_, 0, 4, 12)});
   TReportTable t(6, "events", true);
   FillEventsTable(t, HEM_global(), start_);
   ASSERT_EQ(t.Rows(), 4) << "the header and the three items within the period, both ends included";
@@ -145,7 +145,10 @@ TEST_F(ReportTables, ReportTableEventsListTheItemsOfThePeriodUnderTheirTrains) {
   const std::vector<std::string> coupling = RowOf(t, 3);
   EXPECT_EQ(coupling[0], "3.");
   EXPECT_EQ(coupling[1], "2002") << "the train of its own thread";
-  EXPECT_NE(coupling[4].find("4"), std::string::npos) << coupling[4];
+  std::string counts = T(kTextReportCoupling);
+  counts.replace(counts.find("%d"), 2, "4");
+  counts.replace(counts.find("%s"), 2, "12");
+  EXPECT_EQ(coupling[4], counts) << "both wagon counts of the coupling, the second as a number";
 }
 
 TEST_F(ReportTables, ReportTableEventsWithoutItemsInThePeriodStayEmpty) {
@@ -284,6 +287,7 @@ TEST_F(ReportTables, ReportTableBuilderIsGivenToThePrintoutsOfTheApplications) {
   EXPECT_EQ(t[TApxPrintout::kEvents].Cell(1, 1), "2001");
   EXPECT_TRUE(t[TApxPrintout::kAnswer].Empty()) << "no answer has come";
   EXPECT_EQ(p.Pages().maxPage, 1);
+  EXPECT_EQ(PrintedTablesLine(p, 1), std::string("страниц 1, таблицы: events")) << "the trace names the non-empty tables";
 
   // An answer that comes later fills its table when the printout is
   // prepared again.
@@ -295,6 +299,7 @@ TEST_F(ReportTables, ReportTableBuilderIsGivenToThePrintoutsOfTheApplications) {
   p.BeginPrinting();
   ASSERT_EQ(p.Tables()[TApxPrintout::kAnswer].Rows(), 2);
   EXPECT_EQ(p.Tables()[TApxPrintout::kAnswer].Cell(1, 0), "ready");
+  EXPECT_EQ(PrintedTablesLine(p, 3), std::string("страниц 3, таблицы: answer, events"));
 }
 
 TEST_F(ReportTables, ReportTableOfAnEmptyPeriodPrintsOneEmptyPage) {
@@ -306,6 +311,7 @@ TEST_F(ReportTables, ReportTableOfAnEmptyPeriodPrintsOneEmptyPage) {
   p.BeginPrinting();
   for (const TReportTable& t : p.Tables()) EXPECT_TRUE(t.Empty()) << t.Title();
   EXPECT_EQ(p.Pages().maxPage, 1);
+  EXPECT_EQ(PrintedTablesLine(p, 1), std::string("страниц 1, таблицы: none"));
 }
 
 }  // namespace

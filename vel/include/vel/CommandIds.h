@@ -259,8 +259,15 @@ inline constexpr uint32_t kTextPrintPageNumber = 12011;  // "%u", "%u": the page
 // The train graph's indicator bar.
 inline constexpr uint32_t kTextIndicatorBarCaption = 12971;
 inline constexpr uint32_t kTextIndicatorBarPlaceholder = 12972;
-inline constexpr uint32_t kTextIndicatorPeriod = 33602;  // its context menu
-inline constexpr uint32_t kTextIndicatorHide = 33603;
+inline constexpr unsigned kIndicatorBarMenuId = 103;  // its context menu (a pack menu):
+inline constexpr unsigned kCmIndicatorPeriod = 19072;  // the accounting period dialog
+inline constexpr unsigned kCmIndicatorHide = 19073;
+// The running-time pane beside the graph: its title, and its print
+// header's title and the two directions' columns.
+inline constexpr uint32_t kTextPvxTitle = 12961;
+inline constexpr uint32_t kTextPvxHeader = 12962;
+inline constexpr uint32_t kTextPvxHeaderLeft = 12963;
+inline constexpr uint32_t kTextPvxHeaderRight = 12964;
 // The report tables of the train graph's applications.
 inline constexpr uint32_t kTextReportEventsTitle = 12006;
 inline constexpr uint32_t kTextReportAnswerTitle = 12007;

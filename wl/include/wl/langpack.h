@@ -43,6 +43,7 @@ struct TMenuItem {
   bool separator = false;
   bool grayed = false;
   bool checked = false;
+  bool isDefault = false;  // drawn as the menu's default item (bold)
   std::vector<TMenuItem> popup;  // not empty for a pop-up item
   // Set for a pop-up that the program made or emptied: it stays a pop-up.
   bool popupHolder = false;

@@ -80,7 +80,8 @@ class TMenu {
 // Shows the items of a pop-up at a screen point (modal, as a context menu);
 // the chosen command is posted to `owner` as WM_COMMAND. Under the
 // offscreen platform nothing can be chosen: the menu is built, then closed.
-// Returns the command chosen, 0 for none.
-unsigned TrackPopupMenu(const std::vector<TMenuItem>& items, TWindow& owner, TPoint screen);
+// Returns the command chosen, 0 for none. A non-zero `defaultId` makes that
+// command the menu's default item.
+unsigned TrackPopupMenu(const std::vector<TMenuItem>& items, TWindow& owner, TPoint screen, unsigned defaultId = 0);
 
 }  // namespace wl

@@ -54,12 +54,15 @@ class TPrinter {
   enum : unsigned { kNoError = 0, kNoDefaultPrinter = 0x1008 };
   unsigned GetError() const;
   std::string DeviceName() const;
+  // The file a printer of ToFile writes, empty for a real printer.
+  std::string FileName() const;
 
   // The set-up file holds the printer's name and its page orientation; a
   // name that is no longer installed keeps the default printer.
   bool LoadSetup(const std::string& path);
   bool SaveSetup(const std::string& path) const;
-  // The printer set-up dialog; true when the user accepted.
+  // The printer set-up dialog; true when the user accepted. A printer of
+  // ToFile shows none (false).
   bool Setup(TWindow* parent);
   // Prints (or previews, in a modal preview window titled `title`) the
   // picture of a window, scaled to the page.
@@ -68,7 +71,7 @@ class TPrinter {
   // The standard print dialog; true when the user chose to print. With no
   // printer installed it offers the toolkit's PDF file printer, its file
   // preset to `documentName` (interface code page) with ".pdf" in the
-  // current folder.
+  // current folder. A PDF printer of ToFile has nothing to choose: true.
   bool PrintDialog(TWindow* parent, const std::string& documentName);
 
  private:

@@ -158,5 +158,9 @@ std::string FormatPageNumber(const std::string& format, int page, int lastPage);
 // Prints the pages of `printout` on `printer` as one document; false when
 // the printer takes no document.
 bool PrintPrintout(TPrinter& printer, TApxPrintout& printout);
+// Told after every printout printed whole, with the number of its last
+// page (the program's trace of what went to the printer).
+using TPrintedHook = std::function<void(const TApxPrintout& printout, int lastPage)>;
+void SetPrintedHook(TPrintedHook hook);
 
 }  // namespace wl

@@ -223,6 +223,13 @@ class THemGraph : public wl::TWindow {
 
   // The state word's keyboard-scrolling bit (no auto-scroll while set).
   void SetKeyboardScrolling(bool on) { keyboardScrolling_ = on; }
+  // The redraw the next painting does before it draws: 0 none, 2 every
+  // thread's picture built anew from the vectors. A kind already pending
+  // stays (the pages ask for 2 after the normative threads changed).
+  void RequestRedraw(int32_t kind) {
+    if (pendingRedraw_ == 0) pendingRedraw_ = kind;
+  }
+  int32_t PendingRedraw() const { return pendingRedraw_; }
 
  private:
   // The park and track of an expanded station row at graph height y.
@@ -299,6 +306,7 @@ class THemGraph : public wl::TWindow {
   int32_t rememberedScale_ = 0;
   std::vector<uint16_t> queue_;
   int32_t rebuild_[3] = {2, 2, 2};  // vReal, vNorm, vASOUP
+  int32_t pendingRedraw_ = 0;
   HemTimeCursor cursor_{-1, -1, 0};
   HemDrawModel model_;
   // Of model_.real, .norm and .asoup, in their order.

@@ -456,6 +456,8 @@ class THemSplitter : public wl::TWindow {
   int32_t startLeft_ = 0, trackLeft_ = 0;  // the bar's left edge in the layout
 };
 
+class PVXWindow;
+
 class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public wl::TPrintForm {
  public:
   THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const char* title);
@@ -484,6 +486,9 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public w
   // The track-number column at its preferred width, or at 0; the layout is
   // placed again only when the width changes.
   void ShowTrackColumn(bool show);
+  // The running-time pane at its preferred width (`show`) or at 0, its
+  // entries built and laid out again.
+  void ShowIndicatorPanel(bool show);
   // Names panes rebuilt, the graph redrawn in full.
   void RedrawAllViews();
   // The span running-time pane at the layout's left, as wide as it asks

@@ -6,12 +6,10 @@
 // each recomputation of the sums (HemWindow/RatioGadget.h).
 #include <cstdint>
 
+#include "vel/CommandIds.h"
 #include "wl/controlbar.h"
 #include "wl/dc.h"
 
-// Commands of the bar's context menu.
-inline constexpr unsigned kCmIndicatorPeriod = 19072;  // the accounting period dialog
-inline constexpr unsigned kCmIndicatorHide = 19073;
 // The bar takes its font from the graph's settings again.
 inline constexpr uint32_t kMsgIndicatorFontAgain = 0x512;
 // The first gadget, until the indicators are built.

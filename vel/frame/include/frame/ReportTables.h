@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qzlib/WarningRecord.h"
+#include "wl/printout.h"
 #include "wl/reporttable.h"
 #include "wl/vectdialog.h"
 
@@ -35,6 +36,9 @@ void FillWarningTables(wl::TReportTable& speed, wl::TReportTable& windows, wl::T
                        const THemGlobal& graph, const std::vector<WarningRecord>& warnings, time_t start);
 // The answer's lines (code page 866) as rows of one column below an empty
 // header row; the text after the last line break makes no row.
+// The trace's account of a printed printout: "страниц N, таблицы: " and the
+// names of its non-empty tables in printing order ("none" for none).
+std::string PrintedTablesLine(const wl::TApxPrintout& printout, int lastPage);
 void FillAnswerTable(wl::TReportTable& table, const std::string& answer866);
 // Fills all five tables (the answer as far as it has come).
 void BuildReportTables(std::vector<wl::TReportTable>& tables, time_t start);
