@@ -262,12 +262,6 @@ inline constexpr uint32_t kTextIndicatorBarPlaceholder = 12972;
 inline constexpr unsigned kIndicatorBarMenuId = 103;  // its context menu (a pack menu):
 inline constexpr unsigned kCmIndicatorPeriod = 19072;  // the accounting period dialog
 inline constexpr unsigned kCmIndicatorHide = 19073;
-// The running-time pane beside the graph: its title, and its print
-// header's title and the two directions' columns.
-inline constexpr uint32_t kTextPvxTitle = 12961;
-inline constexpr uint32_t kTextPvxHeader = 12962;
-inline constexpr uint32_t kTextPvxHeaderLeft = 12963;
-inline constexpr uint32_t kTextPvxHeaderRight = 12964;
 // The report tables of the train graph's applications.
 inline constexpr uint32_t kTextReportEventsTitle = 12006;
 inline constexpr uint32_t kTextReportAnswerTitle = 12007;
