@@ -661,3 +661,28 @@ bool PnpUnit::ReleaseAsTrain(int32_t trackObject) {
   queue.SmenaMS(address, kTailEvent, qz::Value(record.TIMEH_PE), -1, -1, qz::Value(record.TIMEH_PE));
   return true;
 }
+
+// ---------------------------------------------------------------- a pupil's mark
+
+int32_t StationOfYardWagonMarkWrite(int32_t address, int32_t size, const char* image) {
+  if (address == 0 || image == nullptr || size != static_cast<int32_t>(sizeof(recstore::WagRec))) return 0;
+  recstore::WagRec stored{};
+  if (!ReadAt(address, stored)) return 0;
+  const int32_t owner = OwnerOf(address);
+  recstore::PeRec unit{};
+  if (owner == 0 || !ReadAt(owner, unit)) return 0;
+  if (qz::Value(unit.USLNR_PE) != 0 || qz::Value(unit.TIP_PE) != kPseudoConsistType) return 0;
+  const std::string key = KeyOf(unit);
+  if (key.empty()) return 0;
+  recstore::WagRec wanted{};
+  std::memcpy(&wanted, image, sizeof wanted);
+  const auto was = static_cast<uint8_t>(qz::Value(stored.HREN_WAG));
+  const auto next = static_cast<uint8_t>(qz::Value(wanted.HREN_WAG));
+  // The cargo state (low half) is the yard's own; the marks are 0 to 2.
+  if ((next & 0x0F) != (was & 0x0F) || (next >> 4) > 2) return 0;
+  // Everything else as stored, byte for byte.
+  wanted.HREN_WAG = stored.HREN_WAG;
+  wanted.WAY_DEST_WAG = stored.WAY_DEST_WAG;
+  if (std::memcmp(&wanted, &stored, sizeof wanted) != 0) return 0;
+  return static_cast<unsigned char>(key.back());
+}

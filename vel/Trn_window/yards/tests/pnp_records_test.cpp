@@ -129,6 +129,46 @@ TEST_F(PnpRecords, TheMarkFollowsTheCargoState) {
   EXPECT_FALSE(wagon.SetTarget(front.record)) << "its own pseudo-consist";
 }
 
+// What a pupil may write of a wagon (the bound of remote procedure 103):
+// a yard wagon's task mark and destination track, nothing else, at the
+// siding's station.
+TEST_F(PnpRecords, APupilsWriteOfAWagonIsAYardWagonsMarkOrNothing) {
+  TShippingFront& front = *yard->FindFront(1);
+  const int32_t address = Place(front, {20000101})[0];
+  const int32_t train = Unit(1, 53, 1, {20000104});
+  const std::vector<int32_t> trainWagons = PnpUnit(train).Members(MemberKind::Wagons);
+  ASSERT_EQ(trainWagons.size(), 1u);
+  const recstore::WagRec stored = PnpWagon(address).record;
+  struct Case {
+    const char* what;
+    void (*change)(recstore::WagRec&);
+    int32_t station;
+  } const cases[] = {
+      {"mark 1", [](recstore::WagRec& w) { w.HREN_WAG = 0x10; }, 1},
+      {"mark 2 and a target", [](recstore::WagRec& w) { w.HREN_WAG = 0x20; w.WAY_DEST_WAG = 99; }, 1},
+      {"unchanged", [](recstore::WagRec&) {}, 1},
+      {"mark 3", [](recstore::WagRec& w) { w.HREN_WAG = 0x30; }, 0},
+      {"the cargo state", [](recstore::WagRec& w) { w.HREN_WAG = 0x03; }, 0},
+      {"the weight", [](recstore::WagRec& w) { w.NETTO_WAG = 17; }, 0},
+      {"the number", [](recstore::WagRec& w) { w.NOMER_WAG = 20000199; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recstore::WagRec image = stored;
+    c.change(image);
+    EXPECT_EQ(StationOfYardWagonMarkWrite(address, sizeof image, reinterpret_cast<const char*>(&image)), c.station);
+  }
+  const char* bytes = reinterpret_cast<const char*>(&stored);
+  EXPECT_EQ(StationOfYardWagonMarkWrite(address, sizeof stored - 1, bytes), 0) << "a short size";
+  EXPECT_EQ(StationOfYardWagonMarkWrite(address, sizeof stored, nullptr), 0);
+  EXPECT_EQ(StationOfYardWagonMarkWrite(0, sizeof stored, bytes), 0);
+  const recstore::WagRec onTrain = PnpWagon(trainWagons[0]).record;
+  EXPECT_EQ(StationOfYardWagonMarkWrite(trainWagons[0], sizeof onTrain, reinterpret_cast<const char*>(&onTrain)), 0)
+      << "a train's wagon";
+  EXPECT_EQ(StationOfYardWagonMarkWrite(front.record, sizeof stored, bytes), 0) << "the pseudo-consist itself";
+  EXPECT_EQ(PnpWagon(address).record.HREN_WAG, stored.HREN_WAG) << "the check writes nothing";
+}
+
 TEST_F(PnpRecords, AnEmptyWagonOnAFrontIsLoadedAfterTheLoadingTime) {
   TExhibitPath& arrival = *yard->FindExhibitTrack(0);
   TShippingFront& front = *yard->FindFront(1);
