@@ -280,13 +280,24 @@ void ExtYugLink::CommandCheck() {
     // A command that did not decode is never executed; toward the field
     // the raw code still goes to the station's channel.
     if (trainer_) return;
-    commands.Relay(station, code);
+    RelayIfServed(commands, station, code, client);
     return;
   }
   if (trainer_)
     commands.Execute(client);
   else
-    commands.Relay(station, code);
+    RelayIfServed(commands, station, code, client);
+}
+
+void ExtYugLink::RelayIfServed(ExtYugCommands& commands, int32_t station, uint32_t code, const std::string& client) {
+  // The raw code passes no road: it goes only to a station the link
+  // serves, as the road admits the link's executed commands.
+  for (const ExtYugStationEntry& e : stations_)
+    if (station != 0 && NumberOf(e.station) == station) {
+      commands.Relay(station, code);
+      return;
+    }
+  LogError("Команда внешнего АРМ %s отвергнута: нет прав", client.c_str());
 }
 
 void ExtYugLink::Stop() {

@@ -463,6 +463,11 @@ TEST_F(ExtYugTest, CommandThatFailsToDecodeIsNeverExecuted) {
   CheckCommands(1);
   EXPECT_EQ(commands_.relayed, (std::vector<std::pair<int32_t, uint32_t>>{{1, 0x4711}}));
   EXPECT_TRUE(commands_.executed.empty());
+  // Only to a station of the link's list: 5678 (number 2) is not in it.
+  client.Send(Command(3, 2, 0x4712));
+  CheckCommands(2);
+  EXPECT_EQ(commands_.relayed.size(), 1u);
+  EXPECT_NE(folder_.Read("serious.err").find("Команда внешнего АРМ 127.0.0.1 отвергнута: нет прав"), std::string::npos);
 }
 
 TEST_F(ExtYugTest, TheProgramsDecoderRefusesACommandWhileTelecontrolIsOff) {

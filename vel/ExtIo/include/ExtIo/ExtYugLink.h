@@ -193,6 +193,7 @@ class ExtYugLink {
   // Stops and joins the thread; the game's road is not touched (the
   // destructor runs while the game goes).
   void StopThread();
+  void RelayIfServed(ExtYugCommands& commands, int32_t station, uint32_t code, const std::string& client);
 
   ExtIoTicks ticks_;
   std::vector<ExtYugStationEntry> stations_;

@@ -424,10 +424,8 @@ PnpUnit PnpUnit::FindOrCreate(const std::string& sidingKey, int32_t number, int3
   }
   if (found != 0) return PnpUnit(found);
   PnpUnit unit;
-  const TDescrShipYard* yard = FindShipYardByName(sidingKey, true);
-  if (!yard || sidingKey.size() > kPseudoConsistKeyLength) return unit;
+  if (!unit.SetSidingKey(sidingKey)) return unit;
   unit.MakeEmptyPseudoConsist();
-  std::memcpy(unit.record.INDEX_PE, sidingKey.data(), sidingKey.size());
   unit.record.PG_PE = static_cast<recstore::DbAddr>(static_cast<int32_t>(static_cast<int16_t>(number)));
   unit.record.PH_PE = static_cast<recstore::DbAddr>(kind == kTrackFront || kind == kTrackExhibit ? kind : 0);
   if (local) {
@@ -454,6 +452,13 @@ int32_t PnpUnit::TrackKind() const {
 
 int32_t PnpUnit::TrackNumber() const { return static_cast<int32_t>(qz::Value(record.PG_PE)); }
 std::string PnpUnit::SidingKey() const { return KeyOf(record); }
+
+bool PnpUnit::SetSidingKey(const std::string& key) {
+  std::memset(record.INDEX_PE, 0, sizeof record.INDEX_PE);
+  if (key.size() > kPseudoConsistKeyLength || !FindShipYardByName(key, true)) return false;
+  std::memcpy(record.INDEX_PE, key.data(), key.size());
+  return true;
+}
 int32_t PnpUnit::Locomotives() const { return static_cast<uint8_t>(record.LITER_PE[0]); }
 
 int32_t PnpUnit::StationCode() const {

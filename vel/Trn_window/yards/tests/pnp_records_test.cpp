@@ -3,6 +3,7 @@
 // wagons' freight marks and a cargo operation that ends in game time.
 #include <gtest/gtest.h>
 
+#include "TrnYards/SidingRegistry.h"
 #include "movement/Yards.h"
 #include "yard_fixture.h"
 
@@ -66,6 +67,38 @@ TEST_F(PnpRecords, PseudoConsistsAreFoundByKeyNumberAndKind) {
   EXPECT_EQ(PnpUnit::FindOrCreate(std::string(15, 'x'), 0, kTrackExhibit).address, 0);
   EXPECT_EQ(PnpUnit::FindOrCreate("ПНП9" + std::string(1, '\1'), 0, kTrackExhibit).address, 0);
   EXPECT_EQ(PnpUnit(0x7FFFFFF0).Track(), nullptr) << "no such record";
+  PnpUnit unit(front);
+  EXPECT_FALSE(unit.SetSidingKey("ПНП9" + std::string(1, '\1')));
+  EXPECT_EQ(unit.SidingKey(), "") << "cleared by a key of no siding";
+  EXPECT_TRUE(unit.SetSidingKey(key));
+  EXPECT_EQ(unit.SidingKey(), key);
+}
+
+// The front a siding's wagon belongs to: the one it stands on, else the one
+// it is bound for; neither is logged and answers 0.
+TEST_F(PnpRecords, AWagonBelongsToTheFrontItStandsOnOrIsBoundFor) {
+  const int32_t onFront = Place(*yard->FindFront(2), {20000201})[0];
+  const int32_t train = Unit(1, 52, 1, {20000101, 20000102});
+  ASSERT_TRUE(yard->TrainTriesToEnter(train));
+  TExhibitPath& arrival = *yard->FindExhibitTrack(0);
+  ASSERT_EQ(arrival.wagons.size(), 2u);
+  int32_t kind = -1;
+  PnpWagon standing(onFront);
+  EXPECT_EQ(WagonFrontNumber(standing, kind), 2);
+  EXPECT_EQ(kind, kTrackFront);
+  PnpWagon bound(arrival.wagons[0].address);
+  ASSERT_EQ(bound.Target(), yard->FindFront(1)->record);
+  EXPECT_EQ(WagonFrontNumber(bound, kind), 1);
+  EXPECT_EQ(kind, kTrackExhibit);
+  PnpWagon nowhere(arrival.wagons[1].address);
+  nowhere.record.WAY_DEST_WAG = 0;
+  ASSERT_TRUE(nowhere.Save());
+  EXPECT_EQ(WagonFrontNumber(nowhere, kind), 0);
+  EXPECT_EQ(kind, kTrackExhibit);
+  const std::string log = dir_.Read("serious.err");
+  EXPECT_NE(log.find("Разрушены данные в БД для ПНП: вагон по адресу " + std::to_string(nowhere.address)),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(PnpRecords, MembersLeaveTheirPseudoConsist) {

@@ -118,6 +118,9 @@ class PnpUnit {
   int32_t TrackKind() const;
   int32_t TrackNumber() const;
   std::string SidingKey() const;
+  // Clears the key; true with the key written only for a described siding
+  // of exactly that key of at most 14 characters.
+  bool SetSidingKey(const std::string& key);
   int32_t Locomotives() const;
   // The station code of the siding's station (the key's last character).
   int32_t StationCode() const;
