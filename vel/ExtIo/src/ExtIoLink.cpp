@@ -330,3 +330,6 @@ void ExtIoStationChanged(int32_t code) { TheExtIoLink().StationChanged(code); }
 void ExtIoPoll() { TheExtIoLink().Poll(); }
 void ExtIoStop() { TheExtIoLink().Stop(); }
 std::string ExtIoStatusText() { return TheExtIoLink().StatusText(); }
+std::vector<uint8_t> ExtIoBuildTsFrame(int32_t code) { return TheExtIoLink().BuildTsFrame(code); }
+void ExtIoTsTablePrint(int32_t code) { TheExtIoLink().TsTablePrint(code); }
+void ExtIoThreadPost(const std::vector<uint8_t>& frame) { TheExtIoLink().ThreadPost(frame); }

@@ -52,9 +52,10 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 void SetBit(uint8_t* image, size_t bit) { image[bit / 8] |= static_cast<uint8_t>(1u << (bit % 8)); }
 
 // The program's handling of a command: the stations' command tables
-// decode it, the decoded records run on the game's command road (which
-// checks this workstation's control of each station), the raw code goes to
-// the channel serving the station.
+// decode it, the decoded records run on the game's command road with the
+// outside link as their caller (the road admits it only on the stations
+// the link serves, where this workstation controls them), the raw code
+// goes to the channel serving the station.
 class ProgramCommands final : public ExtYugCommands {
  public:
   bool Decode(int32_t station, uint32_t code, std::string& message) override {
@@ -78,7 +79,9 @@ class ProgramCommands final : public ExtYugCommands {
     if (records_.empty()) message = text ? text : "Команда в базе не найдена";
     return !records_.empty();
   }
-  void Execute() override { ExecuteTuCommands(GameCommandRoad(), records_, stations_, kind_); }
+  void Execute(const std::string& client) override {
+    ExecuteTuCommands(GameCommandRoad(), records_, stations_, kind_, RoadCaller::OutsideLinkAt(client));
+  }
   void Relay(int32_t station, uint32_t code) override {
     const uint8_t bytes[4] = {static_cast<uint8_t>(code), static_cast<uint8_t>(code >> 8),
                               static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 24)};
@@ -125,7 +128,7 @@ ExtYugLink::ExtYugLink(ExtIoTicks ticks)
     : ticks_(ticks ? std::move(ticks) : ExtIoTicks(&plat::GetTickCount)),
       program_(std::make_unique<ProgramCommands>()) {}
 
-ExtYugLink::~ExtYugLink() { Stop(); }
+ExtYugLink::~ExtYugLink() { StopThread(); }
 
 bool ExtYugLink::Init() {
   if (!ProfileReadBool(kSection, "ПротоколЮг", false)) return false;
@@ -156,6 +159,10 @@ bool ExtYugLink::Init() {
   }
   restart_ = 1;
   active_ = true;
+  // The road admits the link's commands on these stations only.
+  std::vector<int32_t> served;
+  for (const ExtYugStationEntry& e : stations_) served.push_back(NumberOf(e.station));
+  SetOutsideLinkStations(std::move(served));
   return true;
 }
 
@@ -257,7 +264,8 @@ std::vector<uint8_t> ExtYugLink::BuildData(int32_t code) {
 void ExtYugLink::CommandCheck() {
   if (stations_.empty() || !thread_) return;
   uint8_t m[kYugCommandSize];
-  if (!thread_->TakeReceived(m)) return;
+  std::string client;
+  if (!thread_->TakeReceived(m, &client)) return;
   if (m[0] != 'P' || m[1] != 'U' || ExtIoSum(m, 11) != m[11]) return;
   const int32_t station = m[4];
   const uint32_t code = m[7] | (m[8] << 8) | (m[9] << 16) | (static_cast<uint32_t>(m[10]) << 24);
@@ -272,16 +280,34 @@ void ExtYugLink::CommandCheck() {
     // A command that did not decode is never executed; toward the field
     // the raw code still goes to the station's channel.
     if (trainer_) return;
-    commands.Relay(station, code);
+    RelayIfServed(commands, station, code, client);
     return;
   }
   if (trainer_)
-    commands.Execute();
+    commands.Execute(client);
   else
-    commands.Relay(station, code);
+    RelayIfServed(commands, station, code, client);
+}
+
+void ExtYugLink::RelayIfServed(ExtYugCommands& commands, int32_t station, uint32_t code, const std::string& client) {
+  // The raw code passes no road: it goes only to a station the link
+  // serves, as the road admits the link's executed commands.
+  for (const ExtYugStationEntry& e : stations_)
+    if (station != 0 && NumberOf(e.station) == station) {
+      commands.Relay(station, code);
+      return;
+    }
+  LogError("Команда внешнего АРМ %s отвергнута: нет прав", client.c_str());
 }
 
 void ExtYugLink::Stop() {
+  StopThread();
+  if (active_) SetOutsideLinkStations({});
+  stations_.clear();
+  active_ = false;
+}
+
+void ExtYugLink::StopThread() {
   std::unique_ptr<ExtYug_Thread> thread = std::move(thread_);
   if (thread) {
     thread->RequestStop();
@@ -292,8 +318,6 @@ void ExtYugLink::Stop() {
       DebugTrace().PrintFmt("Исключение %s %d", "ExtYug_interface", 542);
     }
   }
-  stations_.clear();
-  active_ = false;
 }
 
 // ---- The program's link ----

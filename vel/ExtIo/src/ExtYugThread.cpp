@@ -213,6 +213,10 @@ void ExtYug_Thread::Distribute() {
     std::lock_guard<std::mutex> guard(lock_);
     messages.swap(posted_);
   }
+  // Post lets only 'D' and 'U' messages in: another type here is a fault
+  // of the program, which no client or file can cause.
+  for (const auto& m : messages)
+    if (m.size() < 2 || (m[1] != 'D' && m[1] != 'U')) SystemFailureAt("cc", "ExtYug_MsgQueues", 113);
   for (auto& client : sockets_)
     for (const auto& m : messages) client->AddPending(m);
 }

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +21,8 @@
 #include "Se/StationIdentity.h"
 #include "Se/composition/StationLoading.h"
 #include "Tu/ActiveStations.h"
+#include "engine/CommandRoad.h"
+#include "qzlib/Exchange.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/Packed.h"
 #include "qzlib/error.h"
@@ -128,10 +132,14 @@ class RecordingCommands : public ExtYugCommands {
     if (code == kBad) message = "нет такой команды";
     return code != kBad;
   }
-  void Execute() override { executed.push_back(decoded.back()); }
+  void Execute(const std::string& client) override {
+    executed.push_back(decoded.back());
+    clients.push_back(client);
+  }
   void Relay(int32_t station, uint32_t code) override { relayed.push_back({station, code}); }
   static constexpr uint32_t kBad = 0xDEAD;
   std::vector<std::pair<int32_t, uint32_t>> decoded, executed, relayed;
+  std::vector<std::string> clients;
 };
 
 class ExtYugTest : public ::testing::Test {
@@ -390,7 +398,30 @@ TEST_F(ExtYugTest, CommandIsConfirmedAndHandedOnEveryTimeItComes) {
   link_.CommandCheck();
   const std::vector<std::pair<int32_t, uint32_t>> twice{{1, 0x00A1B2C3}, {1, 0x00A1B2C3}};
   EXPECT_EQ(commands_.executed, twice) << "executed twice in the external-trainer mode";
+  EXPECT_EQ(commands_.clients, (std::vector<std::string>{"127.0.0.1", "127.0.0.1"})) << "the sender is the caller";
   EXPECT_TRUE(commands_.relayed.empty());
+}
+
+// The road admits the link's commands on the stations of its list only,
+// and none once it stopped.
+TEST_F(ExtYugTest, TheRoadAdmitsTheLinksCommandsOnItsStationsOnly) {
+  const RoadCaller link = RoadCaller::OutsideLinkAt("127.0.0.1");
+  const auto admits = [&](int32_t station) {
+    RoadCall call;
+    call.stations = {station};
+    return CommandRoad::Admits(link, call);
+  };
+  // Where this workstation's own control is not asked (the field's
+  // workstation): the list alone decides.
+  SetExchangeMode(Exchange::Field);
+  StartLink("1234, 99");
+  EXPECT_TRUE(admits(1));
+  EXPECT_FALSE(admits(2)) << "5678 is not in the list";
+  link_.Stop();
+  EXPECT_FALSE(admits(1));
+  StartLink("5678");
+  EXPECT_FALSE(admits(1));
+  EXPECT_TRUE(admits(2));
 }
 
 TEST_F(ExtYugTest, CommandThatFailsToDecodeIsNeverExecuted) {
@@ -432,6 +463,11 @@ TEST_F(ExtYugTest, CommandThatFailsToDecodeIsNeverExecuted) {
   CheckCommands(1);
   EXPECT_EQ(commands_.relayed, (std::vector<std::pair<int32_t, uint32_t>>{{1, 0x4711}}));
   EXPECT_TRUE(commands_.executed.empty());
+  // Only to a station of the link's list: 5678 (number 2) is not in it.
+  client.Send(Command(3, 2, 0x4712));
+  CheckCommands(2);
+  EXPECT_EQ(commands_.relayed.size(), 1u);
+  EXPECT_NE(folder_.Read("serious.err").find("Команда внешнего АРМ 127.0.0.1 отвергнута: нет прав"), std::string::npos);
 }
 
 TEST_F(ExtYugTest, TheProgramsDecoderRefusesACommandWhileTelecontrolIsOff) {
@@ -475,6 +511,14 @@ TEST_F(ExtYugTest, ThreadStartsOverAfterAFailureOnTheSamePort) {
   link_.Poll();
   ASSERT_TRUE(testsupport::WaitUntil([&] { return again.Messages().size() == 1; }, "a message after the restart",
                                      [&] { return again.Describe(); }));
+  // A stop asked while the thread pauses after a failure ends the thread:
+  // the stop stays asked for the loop that starts over.
+  link_.Thread()->FailNextPass();
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return link_.Thread()->Restarts() == 2; }, "the second failure",
+                                     [&] { return std::to_string(link_.Thread()->Restarts()); }));
+  auto stopped = std::async(std::launch::async, [&] { link_.Stop(); });
+  ASSERT_EQ(stopped.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the thread ended on the stop";
+  EXPECT_EQ(link_.Thread(), nullptr);
 }
 
 TEST_F(ExtYugTest, PeersCannotExhaustTheLink) {

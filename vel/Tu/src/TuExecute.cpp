@@ -106,64 +106,69 @@ namespace {
 
 class RoadSender : public TuSender {
  public:
-  explicit RoadSender(CommandRoad& road) : road_(road) {}
-  int Apply(TuCommand& record, int32_t station, int kind) override { return ApplyTuCommand(road_, record, station, kind); }
+  RoadSender(CommandRoad& road, const RoadCaller& caller) : road_(road), caller_(caller) {}
+  int Apply(TuCommand& record, int32_t station, int kind) override {
+    return ApplyTuCommand(road_, record, station, kind, caller_);
+  }
   int Wait(const TuCommand& record) override { return WaitTuSeparation(record); }
 
  private:
   CommandRoad& road_;
+  const RoadCaller& caller_;
 };
 
 std::string ObjectName(uint32_t address) { return TuKeyObjectName(address); }
 
-void Press(CommandRoad& road, const std::string& name, int press, int extra) {
+void Press(CommandRoad& road, const std::string& name, int press, int extra, const RoadCaller& caller) {
   OperatorCommand c;
   c.kind = OperatorCommand::Kind::Button;
   c.name = name;
   c.press = press;
   c.extra = extra;
   c.source = kTuPressOrigin;
+  c.caller = caller;
   road.Execute(c);
 }
 
-void PressKeys(CommandRoad& road, const TuCommand& record, int extra) {
-  for (uint32_t key : TuCommandKeyObjects(record)) Press(road, ObjectName(key), 1, extra);
+void PressKeys(CommandRoad& road, const TuCommand& record, int extra, const RoadCaller& caller) {
+  for (uint32_t key : TuCommandKeyObjects(record)) Press(road, ObjectName(key), 1, extra, caller);
 }
 
 // The Neva command on a model: the presses of its key objects.
-void SimulateNevaCommand(CommandRoad& road, const TuCommand& record, int kind) {
+// The presses are the caller's: each is checked on the road as its own.
+void SimulateNevaCommand(CommandRoad& road, const TuCommand& record, int kind, const RoadCaller& caller) {
   ModelAccessScope access;
   const std::vector<uint32_t> keys = TuCommandKeyObjects(record);
   const std::string first = keys.empty() ? std::string() : ObjectName(keys[0]);
   const char st = first.empty() ? '\0' : first.back();
   const std::string nabor = std::string("nabor_can") + st, route = std::string("route_can") + st;
   if (keys.size() != 1 || (record.flags & kTuFlagModeWord)) {
-    Press(road, nabor, 1, 1);
-    Press(road, route, 0, 1);
+    Press(road, nabor, 1, 1, caller);
+    Press(road, route, 0, 1, caller);
     if (kind == 30 || kind == 20) {
       if (keys.empty()) return;
-      Press(road, route, 1, 1);
-      Press(road, first, 1, 1);
-      Press(road, nabor, 1, 1);
-      Press(road, route, 0, 1);
-      if (keys.size() > 1) PressKeys(road, record, 0);
+      Press(road, route, 1, 1, caller);
+      Press(road, first, 1, 1, caller);
+      Press(road, nabor, 1, 1, caller);
+      Press(road, route, 0, 1, caller);
+      if (keys.size() > 1) PressKeys(road, record, 0, caller);
       if (kind == 30) {
-        Press(road, nabor, 1, 1);
-        Press(road, route, 0, 1);
+        Press(road, nabor, 1, 1, caller);
+        Press(road, route, 0, 1, caller);
       }
       return;
     }
     // Flag 0x0020 presses with the station's operating mode 2 in the
     // original; the station record carries no such word here, so the keys
     // are pressed as for any other command.
-    PressKeys(road, record, 1);
+    PressKeys(road, record, 1, caller);
     return;
   }
   // A plus or minus command keyed on a switch itself throws it: the press
   // of the interlocking's throw button of that sign and switch.
   const char sign = record.name[0];
   if ((sign == '+' || sign == '-') && uint8_t(o_base(static_cast<recstore::DbAddr>(keys[0])).OBJTYPE) == 2) {
-    Press(road, sign + first, 1, 1);
+    Press(road, sign + first, 1, 1, caller);
     return;
   }
   std::string name = first;
@@ -172,7 +177,7 @@ void SimulateNevaCommand(CommandRoad& road, const TuCommand& record, int kind) {
     name.erase(name.size() - 2, 1);
     press = 0;
   }
-  Press(road, name, press, 1);
+  Press(road, name, press, 1, caller);
 }
 
 // The code word to the station's channel; false when it failed and failed
@@ -253,20 +258,29 @@ int ApplyDon(TuSystem& system, TuCommand& record, int32_t station, int kind, boo
 
 }  // namespace
 
-void ExecuteTuCommand(CommandRoad& road, int32_t station, const TuCommand& record, int kind) {
+void ExecuteTuCommand(CommandRoad& road, int32_t station, const TuCommand& record, int kind,
+                      const RoadCaller& caller) {
   TuSystem& system = TheTuSystem();
   if (!system.ready) return;
-  RoadSender sender(road);
+  RoadSender sender(road, caller);
   RunTuSequence(system, sender, station, record, kind);
 }
 
 void ExecuteTuCommands(CommandRoad& road, const std::vector<TuCommand>& records,
-                       const std::vector<int32_t>& stations, int kind) {
-  for (size_t i = 0; i < records.size() && i < stations.size(); ++i) ExecuteTuCommand(road, stations[i], records[i], kind);
+                       const std::vector<int32_t>& stations, int kind, const RoadCaller& caller) {
+  for (size_t i = 0; i < records.size() && i < stations.size(); ++i)
+    ExecuteTuCommand(road, stations[i], records[i], kind, caller);
 }
 
-int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int kind) {
+int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int kind, const RoadCaller& caller) {
   TuSystem& system = TheTuSystem();
+  // Another caller's command is checked on the road for its station before
+  // any of its ways: the code words to the field pass no button there.
+  if (!caller.IsHere()) {
+    RoadCall call;
+    call.stations = {station};
+    if (!CommandRoad::Admits(caller, call)) return -1;
+  }
   const bool sixteenBit = FindStationEntry(system, station).codeMark == 0xAA;
   if ((record.flags & kTuFlagNotSent) && !(record.flags & kTuFlagSendable)) return -1;
   if (system.current.tuOff) {
@@ -280,7 +294,7 @@ int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int ki
   switch (system.kind) {
     case TuKind::Neva:
       if (road.ReachesModel()) {
-        SimulateNevaCommand(road, record, kind);
+        SimulateNevaCommand(road, record, kind, caller);
         // The debug trace names each command the model executed, with its kind.
         char line[96];
         std::snprintf(line, sizeof line, "Команда ТУ %.8s станции %d выполнена: вид %d", record.name, int(station), kind);

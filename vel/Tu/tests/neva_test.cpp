@@ -22,6 +22,7 @@
 #include "Uart/RecordingChannel.h"
 #include "engine/CommandRoad.h"
 #include "qzlib/ByteImage.h"
+#include "qzlib/Exchange.h"
 #include "qzlib/Packed.h"
 #include "sample_fixture.h"
 #include "wl/testing.h"
@@ -38,10 +39,13 @@ std::ostream& operator<<(std::ostream& out, const Press& p) {
              << " " << p.extra << " " << p.source << "}";
 }
 
-// What the road hands to the model's command sink.
+// What the road hands to the model's command sink, and whose it was.
 std::vector<Press> g_pressed;
+std::vector<std::string> g_callers;
 const char* RecordingSink(uint8_t*, uint32_t, const char* text, int press, int, int extra, int source) {
   g_pressed.push_back({text, press, extra, source});
+  const RoadCaller& caller = CommandRoad::RunningCaller();
+  g_callers.push_back(caller.IsHere() ? "here" : (caller.IsOutsideLink() ? "outside " : "peer ") + caller.address);
   return nullptr;
 }
 
@@ -51,6 +55,7 @@ class NevaTest : public SampleFixture {
  protected:
   void SetUp() override {
     g_pressed.clear();
+    g_callers.clear();
     ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "Протоколы=" + (dir_ / "protocols").string() +
                                        "\r\n[настройка]\r\nТУ=вкл\r\n[управление]\r\nДЦ=НЕВА\r\nРежим=1,2\r\n"));
     std::filesystem::create_directories(dir_ / "protocols");
@@ -76,6 +81,27 @@ TEST_F(NevaTest, OneKeyCommandsPressTheirButtonAsTheOperatorDoes) {
   cancelCode.flags = kTuFlagCancelCode;
   ExecuteTuCommand(model_, 1, cancelCode, 10);
   EXPECT_EQ(g_pressed, (Presses{P("=Ч", 1), P("-1", 1), P("+1", 0)}));
+}
+
+// An outside workstation's command presses as its link: each press is
+// the link's on the road, which admits it on the link's stations only.
+TEST_F(NevaTest, AnOutsideLinksCommandPressesAsTheLinkOnItsStationsOnly) {
+  const Exchange saved = ExchangeMode();
+  SetExchangeMode(Exchange::Field);  // this workstation's own control is not asked here
+  const RoadCaller link = RoadCaller::OutsideLinkAt("127.0.0.5");
+  SetOutsideLinkStations({2});
+  ExecuteTuCommands(model_, {Sample(1)}, {1}, 10, link);
+  EXPECT_TRUE(g_pressed.empty()) << "Березино is not the link's";
+  SetOutsideLinkStations({1});
+  ExecuteTuCommands(model_, {Sample(1), Sample(5)}, {1, 1}, 10, link);
+  EXPECT_EQ(g_pressed, (Presses{P("=Ч", 1), P("-1", 1)}));
+  EXPECT_EQ(g_callers, (std::vector<std::string>{"outside 127.0.0.5", "outside 127.0.0.5"}));
+  g_pressed.clear();
+  g_callers.clear();
+  ExecuteTuCommand(model_, 1, Sample(1), 10);
+  EXPECT_EQ(g_callers, (std::vector<std::string>{"here"})) << "the operator's own";
+  SetOutsideLinkStations({});
+  SetExchangeMode(saved);
 }
 
 TEST_F(NevaTest, TwoKeyCommandsResetTheSetFirst) {

@@ -219,3 +219,6 @@ void ExtIoStationChanged(int32_t code);
 void ExtIoPoll();
 void ExtIoStop();
 std::string ExtIoStatusText();
+std::vector<uint8_t> ExtIoBuildTsFrame(int32_t code);
+void ExtIoTsTablePrint(int32_t code);
+void ExtIoThreadPost(const std::vector<uint8_t>& frame);

@@ -151,15 +151,18 @@ class ExtYug_Thread : public UartClue {
 };
 
 // What becomes of a received command: decoded on the stations' command
-// tables, the decoded records executed on the command road, or the raw
-// code relayed to the channel that serves the station.
+// tables, the decoded records executed on the command road with the
+// client's link as the caller, or the raw code relayed to the channel that
+// serves the station.
 class ExtYugCommands {
  public:
   virtual ~ExtYugCommands() = default;
   // Decodes the code; false with the decoder's text. Keeps the records
   // for Execute.
   virtual bool Decode(int32_t station, uint32_t code, std::string& message) = 0;
-  virtual void Execute() = 0;
+  // Runs the records last decoded; `client` is the sending client's dotted
+  // address.
+  virtual void Execute(const std::string& client) = 0;
   virtual void Relay(int32_t station, uint32_t code) = 0;
 };
 
@@ -187,6 +190,11 @@ class ExtYugLink {
   void SetCommands(ExtYugCommands* commands) { commands_ = commands; }
 
  private:
+  // Stops and joins the thread; the game's road is not touched (the
+  // destructor runs while the game goes).
+  void StopThread();
+  void RelayIfServed(ExtYugCommands& commands, int32_t station, uint32_t code, const std::string& client);
+
   ExtIoTicks ticks_;
   std::vector<ExtYugStationEntry> stations_;
   int32_t lastNoticed_ = 0;

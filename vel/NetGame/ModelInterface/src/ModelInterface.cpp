@@ -22,6 +22,7 @@
 #include "engine/CommandRoad.h"
 #include "movement/UnitStations.h"
 #include "Simulate/ModelLock.h"
+#include "TrnYards/PnpRecords.h"
 #include "Uart/IpAddress.h"
 #include "qzlib/error.h"
 #include "qzlib/trace.h"
@@ -97,6 +98,11 @@ struct RoadEntry<RowIndex, Routine, R(A...)> {
       static_assert(std::is_same_v<Arg<I>, const char*>, "approach rows are chars");
       static_assert(std::is_same_v<Arg<kRow.second>, int32_t>, "the rows' size is a long");
       return StationsOfApproachRows(std::get<kRow.second>(args), std::get<I>(args));
+    } else if constexpr (kRow.target == RoadTarget::YardWagonMark) {
+      static_assert(std::is_same_v<Arg<I>, int32_t> && std::is_same_v<Arg<I + 1>, int32_t> &&
+                        std::is_same_v<Arg<I + 2>, const char*>,
+                    "a record's address, its size and its image");
+      return {StationOfYardWagonMarkWrite(std::get<I>(args), std::get<I + 1>(args), std::get<I + 2>(args))};
     } else if constexpr (kRow.target == RoadTarget::ObjectName || kRow.target == RoadTarget::NameStation) {
       static_assert(std::is_same_v<Arg<I>, const char*>, "an object's name is a string");
       const char* name = std::get<I>(args);

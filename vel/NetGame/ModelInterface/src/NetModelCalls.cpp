@@ -153,7 +153,7 @@ class ModelForNet final : public NetModel {
   bool RunningCommandPeer(uint32_t& address, uint16_t& port) override {
     const RoadCaller& caller = CommandRoad::RunningCaller();
     in_addr parsed{};
-    if (caller.IsHere() || inet_pton(AF_INET, caller.address.c_str(), &parsed) != 1) return false;
+    if (!caller.IsPeer() || inet_pton(AF_INET, caller.address.c_str(), &parsed) != 1) return false;
     address = parsed.s_addr;
     port = htons(caller.port);
     return true;

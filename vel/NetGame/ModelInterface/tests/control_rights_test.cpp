@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,9 @@
 #include "interlocking/ControlModes.h"
 #include "interlocking/RedCaps.h"
 #include "qzlib/Qz_class.h"
+#include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "testsupport/support.h"
 // after the headers it uses
 #include "sample_sink_fixture.h"
 
@@ -181,6 +185,77 @@ TEST_F(Rights, TheRoadRefusesThisWorkstationsCommandOnAStationItDoesNotControl) 
   EXPECT_TRUE(road.Execute(cap));
   EXPECT_TRUE(capped()) << "handed back to the teacher";
   RedCapList::Instance().Clear();
+}
+
+// An outside workstation's command: only on a station its link serves,
+// and only where this workstation itself could; never a peer's row, the
+// teacher's session or a call of no station. A refusal changes nothing
+// and is logged once a second.
+TEST_F(Rights, TheOutsideLinkCommandsOnlyTheStationsItServesWhereThisWorkstationMay) {
+  CommandRoad road(RoadMode::LocalModel, &SimExecuteCommand);
+  OperatorCommand cap;
+  cap.kind = OperatorCommand::Kind::RedCapSet;
+  cap.object = FindObjectByName(A("1"));
+  ASSERT_NE(cap.object, 0u);
+  cap.name = o_base(cap.object).FullName();
+  cap.caller = RoadCaller::OutsideLinkAt("127.0.0.9");
+  auto capped = [] {
+    char names[1024] = {};
+    return RedCapList::Instance().CopyNames(1, names, sizeof names) > 0;
+  };
+  const testsupport::TempFolder errors("outside-link");
+  const std::string savedErrors = ErrorFolder();
+  SetErrorFolder(errors.path().string());
+  auto errorLog = [&] {
+    std::ifstream in(errors.path() / "serious.err", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  SetExchangeMode(Exchange::Local);
+  Post(1, 0x203, 2);
+  Post(2, 0x203, 2);
+  SetOutsideLinkStations({2});
+  EXPECT_FALSE(road.WouldAct(cap));
+  EXPECT_FALSE(road.Execute(cap)) << "Березино is not the link's";
+  EXPECT_FALSE(capped());
+  EXPECT_NE(errorLog().find("Команда внешнего АРМ 127.0.0.9 отвергнута: нет прав"), std::string::npos) << errorLog();
+  SetErrorFolder(savedErrors);
+
+  SetOutsideLinkStations({1, 2});
+  Post(1, 0x203, 1);
+  EXPECT_FALSE(road.Execute(cap)) << "this workstation does not control Березино";
+  EXPECT_FALSE(capped());
+  Post(1, 0x203, 2);
+  EXPECT_TRUE(road.Execute(cap));
+  EXPECT_TRUE(capped());
+  RedCapList::Instance().Clear();
+
+  struct Case {
+    const char* what;
+    RoadCall call;
+    bool admitted;
+  } cases[] = {
+      {"both served", {.stations = {1, 2}}, true},
+      {"station 0", {.stations = {0}}, false},
+      {"no station", {}, false},
+      {"a participant's call", {.participant = true}, false},
+      {"the teacher's session", {.teacherSession = true}, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CommandRoad::Admits(RoadCaller::OutsideLinkAt("127.0.0.9"), c.call), c.admitted) << c.what;
+
+  // On the server the link is no pupil: a client row at its address gives
+  // it nothing, and a pupil controlling the station keeps it from the link.
+  SetExchangeMode(Exchange::Server);
+  AddRow("Преподаватель", 0);
+  const size_t pupil = AddRow("ДСП_1", 0x0900007F);
+  ClientTable::Instance().SetRightsAt(pupil, 0, 0x12);
+  RoadCall one;
+  one.stations = {1};
+  EXPECT_FALSE(CommandRoad::Admits(RoadCaller::OutsideLinkAt("127.0.0.9"), one));
+  EXPECT_TRUE(CommandRoad::Admits(RoadCaller::PeerAt("127.0.0.9", 0), one)) << "the pupil's own row";
+  SetOutsideLinkStations({});
+  ClientTable::Instance().SetRightsAt(pupil, 0, 0x32);
+  EXPECT_FALSE(CommandRoad::Admits(RoadCaller::OutsideLinkAt("127.0.0.9"), one)) << "the link stopped";
 }
 
 // The user the logon chose: "Пользователь" holds no right, "Администратор"

@@ -19,6 +19,7 @@
 #include "Net/ModelChangingProcedures.h"
 #include "Net/ModelInterface.h"
 #include "Net/ModelServer.h"
+#include "qzlib/Packed.h"
 #include "recstore/schema.h"
 #include "raw_connection.h"
 #include "server_process.h"
@@ -35,6 +36,7 @@ struct Fixture {
   int32_t event = 0;
   int32_t sw = 0;    // the control button of switch 1, which the fault is on
   int32_t free = 0;  // switch 2
+  int32_t wagon = 0;  // a wagon of a siding's pseudo-consist at Березино
 };
 
 constexpr int32_t kUnit = 2401;
@@ -47,7 +49,7 @@ class ModelChangingProcedures : public ::testing::Test {
     const std::string started = server_.Start({ROAD_TEST_SERVER, (dir_ / "server").string()});
     std::istringstream words(started);
     std::string word;
-    words >> word >> f_.unitAddress >> f_.fault >> f_.event >> f_.sw >> f_.free;
+    words >> word >> f_.unitAddress >> f_.fault >> f_.event >> f_.sw >> f_.free >> f_.wagon;
     ASSERT_EQ(word, "STARTED") << started;
     ASSERT_EQ(RpcClientBind("127.0.0.1"), 0);
   }
@@ -128,14 +130,8 @@ class ModelChangingProcedures : public ::testing::Test {
         {85, [] { char none[1] = {}; return rpcclient::rpcsetApproachTrains(0, none); }},
         {90, [f, head] { return rpcclient::rpcfaultApply(f.event, static_cast<int32_t>(head.size()), head.data()); }},
         {100, [] { return rpcclient::rpcsetPeStateFlags(kUnit, 0x40, 0); }},
-        {103, [f, unitRecord] {
-           std::vector<char> record = unitRecord();
-           recstore::PeRec change{};
-           std::memcpy(&change, record.data(), sizeof change);
-           change.DISTANCEG_TO_JOINT = 77;
-           std::memcpy(record.data(), &change, sizeof change);
-           return rpcclient::rpcdbWriteRecord(f.unitAddress, static_cast<int32_t>(record.size()), record.data());
-         }},
+        // The yard wagon's task mark 1.
+        {103, [f] { return WriteWagon(f.wagon, [](recstore::WagRec& w) { w.HREN_WAG = 0x10; }); }},
         {105, [pe]() mutable {
            recstore::PeRec unit{};
            unit.NOMER_PE = 2499;
@@ -159,6 +155,15 @@ class ModelChangingProcedures : public ::testing::Test {
         {137, [] { rpcclient::rpctoggleCheckUp(kUnit, "ДСП"); return 0; }},
         {138, [] { rpcclient::rpccancelCheckUp(kUnit, "ДСП"); return 0; }},
     };
+  }
+
+  // Procedure 103 on the wagon's record as read, changed by `change`.
+  template <class Change>
+  static int32_t WriteWagon(int32_t address, Change change) {
+    recstore::WagRec record{};
+    if (rpcclient::rpcdbReadRecord(address, sizeof record, reinterpret_cast<char*>(&record)) != 1) return -1;
+    change(record);
+    return rpcclient::rpcdbWriteRecord(address, sizeof record, reinterpret_cast<const char*>(&record));
   }
 
   testsupport::TempFolder dir_{"model-road"};
@@ -216,6 +221,55 @@ TEST_F(ModelChangingProcedures, APeerWithTheStationsControlActs) {
     EXPECT_NE(State(), before) << "answered " << answer;
   }
   EXPECT_EQ(ErrorLog().find("отвергнут: нет прав"), std::string::npos) << ErrorLog();
+}
+
+// A peer with the station's control writes a record only to mark a yard
+// wagon: its task mark (0 to 2) and its destination track. Any other write
+// (another field, the cargo state, a mark the yards do not know, a unit's
+// record) answers 0 and changes nothing.
+TEST_F(ModelChangingProcedures, APeerWritesOnlyAYardWagonsMarkAndTarget) {
+  Ask("RIGHTS 7");
+  const int32_t wagon = f_.wagon;
+  struct Case {
+    const char* what;
+    std::function<int32_t()> call;
+    int32_t answer;
+  } cases[] = {
+      {"the weight", [wagon] { return WriteWagon(wagon, [](recstore::WagRec& w) { w.NETTO_WAG = 17; }); }, 0},
+      {"the cargo state", [wagon] { return WriteWagon(wagon, [](recstore::WagRec& w) { w.HREN_WAG = 0x03; }); }, 0},
+      {"mark 3", [wagon] { return WriteWagon(wagon, [](recstore::WagRec& w) { w.HREN_WAG = 0x30; }); }, 0},
+      {"a unit's record", [f = f_] {
+         std::vector<char> record(sizeof(recstore::PeRec));
+         rpcclient::rpcdbReadRecord(f.unitAddress, static_cast<int32_t>(record.size()), record.data());
+         recstore::PeRec change{};
+         std::memcpy(&change, record.data(), sizeof change);
+         change.DISTANCEG_TO_JOINT = 77;
+         std::memcpy(record.data(), &change, sizeof change);
+         return rpcclient::rpcdbWriteRecord(f.unitAddress, static_cast<int32_t>(record.size()), record.data());
+       }, 0},
+      {"a short image", [wagon] {
+         char bytes[40] = {};
+         return rpcclient::rpcdbWriteRecord(wagon, sizeof bytes, bytes);
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string before = State();
+    EXPECT_EQ(c.call(), c.answer);
+    EXPECT_EQ(State(), before);
+  }
+  const std::string before = State();
+  EXPECT_EQ(WriteWagon(wagon, [](recstore::WagRec& w) {
+              w.HREN_WAG = 0x20;
+              w.WAY_DEST_WAG = 4711;
+            }),
+            1);
+  EXPECT_NE(State(), before);
+  recstore::WagRec now{};
+  ASSERT_EQ(rpcclient::rpcdbReadRecord(wagon, sizeof now, reinterpret_cast<char*>(&now)), 1);
+  EXPECT_EQ(qz::Value(now.HREN_WAG), 0x20);
+  EXPECT_EQ(static_cast<int64_t>(qz::Value(now.WAY_DEST_WAG)), 4711);
+  EXPECT_EQ(qz::Value(now.NOMER_WAG), 20000101);
 }
 
 // A refusal writes its line; another refusal of the same peer within the

@@ -1,6 +1,7 @@
 // The teacher's server of the road tests as a process of its own: the
 // sample polygon's model in the server exchange mode, with the fault
-// service, a unit on Березино's track IП, a fault on Березино's switch 1 with
+// service, a unit on Березино's track IП, a wagon of a siding's
+// pseudo-consist at Березино, a fault on Березино's switch 1 with
 // one event, and a client table whose row 1 is the peer 127.0.0.1 (a pupil,
 // exchange port 5000) with control of every station but Березино (view
 // only there). Prints "STARTED" with the fixture's numbers, then answers
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 
@@ -116,6 +118,22 @@ int main(int argc, char** argv) {
   if (unit.G_PE == 0 ||
       rpcdbNewRecord(&unitAddress, recstore::PE_REC, sizeof unit, reinterpret_cast<const char*>(&unit)) != 1)
     return 5;
+  // A wagon on a track of Березино's siding: a member of its pseudo-consist
+  // (unit type 12, the siding key in INDEX_PE, whose last byte is the
+  // station number).
+  recstore::PeRec yard{};
+  yard.TIP_PE = 12;
+  const std::string key = std::string("ПНП1") + static_cast<char>(kBerezino);
+  std::memcpy(yard.INDEX_PE, key.data(), std::min(key.size(), sizeof yard.INDEX_PE - 1));
+  recstore::WagRec car{};
+  car.NOMER_WAG = 20000101;
+  int32_t yardAddress = 0, wagonAddress = 0;
+  if (rpcdbNewRecord(&yardAddress, recstore::PE_REC, sizeof yard, reinterpret_cast<const char*>(&yard)) != 1 ||
+      rpcdbNewRecord(&wagonAddress, recstore::WAG_REC, sizeof car, reinterpret_cast<const char*>(&car)) != 1 ||
+      recstore::SetCurrentOwner(recstore::WL_SET, static_cast<recstore::DbAddr>(yardAddress)) != recstore::kOk ||
+      recstore::SetCurrentRecord(static_cast<recstore::DbAddr>(wagonAddress)) != recstore::kOk ||
+      recstore::Connect(recstore::WL_SET) != recstore::kOk)
+    return 7;
   // A fault on the control button of switch 1 of Березино, under way, with
   // one event.
   const recstore::DbAddr sw = FindObjectRecordByName("!1\x01");
@@ -150,8 +168,9 @@ int main(int argc, char** argv) {
   }
 
   if (RpcServerStart() != 0) return 3;
-  std::printf("STARTED %d %d %d %u %u\n", static_cast<int>(unitAddress), static_cast<int>(fault),
-              static_cast<int>(event), static_cast<unsigned>(sw), static_cast<unsigned>(free));
+  std::printf("STARTED %d %d %d %u %u %d\n", static_cast<int>(unitAddress), static_cast<int>(fault),
+              static_cast<int>(event), static_cast<unsigned>(sw), static_cast<unsigned>(free),
+              static_cast<int>(wagonAddress));
   std::fflush(stdout);
   std::string line;
   while (std::getline(std::cin, line)) {

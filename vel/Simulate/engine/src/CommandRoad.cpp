@@ -212,6 +212,20 @@ bool HereMay(const RoadCall& call) {
                      [](int32_t s) { return s < 1 || HasControlRights(s); });
 }
 
+// The stations the outside workstation's link serves, the game's.
+constinit const GameSlot<std::vector<int32_t>> kOutsideLinkStationsSlot("outside link stations");
+
+// An outside workstation's link: a station it serves, each one the call
+// names, and this workstation's own right on it, since the link commands
+// through this workstation. A call of no station is none of its.
+bool OutsideLinkMay(const RoadCall& call) {
+  if (call.teacherSession || call.participant || call.stations.empty()) return false;
+  const std::vector<int32_t>& served = *kOutsideLinkStationsSlot;
+  for (const int32_t s : call.stations)
+    if (s < 1 || std::find(served.begin(), served.end(), s) == served.end()) return false;
+  return HereMay(call);
+}
+
 // When each address's last refusal was written: the game's, as the error
 // log's memory of texts is, so a new game starts with none.
 struct RefusalTimes {
@@ -222,7 +236,9 @@ constinit const GameSlot<RefusalTimes> kRefusalTimesSlot("road refusal times");
 
 // At most one refusal line a second per address: a peer that keeps calling
 // does not fill the error log.
-void LogRefusal(int32_t procedure, const std::string& address, bool graphSignal = false) {
+enum class RefusedCaller { Peer, GraphPeer, OutsideLink };
+
+void LogRefusal(int32_t procedure, const std::string& address, RefusedCaller kind = RefusedCaller::Peer) {
   RefusalTimes& times = *kRefusalTimesSlot;
   const auto now = std::chrono::steady_clock::now();
   {
@@ -231,8 +247,10 @@ void LogRefusal(int32_t procedure, const std::string& address, bool graphSignal 
     if (it != times.last.end() && now - it->second < std::chrono::seconds(1)) return;
     times.last[address] = now;
   }
-  if (graphSignal)
+  if (kind == RefusedCaller::GraphPeer)
     LogError("Сигнал ГИД вида %d от %s отвергнут: нет прав", static_cast<int>(procedure), address.c_str());
+  else if (kind == RefusedCaller::OutsideLink)
+    LogError("Команда внешнего АРМ %s отвергнута: нет прав", address.c_str());
   else
     LogError("Вызов %d от %s отвергнут: нет прав", static_cast<int>(procedure), address.c_str());
 }
@@ -242,7 +260,7 @@ void LogRefusal(int32_t procedure, const std::string& address, bool graphSignal 
 // names when the row asks for one. The link's tables are the truth here,
 // not the address the signal carries (the dispatch wrote the channel's).
 bool GraphPeerMay(const RoadCaller& caller, const RoadCall& call) {
-  if (caller.IsHere()) return false;
+  if (!caller.IsPeer()) return false;
   const Nx_ChanId_t peer = GraphPeerChannel(caller);
   if (peer.address == 0 && peer.port == 0) return false;
   if (static_cast<GraphSignalRights>(call.graphRights) == GraphSignalRights::AnyChannel) return true;
@@ -329,13 +347,20 @@ const RoadCaller& CommandRoad::RunningCaller() {
 
 CommandRoad& GameCommandRoad() { return *kCommandRoadSlot; }
 
+void SetOutsideLinkStations(std::vector<int32_t> stations) { *kOutsideLinkStationsSlot = std::move(stations); }
+
 bool CommandRoad::Admits(const RoadCaller& caller, const RoadCall& call) {
   if (call.graphSignal) {
     if (GraphPeerMay(caller, call)) return true;
-    if (!call.dryRun) LogRefusal(call.procedure, CallerText(caller), true);
+    if (!call.dryRun) LogRefusal(call.procedure, CallerText(caller), RefusedCaller::GraphPeer);
     return false;
   }
   if (caller.IsHere()) return HereMay(call);
+  if (caller.IsOutsideLink()) {
+    if (OutsideLinkMay(call)) return true;
+    if (!call.dryRun) LogRefusal(call.procedure, caller.address, RefusedCaller::OutsideLink);
+    return false;
+  }
   if (ExchangeMode() != Exchange::Server) return true;
   if (PeerMay(caller, call)) return true;
   if (!call.dryRun) LogRefusal(call.procedure, caller.address);

@@ -424,10 +424,8 @@ PnpUnit PnpUnit::FindOrCreate(const std::string& sidingKey, int32_t number, int3
   }
   if (found != 0) return PnpUnit(found);
   PnpUnit unit;
-  const TDescrShipYard* yard = FindShipYardByName(sidingKey, true);
-  if (!yard || sidingKey.size() > kPseudoConsistKeyLength) return unit;
+  if (!unit.SetSidingKey(sidingKey)) return unit;
   unit.MakeEmptyPseudoConsist();
-  std::memcpy(unit.record.INDEX_PE, sidingKey.data(), sidingKey.size());
   unit.record.PG_PE = static_cast<recstore::DbAddr>(static_cast<int32_t>(static_cast<int16_t>(number)));
   unit.record.PH_PE = static_cast<recstore::DbAddr>(kind == kTrackFront || kind == kTrackExhibit ? kind : 0);
   if (local) {
@@ -454,6 +452,13 @@ int32_t PnpUnit::TrackKind() const {
 
 int32_t PnpUnit::TrackNumber() const { return static_cast<int32_t>(qz::Value(record.PG_PE)); }
 std::string PnpUnit::SidingKey() const { return KeyOf(record); }
+
+bool PnpUnit::SetSidingKey(const std::string& key) {
+  std::memset(record.INDEX_PE, 0, sizeof record.INDEX_PE);
+  if (key.size() > kPseudoConsistKeyLength || !FindShipYardByName(key, true)) return false;
+  std::memcpy(record.INDEX_PE, key.data(), key.size());
+  return true;
+}
 int32_t PnpUnit::Locomotives() const { return static_cast<uint8_t>(record.LITER_PE[0]); }
 
 int32_t PnpUnit::StationCode() const {
@@ -660,4 +665,29 @@ bool PnpUnit::ReleaseAsTrain(int32_t trackObject) {
   queue.SmenaMS(address, kHeadEvent, qz::Value(record.TIMEG_PE), -1, -1, -1.0);
   queue.SmenaMS(address, kTailEvent, qz::Value(record.TIMEH_PE), -1, -1, qz::Value(record.TIMEH_PE));
   return true;
+}
+
+// ---------------------------------------------------------------- a pupil's mark
+
+int32_t StationOfYardWagonMarkWrite(int32_t address, int32_t size, const char* image) {
+  if (address == 0 || image == nullptr || size != static_cast<int32_t>(sizeof(recstore::WagRec))) return 0;
+  recstore::WagRec stored{};
+  if (!ReadAt(address, stored)) return 0;
+  const int32_t owner = OwnerOf(address);
+  recstore::PeRec unit{};
+  if (owner == 0 || !ReadAt(owner, unit)) return 0;
+  if (qz::Value(unit.USLNR_PE) != 0 || qz::Value(unit.TIP_PE) != kPseudoConsistType) return 0;
+  const std::string key = KeyOf(unit);
+  if (key.empty()) return 0;
+  recstore::WagRec wanted{};
+  std::memcpy(&wanted, image, sizeof wanted);
+  const auto was = static_cast<uint8_t>(qz::Value(stored.HREN_WAG));
+  const auto next = static_cast<uint8_t>(qz::Value(wanted.HREN_WAG));
+  // The cargo state (low half) is the yard's own; the marks are 0 to 2.
+  if ((next & 0x0F) != (was & 0x0F) || (next >> 4) > 2) return 0;
+  // Everything else as stored, byte for byte.
+  wanted.HREN_WAG = stored.HREN_WAG;
+  wanted.WAY_DEST_WAG = stored.WAY_DEST_WAG;
+  if (std::memcmp(&wanted, &stored, sizeof wanted) != 0) return 0;
+  return static_cast<unsigned char>(key.back());
 }

@@ -1,5 +1,7 @@
 #include "TrnYards/SidingRegistry.h"
 
+#include "TrnYards/PnpRecords.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -139,3 +141,25 @@ std::string WagonSummaryText(const std::vector<int32_t>* wagons) {
   }
   return text;
 }
+
+int32_t WagonFrontNumber(PnpWagon& wagon, int32_t& trackKind) {
+  const PnpUnit owner(wagon.Owner());
+  const PnpUnit target(wagon.Target());
+  trackKind = owner.TrackKind();
+  if (owner.Valid() && trackKind == kTrackFront) return owner.TrackNumber();
+  if (target.Valid() && target.TrackKind() == kTrackFront) return target.TrackNumber();
+  LogError("Разрушены данные в БД для ПНП: вагон по адресу %d не на фронте и не к фронту", wagon.address);
+  return 0;
+}
+
+namespace {
+constinit const GameSlot<std::string> kSelectedSidingKey("selected siding key");
+}  // namespace
+
+void SetSelectedSidingKey(const char* key) {
+  std::string& selected = *kSelectedSidingKey;
+  selected.clear();
+  if (key) selected = key;
+}
+
+std::string SelectedSidingKey() { return *kSelectedSidingKey; }

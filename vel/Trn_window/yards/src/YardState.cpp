@@ -72,11 +72,12 @@ void ReadHeader(qz::ByteReader& in) {
 }
 
 // The front a work wagon belongs to in the plan: the one it stands on, else
-// the one its target is.
-int32_t PlanKey(TDescrShipYard& yard, PnpWagon& wagon) {
-  if (const TShippingFront* front = yard.FindFrontByConsist(wagon.Owner())) return front->number;
-  if (const TShippingFront* front = yard.FindFrontByConsist(wagon.Target())) return front->number;
-  Broken("Разрушены данные в БД для ПНП");
+// the one its target is. None refuses the restore.
+int32_t PlanKey(PnpWagon& wagon) {
+  int32_t kind = 0;
+  const int32_t front = WagonFrontNumber(wagon, kind);
+  if (front == 0) Broken("Разрушены данные в БД для ПНП");
+  return front;
 }
 
 // The shunting plan and its timer from the wagons marked 2.
@@ -87,7 +88,7 @@ void RestoreWork(TDescrShipYard& yard, std::vector<PnpWagon>& work) {
   std::map<std::pair<int32_t, int32_t>, int32_t> stepTargets;
   std::vector<int32_t> keys;
   for (PnpWagon& wagon : work) {
-    const int32_t key = PlanKey(yard, wagon);
+    const int32_t key = PlanKey(wagon);
     if (!yard.FindFront(key)) Broken("Нарушение номера фронта ПНП");
     const int32_t at = wagon.EndTime();
     if (at != 0) {

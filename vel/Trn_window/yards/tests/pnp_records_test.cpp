@@ -3,6 +3,7 @@
 // wagons' freight marks and a cargo operation that ends in game time.
 #include <gtest/gtest.h>
 
+#include "TrnYards/SidingRegistry.h"
 #include "movement/Yards.h"
 #include "yard_fixture.h"
 
@@ -66,6 +67,38 @@ TEST_F(PnpRecords, PseudoConsistsAreFoundByKeyNumberAndKind) {
   EXPECT_EQ(PnpUnit::FindOrCreate(std::string(15, 'x'), 0, kTrackExhibit).address, 0);
   EXPECT_EQ(PnpUnit::FindOrCreate("ПНП9" + std::string(1, '\1'), 0, kTrackExhibit).address, 0);
   EXPECT_EQ(PnpUnit(0x7FFFFFF0).Track(), nullptr) << "no such record";
+  PnpUnit unit(front);
+  EXPECT_FALSE(unit.SetSidingKey("ПНП9" + std::string(1, '\1')));
+  EXPECT_EQ(unit.SidingKey(), "") << "cleared by a key of no siding";
+  EXPECT_TRUE(unit.SetSidingKey(key));
+  EXPECT_EQ(unit.SidingKey(), key);
+}
+
+// The front a siding's wagon belongs to: the one it stands on, else the one
+// it is bound for; neither is logged and answers 0.
+TEST_F(PnpRecords, AWagonBelongsToTheFrontItStandsOnOrIsBoundFor) {
+  const int32_t onFront = Place(*yard->FindFront(2), {20000201})[0];
+  const int32_t train = Unit(1, 52, 1, {20000101, 20000102});
+  ASSERT_TRUE(yard->TrainTriesToEnter(train));
+  TExhibitPath& arrival = *yard->FindExhibitTrack(0);
+  ASSERT_EQ(arrival.wagons.size(), 2u);
+  int32_t kind = -1;
+  PnpWagon standing(onFront);
+  EXPECT_EQ(WagonFrontNumber(standing, kind), 2);
+  EXPECT_EQ(kind, kTrackFront);
+  PnpWagon bound(arrival.wagons[0].address);
+  ASSERT_EQ(bound.Target(), yard->FindFront(1)->record);
+  EXPECT_EQ(WagonFrontNumber(bound, kind), 1);
+  EXPECT_EQ(kind, kTrackExhibit);
+  PnpWagon nowhere(arrival.wagons[1].address);
+  nowhere.record.WAY_DEST_WAG = 0;
+  ASSERT_TRUE(nowhere.Save());
+  EXPECT_EQ(WagonFrontNumber(nowhere, kind), 0);
+  EXPECT_EQ(kind, kTrackExhibit);
+  const std::string log = dir_.Read("serious.err");
+  EXPECT_NE(log.find("Разрушены данные в БД для ПНП: вагон по адресу " + std::to_string(nowhere.address)),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(PnpRecords, MembersLeaveTheirPseudoConsist) {
@@ -127,6 +160,46 @@ TEST_F(PnpRecords, TheMarkFollowsTheCargoState) {
   EXPECT_EQ(qz::Value(PnpWagon(address).record.HREN_WAG), 0) << "state 0 clears the mark too";
   EXPECT_EQ(qz::Value(PnpWagon(address).record.ESR_PNP), 0);
   EXPECT_FALSE(wagon.SetTarget(front.record)) << "its own pseudo-consist";
+}
+
+// What a pupil may write of a wagon (the bound of remote procedure 103):
+// a yard wagon's task mark and destination track, nothing else, at the
+// siding's station.
+TEST_F(PnpRecords, APupilsWriteOfAWagonIsAYardWagonsMarkOrNothing) {
+  TShippingFront& front = *yard->FindFront(1);
+  const int32_t address = Place(front, {20000101})[0];
+  const int32_t train = Unit(1, 53, 1, {20000104});
+  const std::vector<int32_t> trainWagons = PnpUnit(train).Members(MemberKind::Wagons);
+  ASSERT_EQ(trainWagons.size(), 1u);
+  const recstore::WagRec stored = PnpWagon(address).record;
+  struct Case {
+    const char* what;
+    void (*change)(recstore::WagRec&);
+    int32_t station;
+  } const cases[] = {
+      {"mark 1", [](recstore::WagRec& w) { w.HREN_WAG = 0x10; }, 1},
+      {"mark 2 and a target", [](recstore::WagRec& w) { w.HREN_WAG = 0x20; w.WAY_DEST_WAG = 99; }, 1},
+      {"unchanged", [](recstore::WagRec&) {}, 1},
+      {"mark 3", [](recstore::WagRec& w) { w.HREN_WAG = 0x30; }, 0},
+      {"the cargo state", [](recstore::WagRec& w) { w.HREN_WAG = 0x03; }, 0},
+      {"the weight", [](recstore::WagRec& w) { w.NETTO_WAG = 17; }, 0},
+      {"the number", [](recstore::WagRec& w) { w.NOMER_WAG = 20000199; }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recstore::WagRec image = stored;
+    c.change(image);
+    EXPECT_EQ(StationOfYardWagonMarkWrite(address, sizeof image, reinterpret_cast<const char*>(&image)), c.station);
+  }
+  const char* bytes = reinterpret_cast<const char*>(&stored);
+  EXPECT_EQ(StationOfYardWagonMarkWrite(address, sizeof stored - 1, bytes), 0) << "a short size";
+  EXPECT_EQ(StationOfYardWagonMarkWrite(address, sizeof stored, nullptr), 0);
+  EXPECT_EQ(StationOfYardWagonMarkWrite(0, sizeof stored, bytes), 0);
+  const recstore::WagRec onTrain = PnpWagon(trainWagons[0]).record;
+  EXPECT_EQ(StationOfYardWagonMarkWrite(trainWagons[0], sizeof onTrain, reinterpret_cast<const char*>(&onTrain)), 0)
+      << "a train's wagon";
+  EXPECT_EQ(StationOfYardWagonMarkWrite(front.record, sizeof stored, bytes), 0) << "the pseudo-consist itself";
+  EXPECT_EQ(PnpWagon(address).record.HREN_WAG, stored.HREN_WAG) << "the check writes nothing";
 }
 
 TEST_F(PnpRecords, AnEmptyWagonOnAFrontIsLoadedAfterTheLoadingTime) {

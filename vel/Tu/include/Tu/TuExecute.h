@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Tu/TuSystem.h"
+#include "engine/RoadCaller.h"
 
 class CommandRoad;
 
@@ -31,14 +32,19 @@ class TuSender {
 void RunTuSequence(TuSystem& system, TuSender& sender, int32_t station, const TuCommand& record, int kind);
 
 // The program's: the sequence through ApplyTuCommand on `road` and
-// WaitTuSeparation.
-void ExecuteTuCommand(CommandRoad& road, int32_t station, const TuCommand& record, int kind);
+// WaitTuSeparation. `caller` is who sent the command: this workstation's
+// operator, or an outside workstation's link.
+void ExecuteTuCommand(CommandRoad& road, int32_t station, const TuCommand& record, int kind,
+                      const RoadCaller& caller = RoadCaller::Here());
 // Records i with station numbers i, one after another.
 void ExecuteTuCommands(CommandRoad& road, const std::vector<TuCommand>& records,
-                       const std::vector<int32_t>& stations, int kind);
+                       const std::vector<int32_t>& stations, int kind, const RoadCaller& caller = RoadCaller::Here());
 
-// One command on the road: 0 sent, -1 refused or failed.
-int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int kind);
+// One command on the road: 0 sent, -1 refused or failed. A caller other
+// than this workstation is checked on the road for the station first, and
+// every button press of the command carries it.
+int ApplyTuCommand(CommandRoad& road, TuCommand& record, int32_t station, int kind,
+                   const RoadCaller& caller = RoadCaller::Here());
 
 // Whether the separation lamp shows the expected state (lit, or dark with
 // flag 0x0800): 1 go on at once; otherwise the operator waits for it.

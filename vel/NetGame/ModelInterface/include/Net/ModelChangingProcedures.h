@@ -20,6 +20,11 @@ enum class RoadTarget : uint8_t {
   UnitRef,         // a rolling unit by number (in-out long)
   UnitPair,        // two units: `argument` (in-out long) and `second` (in long)
   UnitRecord,      // a unit's PE_REC, or a car's WAG_REC/LOK_REC of a unit, by database address
+  // A wagon's new record image: the record's database address at
+  // `argument`, its size after it, the image after that. Only a yard
+  // wagon's task mark and destination track may change
+  // (TrnYards/PnpRecords.h); any other write names no station.
+  YardWagonMark,
   Object,          // a station object by record address
   ObjectName,      // a station object by its name
   NameStation,     // the station whose number is the name's last byte (the red cap list's key)
@@ -108,7 +113,9 @@ inline constexpr ModelChangingProcedure kModelChangingProcedures[] = {
     {85, "rpcsetApproachTrains", RoadTarget::ApproachRows, 1, 0, RoadRights::StationControl, -1, false, 0, -1, 0},
     {90, "rpcfaultApply", RoadTarget::FaultEvent, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     {100, "rpcsetPeStateFlags", RoadTarget::Unit, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
-    {103, "rpcdbWriteRecord", RoadTarget::UnitRecord, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
+    // A peer marks a siding's wagon for the yard's work; it writes no other
+    // record and no other field.
+    {103, "rpcdbWriteRecord", RoadTarget::YardWagonMark, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},
     // A new unit or car record stands at no station yet.
     {105, "rpcdbNewRecord", RoadTarget::None, -1, -1, RoadRights::TeacherSession, -1, false, 0, -1, 0},
     {109, "rpcdbConnectToSet", RoadTarget::UnitRecord, 0, -1, RoadRights::StationControl, -1, false, 0, -1, 0},

@@ -164,7 +164,11 @@ class CommandRoad {
   // "Вызов N от <address> отвергнут: нет прав" to the error log, at most
   // once a second per address in a game. A graph signal's caller is
   // checked against the link's tables: a refusal writes "Сигнал ГИД вида N
-  // от <address> отвергнут: нет прав" as rarely.
+  // от <address> отвергнут: нет прав" as rarely. An outside workstation's
+  // link may act only on stations it serves (SetOutsideLinkStations) and
+  // only where this workstation itself may (its own control of each); it
+  // is never the teacher's session nor a participant. Its refusal writes
+  // "Команда внешнего АРМ <address> отвергнута: нет прав" as rarely.
   static bool Admits(const RoadCaller& caller, const RoadCall& call);
   // The caller of the command whose sink runs now on this thread; this
   // workstation outside a sink.
@@ -177,6 +181,11 @@ class CommandRoad {
   RoadMode mode_ = RoadMode::ViewOnly;
   CommandSinkFn sink_ = nullptr;
 };
+
+// The stations (numbers in the composition) an outside workstation's link
+// serves: the only ones its commands may name. The link sets them when it
+// starts and empties them when it stops; they belong to the game.
+void SetOutsideLinkStations(std::vector<int32_t> stations);
 
 // The game's road. It belongs to the game: the loading pass chooses it for
 // its game, and a game made after another starts view only until it is

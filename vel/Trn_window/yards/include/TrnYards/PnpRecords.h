@@ -118,6 +118,9 @@ class PnpUnit {
   int32_t TrackKind() const;
   int32_t TrackNumber() const;
   std::string SidingKey() const;
+  // Clears the key; true with the key written only for a described siding
+  // of exactly that key of at most 14 characters.
+  bool SetSidingKey(const std::string& key);
   int32_t Locomotives() const;
   // The station code of the siding's station (the key's last character).
   int32_t StationCode() const;
@@ -156,3 +159,12 @@ class PnpUnit {
  private:
   void MakeEmptyPseudoConsist();
 };
+
+// A pupil may write a wagon's record (remote procedure 103) only to mark it
+// for the yard's work: a `WAG_REC` image of a wagon that is a member of a
+// siding's pseudo-consist, which differs from the stored record in nothing
+// but the task mark (the high half of `HREN_WAG`, 0 to 2) and
+// `WAY_DEST_WAG`. The siding's station number (its key's last byte) for
+// such a write, the station whose control the write needs; 0 for any
+// other, which no peer may make.
+int32_t StationOfYardWagonMarkWrite(int32_t address, int32_t size, const char* image);

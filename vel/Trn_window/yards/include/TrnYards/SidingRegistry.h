@@ -39,3 +39,17 @@ bool RegisterStationSidings(const StationSidings& station);
 // ("3/0 кр, 0/1 пл, всего 3/1"), a type the catalogue lacks as "возврат";
 // "" for none. A wagon whose record cannot be read is logged and left out.
 std::string WagonSummaryText(const std::vector<int32_t>* wagons);
+
+class PnpWagon;
+// The cargo front a siding's wagon belongs to for the shunting work: the
+// front it stands on, else the front it is bound for (`PG_PE` of that
+// pseudo-consist); `trackKind` is the kind of the track it stands on (1
+// front, 2 exhibit track, 0 other). A wagon with neither is stored data
+// gone wrong: "Разрушены данные в БД для ПНП" is logged with its address
+// and 0 answered.
+int32_t WagonFrontNumber(PnpWagon& wagon, int32_t& trackKind);
+
+// The siding whose popup menu a station window opened last: the text is
+// emptied, then the key copied (none for null). It belongs to the game.
+void SetSelectedSidingKey(const char* key);
+std::string SelectedSidingKey();
