@@ -9,6 +9,10 @@
 #include "Dspr/Warnings.h"
 #include "Se/ModelMemory.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemRecords.h"
+#include "Hem/HemWarnings.h"
+#include "Hem/VectThread.h"
+#include "wl/window.h"
 #include "Net/PeerLinkRights.h"
 #include "Se/SeGlobal.h"
 #include "Se/SimulationServices.h"
@@ -129,6 +133,36 @@ uint16_t Saturated16(int64_t value, const char* what) {
   if (value <= 0xFFFF) return static_cast<uint16_t>(std::max<int64_t>(value, 0));
   LogError("Предупреждение: %s зоны %lld м больше 65535 м", what, static_cast<long long>(value));
   return 0xFFFF;
+}
+
+// The graph's thread of a graph mark (its unit address the pseudo base
+// plus the mark's Id); none when the graph has no such thread.
+HemThread* GraphMarkThread(uint16_t id) {
+  THemGlobal& g = HEM_global();
+  const int32_t index = g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t{id});
+  return index >= 0 ? g.vReal.At(index) : nullptr;
+}
+
+// A graph mark whose end came to its start leaves the graph; its text goes
+// with it.
+void RemoveGraphMark(WarningEntry& e) {
+  THemGlobal& g = HEM_global();
+  const int32_t index = g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t{e.record.Id});
+  if (index >= 0) g.vReal.RemoveAt(index);
+  SetWarningCommentBlock(e.record, 0);
+}
+
+// Step 7 of an application: a speed warning or a track-work window turns
+// on the graph's view of its kind, and the graph window is redrawn when a
+// view was turned on.
+void ShowKindOnGraph(const WarningRecord& r, uint8_t mode) {
+  if ((r.Flags & 0x80) && (WarningCancelled(r) || mode != kWarningChangeOrCancel)) return;
+  THemGlobal& g = HEM_global();
+  if (g.graphWindow == nullptr || r.Type != 1) return;
+  const uint32_t bit = IsTrackWorkWindow(r) ? uint32_t{kShowPossessions} : uint32_t{kShowWarnings};
+  if (g.options2 & bit) return;
+  g.options2 |= bit;
+  g.graphWindow->Invalidate();
 }
 
 }  // namespace
@@ -279,7 +313,16 @@ bool InstallWarning(WarningEntry& e, uint8_t mode) {
     if (WarningEquals(stored.record, r)) return false;
     // The new data is marked first: a refused marking leaves the stored
     // entry, its text and its marks as they were.
-    if (r.Type != 4 && e.PlaceKind != 2) {
+    if (r.Type == 4) {
+      // A mark ended at its start leaves the graph with its text (the
+      // entry is then cancelled); any other change moves its thread.
+      if (r.TimeEnd == r.TimeStart) {
+        if (block != 0 && block != storedBlock) ReleaseWarningComment(block);
+        RemoveGraphMark(e);
+      } else {
+        UpdateGraphMarkThread(e);
+      }
+    } else if (e.PlaceKind != 2) {
       std::vector<uint32_t> objects;
       if (!ZoneObjects(e, objects)) return refuse(storedBlock);
       std::vector<uint32_t> old;
@@ -357,6 +400,7 @@ bool ApplySpanWarning(WarningEntry& e, uint8_t mode) {
 
 bool ApplyWarning(WarningRecord& record, uint8_t mode) {
   SetWarningLastError(kWarningOk);
+  OrientWarningByGraph(record);
   WarningEntry e = MakeWarningEntry(record);
   ToCodes(e);
   const auto refused = [&] {
@@ -380,6 +424,7 @@ bool ApplyWarning(WarningRecord& record, uint8_t mode) {
   }
   if (!done) return refused();
   record = e.record;
+  ShowKindOnGraph(record, mode);
   SetNextWarningMoment(Now());
   WarningsTimedPass();
   // The trace line of each accepted change (the run's summary lists them).
@@ -390,4 +435,40 @@ bool ApplyWarning(WarningRecord& record, uint8_t mode) {
                         static_cast<int>(e.record.Vpas), static_cast<int>(e.record.Vgr), static_cast<int>(e.record.Vels),
                         static_cast<int>(e.record.TimeStart), static_cast<int>(e.record.TimeEnd));
   return true;
+}
+
+bool OrientWarningByGraph(WarningRecord& record) {
+  if (record.EsrTwo == 0) return true;
+  const auto code = [](int32_t v) { return v > 0 && v < 255 ? StationCodeByIndex(v) : v; };
+  const int32_t one = code(record.EsrOne), two = code(record.EsrTwo);
+  for (const HemStationRow& row : HEM_global().stationRows) {
+    if (row.SecondESR == 0 || !StationPairMatches(row.FirstESR, row.SecondESR, one, two)) continue;
+    if (row.FirstESR == one) return true;
+    const int32_t first = record.EsrOne;
+    record.EsrOne = record.EsrTwo;
+    record.EsrTwo = first;
+    if (record.Type == 4) {
+      const int32_t d = HemStationDistance(one, two);
+      if (d > record.DistanceFrom) record.DistanceFrom = d - record.DistanceFrom;
+    }
+    return false;
+  }
+  return true;
+}
+
+void UpdateGraphMarkThread(const WarningEntry& entry) {
+  if (entry.record.Type != 4) return;
+  HemThread* t = GraphMarkThread(entry.record.Id);
+  if (t == nullptr || t->ArrayBody == nullptr || t->UsedEvents() < 1 || !t->IsContextInfoMark()) return;
+  HemEvent& first = t->ArrayBody[0];
+  if (first.Cat != ha_ICNTXT_SPN && first.Cat != ha_ICNTXT_STN) return;
+  first.Moment = entry.record.TimeStart;
+  const int32_t position = entry.record.DistanceFrom;
+  if (HemEvent::IsStationKind(first.Cat)) {
+    first.Waynum = position & 0xFF;
+    first.Park = (position >> 8) & 0xFF;
+  } else {
+    first.Waynum = position;
+  }
+  HemRefreshThread(*t);
 }

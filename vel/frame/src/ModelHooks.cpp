@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Dspr/Ap70Exchange.h"
+#include "Dspr/WarningMarks.h"
 #include "Hem/HemIdentQueue.h"
 #include "qzlib/QZ_TrustMem.h"
 #include "qzlib/TextFileReader.h"
@@ -105,6 +106,10 @@ void InstallModelHooks() {
     const std::string query(meter.lead, strnlen(meter.lead, sizeof meter.lead));
     Ap70SendDiskReply(text, query.empty() ? nullptr : query.c_str());
   };
+  // The graph's stops at signals on spans and its runs over their norm
+  // become the warnings' marks on the graph.
+  hem.spanStopWarning = MarkSignalStopOnSpan;
+  hem.runNormNotice = MarkSlowRunOnSpan;
   SetHemIntakeServices(hem);
   // The disk program's queries come from its catalogue of the exchange.
   DiskExchangeHooks disk;

@@ -1,6 +1,7 @@
 // The warning entry commands, the confirmations and the train rights.
 #include "WarningInput/WarningEntry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
+#include "Spy/SpyBase.h"
 #include "WarningInput/WarningDialogs.h"
 #include "WarningInput/WarningList.h"
 #include "WarningInput/WarningStandIns.h"
@@ -160,6 +162,31 @@ int EnterStationWarning(wl::TWindow* owner, uint32_t object, CommandRoad* road) 
   record.EsrOne = StationCodeOf(0, station);
   record.EsrTwo = 0;
   record.DistanceFrom = static_cast<int32_t>(object);
+  int result = 0;
+  {
+    CWarnToStation_Dlg dialog(owner, record, station, object);
+    result = dialog.Execute();
+  }
+  if (result != kWarnAccept) return kWarnEntryCancelled;
+  return EntryResult(RoadEnterWarning(record, road));
+}
+
+int EnterStationWarningForWay(wl::TWindow* owner, WarningRecord& record, int32_t way, int32_t park,
+                              CommandRoad* road) {
+  const int32_t station = StationIndexByCode(record.EsrOne);
+  if (station == 0) return kWarnEntryNoObject;
+  const int32_t code = StationCodeByIndex(station);
+  uint32_t object = 0;
+  for (const uint32_t each : StationWayTrackElements(code, park, way)) {
+    if (o_base(each).OBJ_NATURE != 1) continue;
+    object = each;
+    break;
+  }
+  if (object == 0) return kWarnEntryNoObject;
+  const o_base element(object);
+  record.DistanceFrom = static_cast<int32_t>(object);
+  std::memset(record.ObjName, 0, sizeof record.ObjName);
+  std::memcpy(record.ObjName, element.OBJNAME, std::min(sizeof record.ObjName - 1, sizeof element.OBJNAME));
   int result = 0;
   {
     CWarnToStation_Dlg dialog(owner, record, station, object);

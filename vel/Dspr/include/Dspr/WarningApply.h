@@ -62,3 +62,12 @@ uint32_t WarningZoneExtent(WarningEntry& entry);
 // way; each station's axis coordinate when the table has no such span.
 void SpanEndCoordinates(int32_t out[2], int32_t a, int32_t b, int32_t way);
 int32_t SpanLengthOfEntry(const WarningEntry& entry);
+
+// Puts a span record's stations in the graph's order: when the graph has a
+// span row of the two whose first station is the record's second, the two
+// are swapped (a graph mark's position is then measured from the new first
+// station). True when nothing was swapped.
+bool OrientWarningByGraph(WarningRecord& record);
+// A graph mark's thread takes the entry's start and position and is
+// redrawn; nothing for another entry or without the thread.
+void UpdateGraphMarkThread(const WarningEntry& entry);

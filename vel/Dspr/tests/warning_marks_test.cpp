@@ -1,0 +1,248 @@
+// The graph's marks of a stop at a signal and of a slow run on a span, the
+// re-application and cancellation of a thread's warning records and the
+// orientation of a record by the graph's rows, on the sample haul.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../NetGame/ModelInterface/tests/sample_model.h"
+#include "Dspr/SpanTable.h"
+#include "Dspr/WarningApply.h"
+#include "Dspr/WarningMarks.h"
+#include "Dspr/WarningRecord.h"
+#include "Dspr/WarningServices.h"
+#include "Dspr/Warnings.h"
+#include "Hem/HemGlobal.h"
+#include "Hem/HemRecords.h"
+#include "Se/SeGlobal.h"
+#include "qzlib/Exchange.h"
+#include "qzlib/GameClock.h"
+#include "qzlib/GameSlots.h"
+#include "qzlib/Packed.h"
+#include "recstore/engine.h"
+#include "testsupport/support.h"
+#include "wl/lang.h"
+
+namespace {
+
+constexpr int32_t T = 36000;  // 10:00
+constexpr int32_t A = 12340, B = 12350;
+
+class WarningMarkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_.Install();
+    ASSERT_TRUE(testsupport::CopySample(dir_ / "model"));
+    ASSERT_TRUE(LoadSampleModel(dir_ / "model"));
+    BuildSpanTable();
+    GameClock::Instance().Set(T, 0);
+    SetNextWarningMoment(kNoDueWarning);
+    LoadLanguage(25);
+  }
+  void TearDown() override {
+    ClearWarningsTable();
+    HEM_global().stationRows.clear();
+    SetExchangeMode(Exchange::Field);
+    recstore::Close();
+    StationTable().clear();
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+  }
+  // A unit's thread of train 2 over `events`.
+  static HemThread Thread(std::vector<HemEvent>& events, int32_t unit = 0x1234) {
+    HemThread t;
+    t.Init(static_cast<int32_t>(events.size()), 0, events.data());
+    t.PeDBA = unit;
+    t.ident.numberTrain = 2;
+    return t;
+  }
+  static HemEvent Event(uint32_t cat, int32_t moment, int32_t esr, int32_t park, int32_t position, uint8_t way) {
+    HemEvent e;
+    e.Cat = cat;
+    e.Moment = moment;
+    e.ESR = esr;
+    e.Park = park;
+    e.Waynum = position;
+    e.Spanway = way;
+    return e;
+  }
+  static WarningRecord Span(int32_t way, int32_t speed, int32_t start, int32_t end) {
+    WarningRecord r = FreshWarningRecord();
+    r.Type = 1;
+    r.EsrOne = A;
+    r.EsrTwo = B;
+    r.Way = way;
+    r.DistanceFrom = 105600;
+    r.DistanceTo = 106900;
+    r.Vpas = r.Vgr = r.Vels = speed;
+    r.TimeStart = start;
+    r.TimeEnd = end;
+    return r;
+  }
+  static WarningRecord MarkOf(uint16_t id) {
+    WarningRecord r{};
+    EXPECT_GE(FindWarningById(r, id), 0) << id;
+    return r;
+  }
+  GameSlots game_;
+  testsupport::TempFolder dir_{"warning-marks"};
+};
+
+TEST_F(WarningMarkTest, WarningMarkOfASignalStopNeedsAMinuteAtOneStationPair) {
+  const struct {
+    const char* what;
+    uint32_t first, second;
+    int32_t length;
+    int32_t secondPark;
+    bool marked;
+  } cases[] = {
+      {"59 s", ha_SPANSEMASTOP, ha_SPANSTOP_END, 59, B, false},
+      {"60 s", ha_SPANSEMASTOP, ha_SPANSTOP_END, 60, B, true},
+      {"different station pairs", ha_SPANSEMASTOP, ha_SPANSTOP_END, 600, 12360, false},
+      {"a stop not at a signal", ha_SPANSTOP, ha_SPANSTOP_END, 600, B, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<HemEvent> events = {Event(c.first, T, A, B, 700, 2), Event(c.second, T + c.length, A, c.secondPark, 700, 2),
+                                    Event(ha_SPANSTOP_INFO, 0, 0, 0, 0, 0)};
+    const HemThread t = Thread(events);
+    const size_t texts = WarningTextBlocksHeld();
+    const uint16_t id = MarkSignalStopOnSpan(t, 0);
+    if (!c.marked) {
+      EXPECT_EQ(id, 0);
+      EXPECT_EQ(WarningTextBlocksHeld(), texts);
+      continue;
+    }
+    ASSERT_NE(id, 0) << WarningLastError();
+    const WarningRecord r = MarkOf(id);
+    EXPECT_EQ(r.Type, 4);
+    EXPECT_EQ(qz::Value(r.Org), kMarkSignalStop);
+    EXPECT_EQ(qz::Value(r.Flags), 0x8100);
+    EXPECT_EQ(qz::Value(r.TimeStart), T + c.length / 2) << "the middle of the stop";
+    EXPECT_EQ(qz::Value(r.TimeEnd), kNoDueWarning);
+    EXPECT_EQ(qz::Value(r.DistanceFrom), 700);
+    EXPECT_EQ(qz::Value(r.DistanceTo), -1);
+    EXPECT_EQ(r.Way, 2);
+    const std::string text = WarningCommentText(r);
+    EXPECT_EQ(text.rfind("10:00 2 ", 0), 0u) << text;
+    EXPECT_NE(text.find(ResourceText(13453).narrow), std::string::npos) << text;
+    // The same stop once more: a duplicate mark, refused without a text.
+    const size_t held = WarningTextBlocksHeld();
+    EXPECT_EQ(MarkSignalStopOnSpan(t, 0), 0);
+    EXPECT_EQ(WarningLastError(), kWarningDuplicate);
+    EXPECT_EQ(WarningTextBlocksHeld(), held);
+  }
+  // Too near the thread's end: no third event behind the stop.
+  std::vector<HemEvent> two = {Event(ha_SPANSEMASTOP, T, A, B, 900, 2), Event(ha_SPANSTOP_END, T + 600, A, B, 900, 2)};
+  EXPECT_EQ(MarkSignalStopOnSpan(Thread(two), 0), 0);
+}
+
+TEST_F(WarningMarkTest, WarningMarkOfASlowRunTellsWhetherAWindowOrAWarningOfItsWayHeld) {
+  const struct {
+    const char* what;
+    int32_t way, speed, start, end;
+    int32_t org;
+  } cases[] = {
+      {"nothing in force", 0, 0, 0, 0, kMarkSpanStopNoWarning},
+      {"a window meanwhile, no speed warning", 2, 0, T - 600, T + 600, kMarkSpanStopUnderWarning},
+      {"a window before the run", 2, 0, T - 7200, T - 3600, kMarkSpanStopNoWarning},
+      {"a speed warning on the way", 2, 40, T - 600, T + 3600, kMarkSpanStopUnderWarning},
+      {"a speed warning on the other way", 1, 40, T - 600, T + 3600, kMarkSpanStopNoWarning},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearWarningsTable();
+    if (c.way != 0) {
+      WarningRecord w = Span(c.way, c.speed, c.start, c.end);
+      ASSERT_TRUE(ApplyWarning(w, kWarningNew)) << WarningLastError();
+    }
+    std::vector<HemEvent> events = {Event(ha_MOVE, T, A, B, 500, 2), Event(ha_STOP, T + 900, B, 1, 3, 0)};
+    const HemThread t = Thread(events);
+    const uint16_t id = MarkSlowRunOnSpan(t, events[0], events[1]);
+    ASSERT_NE(id, 0) << WarningLastError();
+    const WarningRecord r = MarkOf(id);
+    EXPECT_EQ(qz::Value(r.Org), c.org);
+    EXPECT_EQ(qz::Value(r.TimeStart), T + 450);
+    EXPECT_EQ(qz::Value(r.EsrOne), A);
+    EXPECT_EQ(qz::Value(r.EsrTwo), B);
+    EXPECT_EQ(qz::Value(r.DistanceFrom), (HemStationDistance(A, B) - 500) / 2);
+    const std::string text = WarningCommentText(r);
+    EXPECT_NE(text.find(std::string(ResourceText(13029).narrow) + "№ 2 2 "), std::string::npos) << text;
+  }
+  // No unit's thread, or a run that ends on a span: no mark.
+  std::vector<HemEvent> events = {Event(ha_MOVE, T, A, B, 500, 2), Event(ha_STOP, T + 900, B, 1, 3, 0)};
+  EXPECT_EQ(MarkSlowRunOnSpan(Thread(events, 0x7C000001), events[0], events[1]), 0);
+  const HemEvent onSpan = Event(ha_MOVE, T + 900, A, B, 900, 2);
+  EXPECT_EQ(MarkSlowRunOnSpan(Thread(events), events[0], onSpan), 0);
+}
+
+TEST_F(WarningMarkTest, WarningMarkEndedAtItsStartLeavesTheTableWithItsText) {
+  std::vector<HemEvent> events = {Event(ha_SPANSEMASTOP, T, A, B, 700, 2), Event(ha_SPANSTOP_END, T + 120, A, B, 700, 2),
+                                  Event(ha_SPANSTOP_INFO, 0, 0, 0, 0, 0)};
+  const size_t texts = WarningTextBlocksHeld();
+  const uint16_t id = MarkSignalStopOnSpan(Thread(events), 0);
+  ASSERT_NE(id, 0);
+  WarningRecord moved = MarkOf(id);
+  moved.DistanceFrom = 800;
+  ASSERT_TRUE(ApplyWarning(moved, kWarningChangeOrCancel));
+  EXPECT_EQ(qz::Value(MarkOf(id).DistanceFrom), 800) << "a moved mark stays";
+  WarningRecord ended = MarkOf(id);
+  CancelWarning(ended);
+  ASSERT_TRUE(ApplyWarning(ended, kWarningChangeOrCancel));
+  WarningRecord gone{};
+  EXPECT_LT(FindWarningById(gone, id), 0);
+  EXPECT_EQ(WarningTextBlocksHeld(), texts);
+}
+
+TEST_F(WarningMarkTest, WarningMarkThreadsTrainWarningIsReappliedAndCancelledThroughItsThread) {
+  WarningRecord train = FreshWarningRecord();
+  train.Type = 1;
+  train.DistanceFrom = 0x1234;
+  train.DistanceTo = 2;
+  train.Vpas = train.Vgr = train.Vels = 25;
+  std::strcpy(train.IndexPE, "2001");
+  ASSERT_TRUE(ApplyWarning(train, kWarningNew)) << WarningLastError();
+  std::vector<HemEvent> events = {Event(ha_MOVE, T, A, B, 500, 2), Event(ha_MOVE, T + 60, A, B, 900, 2),
+                                  Event(ha_STOP, T + 900, B, 1, 3, 0)};
+  HemThread t = Thread(events);
+  WarningRecord r{};
+  EXPECT_FALSE(ThreadPassRecord(t, 1, r)) << "a thread without the warned flag";
+  EXPECT_FALSE(CancelThreadWarning(t));
+  t.flags_data |= TF_WARNED;
+  ASSERT_TRUE(ThreadPassRecord(t, 1, r));
+  EXPECT_EQ(r.Id, train.Id);
+  ReapplyThreadWarnings(t);  // unchanged: nothing changes
+  EXPECT_EQ(WarningsTableCount(), 1u);
+  ASSERT_TRUE(CancelThreadWarning(t));
+  EXPECT_EQ(WarningsTableCount(), 0u);
+  EXPECT_FALSE(CancelThreadWarning(t));
+}
+
+TEST_F(WarningMarkTest, WarningMarkIsOrientedByTheGraphsSpanRow) {
+  HemStationRow row;
+  row.FirstESR = B;
+  row.SecondESR = A;
+  row.Data = 3000;
+  HEM_global().stationRows.push_back(row);
+  const int32_t d = HemStationDistance(A, B);
+  WarningRecord mark = FreshWarningRecord();
+  mark.Type = 4;
+  mark.EsrOne = A;
+  mark.EsrTwo = B;
+  mark.DistanceFrom = 300;
+  EXPECT_FALSE(OrientWarningByGraph(mark));
+  EXPECT_EQ(qz::Value(mark.EsrOne), B);
+  EXPECT_EQ(qz::Value(mark.EsrTwo), A);
+  EXPECT_EQ(qz::Value(mark.DistanceFrom), d > 300 ? d - 300 : 300);
+  EXPECT_TRUE(OrientWarningByGraph(mark)) << "in the row's order already";
+  WarningRecord speed = Span(2, 40, T, T + 600);
+  EXPECT_FALSE(OrientWarningByGraph(speed));
+  EXPECT_EQ(qz::Value(speed.DistanceFrom), 105600) << "only a mark's position is measured again";
+  WarningRecord station = FreshWarningRecord();
+  station.EsrOne = A;
+  EXPECT_TRUE(OrientWarningByGraph(station));
+}
+
+}  // namespace
