@@ -7,6 +7,8 @@
 #include "Dspr/SpanTable.h"
 #include "Dspr/WarningServices.h"
 #include "Dspr/Warnings.h"
+#include "Dspr/WarningImport.h"
+#include "Dspr/WarningsOnGraph.h"
 #include "Se/ModelMemory.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
@@ -143,14 +145,7 @@ HemThread* GraphMarkThread(uint16_t id) {
   return index >= 0 ? g.vReal.At(index) : nullptr;
 }
 
-// A graph mark whose end came to its start leaves the graph; its text goes
-// with it.
-void RemoveGraphMark(WarningEntry& e) {
-  THemGlobal& g = HEM_global();
-  const int32_t index = g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t{e.record.Id});
-  if (index >= 0) g.vReal.RemoveAt(index);
-  SetWarningCommentBlock(e.record, 0);
-}
+TrainWarningUnitUpdate g_unitUpdate = nullptr;
 
 // Step 7 of an application: a speed warning or a track-work window turns
 // on the graph's view of its kind, and the graph window is redrawn when a
@@ -318,7 +313,8 @@ bool InstallWarning(WarningEntry& e, uint8_t mode) {
       // entry is then cancelled); any other change moves its thread.
       if (r.TimeEnd == r.TimeStart) {
         if (block != 0 && block != storedBlock) ReleaseWarningComment(block);
-        RemoveGraphMark(e);
+        HemRemoveMark(r.Id);
+        SetWarningCommentBlock(r, 0);
       } else {
         UpdateGraphMarkThread(e);
       }
@@ -335,6 +331,8 @@ bool InstallWarning(WarningEntry& e, uint8_t mode) {
     WarningsTableReplace(static_cast<size_t>(index), e);
     if (mode == kWarningChangeOrCancel && EntryCancelled(e)) {
       HemWarningsTransmit(11, r.Id);
+      ForgetImportedWarning(r.Id);
+      HemNoteWarningCancelled(GraphRecordOf(e));
       WarningsTableRemove(static_cast<size_t>(index));
       SetWarningCommentBlock(r, 0);
     } else if (mode == kWarningChangeOrCancel) {
@@ -362,19 +360,31 @@ bool InstallWarning(WarningEntry& e, uint8_t mode) {
 bool ApplyStationWarning(WarningEntry& e, uint8_t mode) {
   if (!InstallWarning(e, mode)) return false;
   if ((mode & 3) != 0 && e.record.Type == 2) SetIndicator(static_cast<uint32_t>(qz::Value(e.ZoneFrom)), 0);
+  HemNoteStationWarning(GraphRecordOf(e), mode);
   return true;
 }
+
+void SetTrainWarningUnitUpdate(TrainWarningUnitUpdate update) { g_unitUpdate = update; }
 
 bool ApplyTrainWarning(WarningEntry& e, uint8_t mode) {
   if (mode == kWarningNew) {
     e.record.TimeStart = Now();
     e.record.TimeEnd = kNoDueWarning;
   }
-  return InstallWarning(e, mode);
+  if (!InstallWarning(e, mode)) return false;
+  // The unit takes its new limit at once.
+  if (g_unitUpdate && IsSimulatorMode())
+    g_unitUpdate(qz::Value(e.ZoneFrom), mode == kWarningNew ? qz::Value(e.record.Vpas) : -1);
+  HemNoteTrainWarning(GraphRecordOf(e), mode);
+  return true;
 }
 
 bool ApplySpanWarning(WarningEntry& e, uint8_t mode) {
-  if (e.record.Type == 4) return InstallWarning(e, mode);
+  if (e.record.Type == 4) {
+    if (!InstallWarning(e, mode)) return false;
+    HemNoteSpanWarning(GraphRecordOf(e), mode, qz::Value(e.ZoneFrom), 0);
+    return true;
+  }
   // The zone runs the way the stations' kilometres do. A point zone (no
   // end, or its end at its start) is left as it is: turned round it would
   // run from the span's start to the point, and its 99 m are laid the same
@@ -395,7 +405,9 @@ bool ApplySpanWarning(WarningEntry& e, uint8_t mode) {
     SetWarningLastError(kWarningZoneNotLocated);
     return false;
   }
-  return InstallWarning(e, mode);
+  if (!InstallWarning(e, mode)) return false;
+  HemNoteSpanWarning(GraphRecordOf(e), mode, static_cast<int32_t>(extent >> 16), static_cast<int32_t>(extent & 0xFFFF));
+  return true;
 }
 
 bool ApplyWarning(WarningRecord& record, uint8_t mode) {

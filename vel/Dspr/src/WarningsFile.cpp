@@ -34,7 +34,7 @@ std::string WarningFilePath() {
   return path + "warning.wrn";
 }
 
-std::string WarningsFileBytes() {
+std::vector<THemGlobal::RestoredWarning> WarningsTableForFile() {
   std::vector<THemGlobal::RestoredWarning> warnings;
   WarningEntry e{};
   for (size_t i = 0; WarningsTableAt(i, e); ++i) {
@@ -50,9 +50,13 @@ std::string WarningsFileBytes() {
     if (w.hasText) w.text = WarningCommentText(e.record) + '\0';
     warnings.push_back(std::move(w));
   }
+  return warnings;
+}
+
+std::string WarningsFileBytes() {
   qz::ByteWriter out;
   HemWriteFileHeader(out);
-  HemSaveWarnings(out, warnings);
+  HemSaveWarnings(out, WarningsTableForFile());
   return out.Take();
 }
 
@@ -154,6 +158,13 @@ bool ApplyWarningsFile(const std::string& path, bool replace, std::string& reaso
   std::vector<WarningFileRecord> records;
   if (!ReadWarningsFileBytes(bytes, records, reason)) return false;
   if (replace) CancelAllWarnings();
+  ApplyWarningFileRecords(records);
+  return true;
+}
+
+}  // namespace
+
+void ApplyWarningFileRecords(std::vector<WarningFileRecord>& records) {
   const int32_t now = GameClock::Instance().Now();
   for (WarningFileRecord& f : records) {
     WarningRecord& r = f.record;
@@ -167,10 +178,7 @@ bool ApplyWarningsFile(const std::string& path, bool replace, std::string& reaso
     if (f.hasText) SetWarningComment(r, f.text);
     ApplyWarning(r, kWarningNew);  // a refusal releases the text
   }
-  return true;
 }
-
-}  // namespace
 
 bool LoadWarningsFileFrom(const std::string& path, std::string& reason) { return ApplyWarningsFile(path, true, reason); }
 

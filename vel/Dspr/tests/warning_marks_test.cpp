@@ -15,6 +15,11 @@
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningServices.h"
 #include "Dspr/Warnings.h"
+#include "Dspr/WarningsOnGraph.h"
+#include "Dspr/WarningsFile.h"
+#include "Hem/HemLoading.h"
+#include "Hem/HemWarnings.h"
+#include "Hem/VectThread.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
 #include "Se/SeGlobal.h"
@@ -243,6 +248,129 @@ TEST_F(WarningMarkTest, WarningMarkIsOrientedByTheGraphsSpanRow) {
   WarningRecord station = FreshWarningRecord();
   station.EsrOne = A;
   EXPECT_TRUE(OrientWarningByGraph(station));
+}
+
+// The table as the graph's store: the graph draws, saves and restores the
+// table's warnings.
+class WarningMarkGraphTest : public WarningMarkTest {
+ protected:
+  void SetUp() override {
+    WarningMarkTest::SetUp();
+    InstallWarningsOnGraph();
+    THemGlobal& g = HEM_global();
+    g.graphOn = true;
+    HemStationRow row;
+    row.FirstESR = A;
+    row.SecondESR = B;
+    row.Data = 3000;
+    g.stationRows.push_back(row);
+  }
+  void TearDown() override {
+    HemSetWarningStore({});
+    THemGlobal& g = HEM_global();
+    while (g.vReal.Count() > 0) g.vReal.RemoveAt(0);
+    g.restoredWarnings.clear();
+    g.graphOn = false;
+    WarningMarkTest::TearDown();
+  }
+  static int32_t MarkIndex(uint16_t id) { return HEM_global().vReal.IndexOfPe(kHemWarningPseudoBase + int32_t{id}); }
+};
+
+TEST_F(WarningMarkGraphTest, WarningMarkOfASpeedWarningIsDrawnFromTheTableAndLeavesWithItsCancellation) {
+  WarningRecord speed = Span(2, 40, T - 60, T + 3600);
+  SetWarningComment(speed, "Ремонт пути");
+  ASSERT_TRUE(ApplyWarning(speed, kWarningNew)) << WarningLastError();
+  ASSERT_GE(MarkIndex(speed.Id), 0) << "the graph shows the table's warning";
+  HemWarningRecord shown;
+  ASSERT_TRUE(HemWarningByNumber(HEM_global(), speed.Id, shown));
+  EXPECT_EQ(shown.speedPassenger, 40);
+  EXPECT_EQ(shown.comment, "Ремонт пути");
+  EXPECT_EQ(shown.firstPlace, A);
+  WarningRecord later = MarkOf(speed.Id);
+  later.TimeEnd = T + 7200;
+  ASSERT_TRUE(ApplyWarning(later, kWarningChangeOrCancel));
+  const HemThread* t = HEM_global().vReal.At(MarkIndex(speed.Id));
+  ASSERT_GE(t->fact, 2);
+  EXPECT_EQ(t->ArrayBody[1].Moment, T + 7200) << "the changed end moves the mark";
+  WarningRecord cancelled = MarkOf(speed.Id);
+  CancelWarning(cancelled);
+  ASSERT_TRUE(ApplyWarning(cancelled, kWarningChangeOrCancel));
+  EXPECT_LT(MarkIndex(speed.Id), 0);
+  EXPECT_FALSE(HemWarningByNumber(HEM_global(), speed.Id, shown));
+}
+
+TEST_F(WarningMarkGraphTest, WarningMarkOfATrainWarningFlagsTheUnitsThreadsWhileItHolds) {
+  std::vector<HemEvent> events = {Event(ha_MOVE, T, A, B, 500, 2), Event(ha_MOVE, T + 60, A, B, 900, 2),
+                                  Event(ha_STOP, T + 900, B, 1, 3, 0)};
+  const int32_t index = HEM_global().vReal.Add(Thread(events));
+  ASSERT_GE(index, 0);
+  WarningRecord train = FreshWarningRecord();
+  train.Type = 1;
+  train.DistanceFrom = 0x1234;
+  train.DistanceTo = 2;
+  train.Vpas = train.Vgr = train.Vels = 25;
+  std::strcpy(train.IndexPE, "2001");
+  ASSERT_TRUE(ApplyWarning(train, kWarningNew)) << WarningLastError();
+  EXPECT_TRUE(HEM_global().vReal.At(index)->flags_data & TF_WARNED);
+  ASSERT_TRUE(CancelThreadWarning(*HEM_global().vReal.At(index)));
+  EXPECT_FALSE(HEM_global().vReal.At(index)->flags_data & TF_WARNED);
+  EXPECT_EQ(WarningsTableCount(), 0u);
+}
+
+TEST_F(WarningMarkGraphTest, WarningsFileOfTheGraphIsTheTablesAndItsRestoreEntersThroughTheDoor) {
+  WarningRecord speed = Span(2, 40, T - 60, kNoDueWarning);
+  SetWarningComment(speed, "Ремонт пути");
+  ASSERT_TRUE(ApplyWarning(speed, kWarningNew)) << WarningLastError();
+  // The graph's file holds the table's warnings section.
+  const std::string file = HEM_global().SaveGraph();
+  const std::string section = WarningsFileBytes().substr(28 - 4);
+  EXPECT_NE(file.find(section), std::string::npos);
+  // A restore of the same warning and of a train warning: the duplicate is
+  // refused, the train warning is not restored, the graph keeps no copy.
+  const std::vector<THemGlobal::RestoredWarning> stored = WarningsTableForFile();
+  THemGlobal::RestoredWarning train{};
+  WarningRecord t = FreshWarningRecord();
+  t.Type = 1;
+  t.DistanceFrom = 0x1234;
+  t.Vpas = t.Vgr = t.Vels = 25;
+  std::memcpy(train.bytes, &t, sizeof t);
+  HEM_global().restoredWarnings = stored;
+  HEM_global().restoredWarnings.push_back(train);
+  const size_t texts = WarningTextBlocksHeld();
+  HemApplyRestoredWarnings(0);
+  EXPECT_TRUE(HEM_global().restoredWarnings.empty());
+  EXPECT_EQ(WarningsTableCount(), 1u);
+  EXPECT_EQ(WarningTextBlocksHeld(), texts) << "the refused duplicate's text is released";
+  // Restored into an empty table, it comes back under a new Id with its text.
+  ClearWarningsTable();
+  HEM_global().restoredWarnings = stored;
+  HemApplyRestoredWarnings(0);
+  ASSERT_EQ(WarningsTableCount(), 1u);
+  WarningEntry back{};
+  ASSERT_TRUE(WarningsTableAt(0, back));
+  EXPECT_NE(back.record.Id, speed.Id);
+  EXPECT_EQ(WarningCommentText(back.record), "Ремонт пути");
+  EXPECT_GE(MarkIndex(back.record.Id), 0);
+}
+
+TEST_F(WarningMarkGraphTest, WarningMarkOfASignalStopIsAContextMarkOfTheGraph) {
+  std::vector<HemEvent> events = {Event(ha_SPANSEMASTOP, T, A, B, 700, 2), Event(ha_SPANSTOP_END, T + 120, A, B, 700, 2),
+                                  Event(ha_SPANSTOP_INFO, 0, 0, 0, 0, 0)};
+  const uint16_t id = MarkSignalStopOnSpan(Thread(events), 0);
+  ASSERT_NE(id, 0) << WarningLastError();
+  const int32_t index = MarkIndex(id);
+  ASSERT_GE(index, 0);
+  HemThread* mark = HEM_global().vReal.At(index);
+  EXPECT_TRUE(mark->IsContextInfoMark());
+  EXPECT_EQ(mark->ArrayBody[0].Moment, T + 60);
+  WarningRecord moved = MarkOf(id);
+  moved.TimeStart = T + 90;
+  ASSERT_TRUE(ApplyWarning(moved, kWarningChangeOrCancel));
+  EXPECT_EQ(HEM_global().vReal.At(MarkIndex(id))->ArrayBody[0].Moment, T + 90) << "the mark's thread moves";
+  WarningRecord ended = MarkOf(id);
+  CancelWarning(ended);
+  ASSERT_TRUE(ApplyWarning(ended, kWarningChangeOrCancel));
+  EXPECT_LT(MarkIndex(id), 0);
 }
 
 }  // namespace

@@ -22,6 +22,13 @@ enum WarningMode : uint8_t { kWarningNew = 0, kWarningChange1 = 1, kWarningChang
 // block is released and its Comment left none.
 bool ApplyWarning(WarningRecord& record, uint8_t mode);
 
+// The rolling unit of a train warning takes its new limit at once
+// (procedure 81; the value is the passenger speed of a new warning, -1 for
+// a change). The movement stands above this library: the start-up installs
+// it. Called in a simulating game only.
+using TrainWarningUnitUpdate = int32_t (*)(int32_t unit, int32_t value);
+void SetTrainWarningUnitUpdate(TrainWarningUnitUpdate update);
+
 // The moment the timed pass is next due; 0x7FFFFFFF nothing pending.
 int32_t NextWarningMoment();
 void SetNextWarningMoment(int32_t moment);
