@@ -30,6 +30,7 @@
 #include "recstore/engine.h"
 #include "testsupport/support.h"
 #include "wl/lang.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -371,6 +372,34 @@ TEST_F(WarningMarkGraphTest, WarningMarkOfASignalStopIsAContextMarkOfTheGraph) {
   CancelWarning(ended);
   ASSERT_TRUE(ApplyWarning(ended, kWarningChangeOrCancel));
   EXPECT_LT(MarkIndex(id), 0);
+}
+
+TEST_F(WarningMarkGraphTest, ApplyWarningTurnsOnTheGraphsViewOfItsKindOnlyWithAWindow) {
+  THemGlobal& g = HEM_global();
+  g.options2 &= ~uint32_t(kShowWarnings | kShowPossessions);
+  WarningRecord first = Span(2, 40, T, T + 600);
+  ASSERT_TRUE(ApplyWarning(first, kWarningNew));
+  EXPECT_EQ(g.options2 & (kShowWarnings | kShowPossessions), 0u) << "no graph window";
+  wl::TWindow window(nullptr, "graph");
+  g.graphWindow = &window;
+  const struct {
+    const char* what;
+    int32_t way, speed, flags;
+    uint32_t shown;
+  } cases[] = {
+      {"an automatic window outside mode 3", 1, 0, 0x80, 0},
+      {"a speed warning", 2, 40, 0x100, kShowWarnings},
+      {"a track-work window", 1, 0, 0x100, kShowWarnings | kShowPossessions},
+  };
+  int32_t start = T + 1200;
+  for (const auto& c : cases) {
+    WarningRecord r = Span(c.way, c.speed, start, start + 600);
+    start += 1200;
+    r.Flags = c.flags;
+    ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << c.what << " " << WarningLastError();
+    EXPECT_EQ(g.options2 & (kShowWarnings | kShowPossessions), c.shown) << c.what;
+  }
+  g.graphWindow = nullptr;
 }
 
 }  // namespace
