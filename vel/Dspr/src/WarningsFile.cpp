@@ -7,6 +7,8 @@
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningServices.h"
 #include "Dspr/Warnings.h"
+#include "Dspr/WarningImport.h"
+#include "Dspr/WarningsOnGraph.h"
 #include "Hem/HemFile.h"
 #include "Net/PeerLinkRights.h"
 #include "Se/SimulationServices.h"
@@ -113,13 +115,25 @@ bool SaveWarningsFileTo(const std::string& path, std::string& reason) {
   return false;
 }
 
+namespace {
+
+// An entry removed without the door: the peers, the XML import and the
+// graph are told as a cancellation tells them.
+void RemoveFirstEntry(const WarningEntry& e) {
+  HemWarningsTransmit(11, e.record.Id);
+  ForgetImportedWarning(e.record.Id);
+  HemNoteWarningCancelled(GraphRecordOf(e));
+  WarningsTableRemove(0);
+}
+
+}  // namespace
+
 void CancelAllWarnings() {
   WarningEntry e{};
   while (WarningsTableAt(0, e)) {
     const size_t before = WarningsTableCount();
     if (e.record.Type == 4 && WarningHasComment(e.record)) {
-      HemWarningsTransmit(11, e.record.Id);
-      WarningsTableRemove(0);
+      RemoveFirstEntry(e);
       continue;
     }
     WarningRecord copy = e.record;
@@ -128,10 +142,8 @@ void CancelAllWarnings() {
     // One the cancellation leaves (already cancelled, so unchanged) goes
     // directly, so the loop always ends.
     WarningEntry first{};
-    if (WarningsTableCount() == before && WarningsTableAt(0, first) && first.record.Id == e.record.Id) {
-      HemWarningsTransmit(11, e.record.Id);
-      WarningsTableRemove(0);
-    }
+    if (WarningsTableCount() == before && WarningsTableAt(0, first) && first.record.Id == e.record.Id)
+      RemoveFirstEntry(first);
   }
 }
 
