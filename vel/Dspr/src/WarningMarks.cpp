@@ -13,6 +13,7 @@
 #include "Hem/HemRecords.h"
 #include "Se/StationIdentity.h"
 #include "qzlib/error.h"
+#include "vel/CommandIds.h"
 #include "wl/lang.h"
 
 namespace {
@@ -21,7 +22,6 @@ constexpr int32_t kMarkFlags = 0x8100;
 constexpr uint32_t kTextSignalStop = 13453;
 constexpr uint32_t kTextAtStation = 13454;
 constexpr uint32_t kTextSlowRun = 13455;
-constexpr uint32_t kTextTrain = 13029;
 
 std::string Text(uint32_t id) {
   const char* text = ResourceText(id).narrow;
@@ -140,7 +140,7 @@ uint16_t MarkSlowRunOnSpan(const HemThread& thread, const HemEvent& e1, const He
   char number[96];
   std::snprintf(number, sizeof number, "№ %d %s ", static_cast<int>(thread.TrainNumber()),
                 TrainText(thread).c_str());
-  const std::string text = ClockText(mark.TimeStart) + Text(kTextTrain) + number + Text(kTextSlowRun);
+  const std::string text = ClockText(mark.TimeStart) + Text(kTextKindTrain) + number + Text(kTextSlowRun);
   return EnterMark(mark, text);
 }
 

@@ -28,6 +28,7 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/Packed.h"
 #include "recstore/engine.h"
+#include "vel/CommandIds.h"
 #include "testsupport/support.h"
 #include "wl/lang.h"
 #include "wl/window.h"
@@ -175,7 +176,7 @@ TEST_F(WarningMarkTest, WarningMarkOfASlowRunTellsWhetherAWindowOrAWarningOfItsW
     EXPECT_EQ(qz::Value(r.EsrTwo), B);
     EXPECT_EQ(qz::Value(r.DistanceFrom), (HemStationDistance(A, B) - 500) / 2);
     const std::string text = WarningCommentText(r);
-    EXPECT_NE(text.find(std::string(ResourceText(13029).narrow) + "№ 2 2 "), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string(ResourceText(kTextKindTrain).narrow) + "№ 2 2 "), std::string::npos) << text;
   }
   // No unit's thread, or a run that ends on a span: no mark.
   std::vector<HemEvent> events = {Event(ha_MOVE, T, A, B, 500, 2), Event(ha_STOP, T + 900, B, 1, 3, 0)};
