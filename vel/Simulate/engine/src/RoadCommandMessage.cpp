@@ -36,7 +36,7 @@ bool IsWarningKind(int32_t kind) {
 // A warning's command: the head, the 97-byte record (its Comment bytes 0),
 // the int32 length of its text and the text.
 std::vector<uint8_t> PackWarningCommand(const OperatorCommand& c) {
-  const std::string text = WarningCommentText(c.warning);
+  const std::string text = !c.warningText.empty() ? c.warningText : WarningCommentText(c.warning);
   if (text.size() > kRoadWarningTextMax) return {};
   WarningRecord record = c.warning;
   SetWarningCommentBlock(record, 0);
