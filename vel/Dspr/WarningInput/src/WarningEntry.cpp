@@ -89,12 +89,26 @@ std::string OwnWorkstationName() {
   return IsEmptyRecord(own) ? std::string() : ReadClientRecord(own).roleName;
 }
 
+// A text block no entry of this workstation's table holds (a pupil's
+// warning went to the server with its text) is released.
+void ReleaseUnheldBlock(uint32_t block, WarningRecord& record) {
+  if (block == 0) return;
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i)
+    if (WarningCommentBlock(e.record) == block) return;
+  ReleaseWarningComment(block);
+  if (WarningCommentBlock(record) == block) SetWarningCommentBlock(record, 0);
+}
+
 }  // namespace
 
 bool RoadEnterWarning(WarningRecord& record, CommandRoad* road) {
   const uint32_t block = WarningCommentBlock(record);
   SetWarningLastError(kWarningOk);
-  if (RoadWarning(OperatorCommand::Kind::WarningEnter, record, road)) return true;
+  if (RoadWarning(OperatorCommand::Kind::WarningEnter, record, road)) {
+    ReleaseUnheldBlock(block, record);
+    return true;
+  }
   // Refused by the road, not by the application (which releases it).
   if (block != 0 && WarningCommentBlock(record) == block && WarningLastError() == kWarningOk) {
     ReleaseWarningComment(block);
@@ -105,7 +119,10 @@ bool RoadEnterWarning(WarningRecord& record, CommandRoad* road) {
 
 bool RoadChangeWarning(WarningRecord& record, uint32_t ownBlock, CommandRoad* road) {
   SetWarningLastError(kWarningOk);
-  if (RoadWarning(OperatorCommand::Kind::WarningChange, record, road)) return true;
+  if (RoadWarning(OperatorCommand::Kind::WarningChange, record, road)) {
+    ReleaseUnheldBlock(ownBlock, record);
+    return true;
+  }
   if (ownBlock != 0 && WarningCommentBlock(record) == ownBlock && WarningLastError() == kWarningOk) {
     ReleaseWarningComment(ownBlock);
     SetWarningCommentBlock(record, 0);
