@@ -484,3 +484,16 @@ void UpdateGraphMarkThread(const WarningEntry& entry) {
   }
   HemRefreshThread(*t);
 }
+
+void TraceWarningsTable() {
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i) {
+    const WarningRecord& r = e.record;
+    DebugTrace().PrintFmt("Предупреждение в таблице %d: %d-%d путь %d зона %d..%d скорости %d/%d/%d время %d..%d состояние 0x%02X",
+                          static_cast<int>(r.Id), static_cast<int>(e.CodeOne), static_cast<int>(e.CodeTwo),
+                          static_cast<int>(r.Way), static_cast<int>(e.ZoneFrom), static_cast<int>(e.ZoneTo),
+                          static_cast<int>(r.Vpas), static_cast<int>(r.Vgr), static_cast<int>(r.Vels),
+                          static_cast<int>(r.TimeStart), static_cast<int>(r.TimeEnd),
+                          static_cast<unsigned>(WarningStateByte(e)));
+  }
+}

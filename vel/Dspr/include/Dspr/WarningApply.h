@@ -78,3 +78,8 @@ bool OrientWarningByGraph(WarningRecord& record);
 // A graph mark's thread takes the entry's start and position and is
 // redrawn; nothing for another entry or without the thread.
 void UpdateGraphMarkThread(const WarningEntry& entry);
+
+// One trace line per entry of the table: its Id, stations, way, zone,
+// speeds, period and the state its zone shows now (the end of an unattended
+// run lists them).
+void TraceWarningsTable();
