@@ -2,9 +2,12 @@
 // procedure 143): the first byte is the command's kind, the rest its bytes.
 // The server knows one station (ESR code 12340, any flag word) and no
 // record store, so a switch's name finds no switch. A command that is read
-// names that station and keeps its text within the message's bound.
+// names that station and keeps its text within the message's bound; a
+// warning's keeps its record without a text block and its text within the
+// warning's bound.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   OperatorCommand c;
   if (ReadRoadCommand(static_cast<int8_t>(data[0]), data + 1, size - 1, c)) {
+    using Kind = OperatorCommand::Kind;
+    if (c.kind == Kind::WarningEnter || c.kind == Kind::WarningChange || c.kind == Kind::WarningCancel) {
+      uint32_t block = 0;
+      std::memcpy(&block, c.warning.Comment, sizeof block);
+      if (block != 0 || c.warningText.size() > kRoadWarningTextMax) __builtin_trap();
+      OperatorCommand again;
+      const std::vector<uint8_t> bytes = PackRoadCommand(c);
+      if (bytes.empty() || !ReadRoadCommand(static_cast<int8_t>(data[0]), bytes.data(), bytes.size(), again) ||
+          std::memcmp(&again.warning, &c.warning, sizeof c.warning) != 0 || again.warningText != c.warningText ||
+          again.source != c.source)
+        __builtin_trap();
+      return 0;
+    }
     if (c.kind == OperatorCommand::Kind::RouteCheck) {
       if (c.extra != 1 || !c.name.empty()) __builtin_trap();
     } else if (c.name.size() < 2 || c.name.size() > kCommandTextMax + 1 || c.name.back() != '\x01') {

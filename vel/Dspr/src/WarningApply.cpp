@@ -7,8 +7,14 @@
 #include "Dspr/SpanTable.h"
 #include "Dspr/WarningServices.h"
 #include "Dspr/Warnings.h"
+#include "Dspr/WarningImport.h"
+#include "Dspr/WarningsOnGraph.h"
 #include "Se/ModelMemory.h"
 #include "Hem/HemGlobal.h"
+#include "Hem/HemRecords.h"
+#include "Hem/HemWarnings.h"
+#include "Hem/VectThread.h"
+#include "wl/window.h"
 #include "Net/PeerLinkRights.h"
 #include "Se/SeGlobal.h"
 #include "Se/SimulationServices.h"
@@ -129,6 +135,29 @@ uint16_t Saturated16(int64_t value, const char* what) {
   if (value <= 0xFFFF) return static_cast<uint16_t>(std::max<int64_t>(value, 0));
   LogError("Предупреждение: %s зоны %lld м больше 65535 м", what, static_cast<long long>(value));
   return 0xFFFF;
+}
+
+// The graph's thread of a graph mark (its unit address the pseudo base
+// plus the mark's Id); none when the graph has no such thread.
+HemThread* GraphMarkThread(uint16_t id) {
+  THemGlobal& g = HEM_global();
+  const int32_t index = g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t{id});
+  return index >= 0 ? g.vReal.At(index) : nullptr;
+}
+
+TrainWarningUnitUpdate g_unitUpdate = nullptr;
+
+// Step 7 of an application: a speed warning or a track-work window turns
+// on the graph's view of its kind, and the graph window is redrawn when a
+// view was turned on.
+void ShowKindOnGraph(const WarningRecord& r, uint8_t mode) {
+  if ((r.Flags & 0x80) && (WarningCancelled(r) || mode != kWarningChangeOrCancel)) return;
+  THemGlobal& g = HEM_global();
+  if (g.graphWindow == nullptr || r.Type != 1) return;
+  const uint32_t bit = IsTrackWorkWindow(r) ? uint32_t{kShowPossessions} : uint32_t{kShowWarnings};
+  if (g.options2 & bit) return;
+  g.options2 |= bit;
+  g.graphWindow->Invalidate();
 }
 
 }  // namespace
@@ -279,7 +308,17 @@ bool InstallWarning(WarningEntry& e, uint8_t mode) {
     if (WarningEquals(stored.record, r)) return false;
     // The new data is marked first: a refused marking leaves the stored
     // entry, its text and its marks as they were.
-    if (r.Type != 4 && e.PlaceKind != 2) {
+    if (r.Type == 4) {
+      // A mark ended at its start leaves the graph with its text (the
+      // entry is then cancelled); any other change moves its thread.
+      if (r.TimeEnd == r.TimeStart) {
+        if (block != 0 && block != storedBlock) ReleaseWarningComment(block);
+        HemRemoveMark(r.Id);
+        SetWarningCommentBlock(r, 0);
+      } else {
+        UpdateGraphMarkThread(e);
+      }
+    } else if (e.PlaceKind != 2) {
       std::vector<uint32_t> objects;
       if (!ZoneObjects(e, objects)) return refuse(storedBlock);
       std::vector<uint32_t> old;
@@ -292,6 +331,8 @@ bool InstallWarning(WarningEntry& e, uint8_t mode) {
     WarningsTableReplace(static_cast<size_t>(index), e);
     if (mode == kWarningChangeOrCancel && EntryCancelled(e)) {
       HemWarningsTransmit(11, r.Id);
+      ForgetImportedWarning(r.Id);
+      HemNoteWarningCancelled(GraphRecordOf(e));
       WarningsTableRemove(static_cast<size_t>(index));
       SetWarningCommentBlock(r, 0);
     } else if (mode == kWarningChangeOrCancel) {
@@ -319,19 +360,31 @@ bool InstallWarning(WarningEntry& e, uint8_t mode) {
 bool ApplyStationWarning(WarningEntry& e, uint8_t mode) {
   if (!InstallWarning(e, mode)) return false;
   if ((mode & 3) != 0 && e.record.Type == 2) SetIndicator(static_cast<uint32_t>(qz::Value(e.ZoneFrom)), 0);
+  HemNoteStationWarning(GraphRecordOf(e), mode);
   return true;
 }
+
+void SetTrainWarningUnitUpdate(TrainWarningUnitUpdate update) { g_unitUpdate = update; }
 
 bool ApplyTrainWarning(WarningEntry& e, uint8_t mode) {
   if (mode == kWarningNew) {
     e.record.TimeStart = Now();
     e.record.TimeEnd = kNoDueWarning;
   }
-  return InstallWarning(e, mode);
+  if (!InstallWarning(e, mode)) return false;
+  // The unit takes its new limit at once.
+  if (g_unitUpdate && IsSimulatorMode())
+    g_unitUpdate(qz::Value(e.ZoneFrom), mode == kWarningNew ? qz::Value(e.record.Vpas) : -1);
+  HemNoteTrainWarning(GraphRecordOf(e), mode);
+  return true;
 }
 
 bool ApplySpanWarning(WarningEntry& e, uint8_t mode) {
-  if (e.record.Type == 4) return InstallWarning(e, mode);
+  if (e.record.Type == 4) {
+    if (!InstallWarning(e, mode)) return false;
+    HemNoteSpanWarning(GraphRecordOf(e), mode, qz::Value(e.ZoneFrom), 0);
+    return true;
+  }
   // The zone runs the way the stations' kilometres do. A point zone (no
   // end, or its end at its start) is left as it is: turned round it would
   // run from the span's start to the point, and its 99 m are laid the same
@@ -352,11 +405,14 @@ bool ApplySpanWarning(WarningEntry& e, uint8_t mode) {
     SetWarningLastError(kWarningZoneNotLocated);
     return false;
   }
-  return InstallWarning(e, mode);
+  if (!InstallWarning(e, mode)) return false;
+  HemNoteSpanWarning(GraphRecordOf(e), mode, static_cast<int32_t>(extent >> 16), static_cast<int32_t>(extent & 0xFFFF));
+  return true;
 }
 
 bool ApplyWarning(WarningRecord& record, uint8_t mode) {
   SetWarningLastError(kWarningOk);
+  OrientWarningByGraph(record);
   WarningEntry e = MakeWarningEntry(record);
   ToCodes(e);
   const auto refused = [&] {
@@ -380,6 +436,7 @@ bool ApplyWarning(WarningRecord& record, uint8_t mode) {
   }
   if (!done) return refused();
   record = e.record;
+  ShowKindOnGraph(record, mode);
   SetNextWarningMoment(Now());
   WarningsTimedPass();
   // The trace line of each accepted change (the run's summary lists them).
@@ -390,4 +447,53 @@ bool ApplyWarning(WarningRecord& record, uint8_t mode) {
                         static_cast<int>(e.record.Vpas), static_cast<int>(e.record.Vgr), static_cast<int>(e.record.Vels),
                         static_cast<int>(e.record.TimeStart), static_cast<int>(e.record.TimeEnd));
   return true;
+}
+
+bool OrientWarningByGraph(WarningRecord& record) {
+  if (record.EsrTwo == 0) return true;
+  const auto code = [](int32_t v) { return v > 0 && v < 255 ? StationCodeByIndex(v) : v; };
+  const int32_t one = code(record.EsrOne), two = code(record.EsrTwo);
+  for (const HemStationRow& row : HEM_global().stationRows) {
+    if (row.SecondESR == 0 || !StationPairMatches(row.FirstESR, row.SecondESR, one, two)) continue;
+    if (row.FirstESR == one) return true;
+    const int32_t first = record.EsrOne;
+    record.EsrOne = record.EsrTwo;
+    record.EsrTwo = first;
+    if (record.Type == 4) {
+      const int32_t d = HemStationDistance(one, two);
+      if (d > record.DistanceFrom) record.DistanceFrom = d - record.DistanceFrom;
+    }
+    return false;
+  }
+  return true;
+}
+
+void UpdateGraphMarkThread(const WarningEntry& entry) {
+  if (entry.record.Type != 4) return;
+  HemThread* t = GraphMarkThread(entry.record.Id);
+  if (t == nullptr || t->ArrayBody == nullptr || t->UsedEvents() < 1 || !t->IsContextInfoMark()) return;
+  HemEvent& first = t->ArrayBody[0];
+  if (first.Cat != ha_ICNTXT_SPN && first.Cat != ha_ICNTXT_STN) return;
+  first.Moment = entry.record.TimeStart;
+  const int32_t position = entry.record.DistanceFrom;
+  if (HemEvent::IsStationKind(first.Cat)) {
+    first.Waynum = position & 0xFF;
+    first.Park = (position >> 8) & 0xFF;
+  } else {
+    first.Waynum = position;
+  }
+  HemRefreshThread(*t);
+}
+
+void TraceWarningsTable() {
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i) {
+    const WarningRecord& r = e.record;
+    DebugTrace().PrintFmt("Предупреждение в таблице %d: %d-%d путь %d зона %d..%d скорости %d/%d/%d время %d..%d состояние 0x%02X",
+                          static_cast<int>(r.Id), static_cast<int>(e.CodeOne), static_cast<int>(e.CodeTwo),
+                          static_cast<int>(r.Way), static_cast<int>(e.ZoneFrom), static_cast<int>(e.ZoneTo),
+                          static_cast<int>(r.Vpas), static_cast<int>(r.Vgr), static_cast<int>(r.Vels),
+                          static_cast<int>(r.TimeStart), static_cast<int>(r.TimeEnd),
+                          static_cast<unsigned>(WarningStateByte(e)));
+  }
 }

@@ -7,6 +7,8 @@
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningServices.h"
 #include "Dspr/Warnings.h"
+#include "Dspr/WarningImport.h"
+#include "Dspr/WarningsOnGraph.h"
 #include "Hem/HemFile.h"
 #include "Net/PeerLinkRights.h"
 #include "Se/SimulationServices.h"
@@ -34,7 +36,7 @@ std::string WarningFilePath() {
   return path + "warning.wrn";
 }
 
-std::string WarningsFileBytes() {
+std::vector<THemGlobal::RestoredWarning> WarningsTableForFile() {
   std::vector<THemGlobal::RestoredWarning> warnings;
   WarningEntry e{};
   for (size_t i = 0; WarningsTableAt(i, e); ++i) {
@@ -50,9 +52,13 @@ std::string WarningsFileBytes() {
     if (w.hasText) w.text = WarningCommentText(e.record) + '\0';
     warnings.push_back(std::move(w));
   }
+  return warnings;
+}
+
+std::string WarningsFileBytes() {
   qz::ByteWriter out;
   HemWriteFileHeader(out);
-  HemSaveWarnings(out, warnings);
+  HemSaveWarnings(out, WarningsTableForFile());
   return out.Take();
 }
 
@@ -109,13 +115,25 @@ bool SaveWarningsFileTo(const std::string& path, std::string& reason) {
   return false;
 }
 
+namespace {
+
+// An entry removed without the door: the peers, the XML import and the
+// graph are told as a cancellation tells them.
+void RemoveFirstEntry(const WarningEntry& e) {
+  HemWarningsTransmit(11, e.record.Id);
+  ForgetImportedWarning(e.record.Id);
+  HemNoteWarningCancelled(GraphRecordOf(e));
+  WarningsTableRemove(0);
+}
+
+}  // namespace
+
 void CancelAllWarnings() {
   WarningEntry e{};
   while (WarningsTableAt(0, e)) {
     const size_t before = WarningsTableCount();
     if (e.record.Type == 4 && WarningHasComment(e.record)) {
-      HemWarningsTransmit(11, e.record.Id);
-      WarningsTableRemove(0);
+      RemoveFirstEntry(e);
       continue;
     }
     WarningRecord copy = e.record;
@@ -124,10 +142,8 @@ void CancelAllWarnings() {
     // One the cancellation leaves (already cancelled, so unchanged) goes
     // directly, so the loop always ends.
     WarningEntry first{};
-    if (WarningsTableCount() == before && WarningsTableAt(0, first) && first.record.Id == e.record.Id) {
-      HemWarningsTransmit(11, e.record.Id);
-      WarningsTableRemove(0);
-    }
+    if (WarningsTableCount() == before && WarningsTableAt(0, first) && first.record.Id == e.record.Id)
+      RemoveFirstEntry(first);
   }
 }
 
@@ -154,6 +170,13 @@ bool ApplyWarningsFile(const std::string& path, bool replace, std::string& reaso
   std::vector<WarningFileRecord> records;
   if (!ReadWarningsFileBytes(bytes, records, reason)) return false;
   if (replace) CancelAllWarnings();
+  ApplyWarningFileRecords(records);
+  return true;
+}
+
+}  // namespace
+
+void ApplyWarningFileRecords(std::vector<WarningFileRecord>& records) {
   const int32_t now = GameClock::Instance().Now();
   for (WarningFileRecord& f : records) {
     WarningRecord& r = f.record;
@@ -167,10 +190,7 @@ bool ApplyWarningsFile(const std::string& path, bool replace, std::string& reaso
     if (f.hasText) SetWarningComment(r, f.text);
     ApplyWarning(r, kWarningNew);  // a refusal releases the text
   }
-  return true;
 }
-
-}  // namespace
 
 bool LoadWarningsFileFrom(const std::string& path, std::string& reason) { return ApplyWarningsFile(path, true, reason); }
 

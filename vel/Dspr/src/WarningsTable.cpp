@@ -113,6 +113,11 @@ uint32_t NewWarningCommentBlock(const std::string& text) {
   return block;
 }
 
+size_t WarningTextBlocksHeld() {
+  Guard guard(TableLock());
+  return Game().texts.size();
+}
+
 void ReleaseWarningComment(uint32_t block) {
   if (block == 0) return;
   Guard guard(TableLock());

@@ -557,7 +557,8 @@ std::string THemGlobal::SaveGraph() {
   out.I32(static_cast<int32_t>(rowLines.size()));
   for (const HemRowLine& r : rowLines) out.Record(r);
   WriteThreads(out, *this, vReal, analysis);
-  HemSaveWarnings(out, restoredWarnings);
+  const HemWarningStore& store = HemWarningStoreInUse();
+  HemSaveWarnings(out, store.records ? store.records() : restoredWarnings);
   WriteThreads(out, *this, vASOUP, analysis);
   SaveAsoupStore(AsoupStore(), out);
   return std::string(out.Out());

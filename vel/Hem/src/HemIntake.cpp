@@ -122,10 +122,20 @@ struct Intake {
       leavesStation = last && last->IsStationEvent();
     }
     if ((t.flags_data & TF_GLUED) && !e.IsStationEvent()) HemAddImpliedPass(e);
-    Append(e);
+    int32_t spanStop = -1;
+    Append(e, &spanStop);
+    const HemIntakeServices& services = HemServices();
+    if (spanStop >= 0 && services.spanStopWarning) services.spanStopWarning(T(), spanStop);
     // A run that exceeded its norm: room for what the dispatcher marks on
-    // it (the run-norm notice itself belongs to the forecast).
-    if (HemRunNormExceeded(T(), g)) g.vReal.GrowEventReserve(index, 3);
+    // it, and the warnings' notice of the slow run.
+    if (HemRunNormExceeded(T(), g)) {
+      g.vReal.GrowEventReserve(index, 3);
+      const HemThread& t = T();
+      if (services.runNormNotice && t.fact >= 2) {
+        const HemEvent e1 = t.ArrayBody[t.fact - 2], e2 = t.ArrayBody[t.fact - 1];
+        services.runNormNotice(t, e1, e2);
+      }
+    }
     if (action == ha_THROUGH || action == ha_START) {
       int32_t moved = -1;
       if (HemMandatoryNumberChange(g, State().numberChanges, index, e.ESR, moved, now)) index = moved;

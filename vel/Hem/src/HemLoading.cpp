@@ -156,6 +156,13 @@ void HemApplyRestoredWarnings(int32_t) {
   // restore does not keep marks). Records without a place, and marks that
   // have not started yet, are not put on the graph.
   THemGlobal& g = HEM_global();
+  if (const HemWarningStore& store = HemWarningStoreInUse(); store.apply) {
+    // The table takes them: the graph keeps no second copy.
+    const std::vector<THemGlobal::RestoredWarning> taken = std::move(g.restoredWarnings);
+    g.restoredWarnings.clear();
+    store.apply(taken);
+    return;
+  }
   const time_t now = GameClock::Instance().CurrentGameTime();
   const std::vector<THemGlobal::RestoredWarning> records = g.restoredWarnings;
   for (const THemGlobal::RestoredWarning& stored : records) {
@@ -165,8 +172,8 @@ void HemApplyRestoredWarnings(int32_t) {
     if (w.kind != 1 && w.kind != 2 && w.kind != 4) continue;
     if (g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(uint16_t(w.number))) >= 0) continue;  // on the graph already
     if (w.OnSpan())
-      HemWarningToGraph(w, 0, w.distanceFrom, w.distanceTo);
+      HemNoteSpanWarning(w, 0, w.distanceFrom, w.distanceTo);
     else
-      HemStationWarningToGraph(w, 0);
+      HemNoteStationWarning(w, 0);
   }
 }

@@ -6,7 +6,9 @@
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIntake.h"
+#include "Hem/HemLoading.h"
 #include "Hem/HemRecords.h"
+#include "Hem/VectThread.h"
 #include "qzlib/WarningRecord.h"
 
 // Both go through the one layout of the record (qzlib/WarningRecord.h);
@@ -63,7 +65,15 @@ int32_t HemWarningNumberOfPe(int32_t pe) {
   return pe & 0xFFFFFF;
 }
 
+namespace {
+HemWarningStore g_store;
+}  // namespace
+
+void HemSetWarningStore(const HemWarningStore& store) { g_store = store; }
+const HemWarningStore& HemWarningStoreInUse() { return g_store; }
+
 bool HemWarningByNumber(const THemGlobal& g, int32_t number, HemWarningRecord& out) {
+  if (g_store.byNumber && g_store.byNumber(number & 0xFFFF, out)) return true;
   for (const THemGlobal::RestoredWarning& w : g.restoredWarnings) {
     HemWarningRecord r = HemReadWarningRecord(w.bytes);
     if (int32_t(uint16_t(r.number)) != (number & 0xFFFF)) continue;
@@ -157,7 +167,7 @@ void HemMoveWarningMark(const HemWarningRecord& w, bool stationForm) {
   HemRefreshThread(*t);
 }
 
-void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo) {
+void HemNoteSpanWarning(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo) {
   THemGlobal& g = HEM_global();
   if (!g.graphOn) return;
   HemStationRow* row = nullptr;
@@ -183,7 +193,7 @@ void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distance
   if (w.kind == 4) MarkEvents(w, ha_ICNTXT_SPN, uint32_t(std::max(start, 0)), distanceTo);
 }
 
-void HemStationWarningToGraph(const HemWarningRecord& w, int32_t mode) {
+void HemNoteStationWarning(const HemWarningRecord& w, int32_t mode) {
   THemGlobal& g = HEM_global();
   if (!g.graphOn) return;
   for (HemStationRow& r : g.stationRows) {
@@ -209,6 +219,47 @@ void HemStationWarningToGraph(const HemWarningRecord& w, int32_t mode) {
     WarningEvents(w, 0, result == 0 && y >= 0 && y < 255 ? uint32_t(y) : 255u);
     return;
   }
+}
+
+void HemNoteTrainWarning(const HemWarningRecord& w, int32_t) {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn || w.firstPlace != 0 || w.distanceFrom <= 0 || w.distanceFrom > kHighestUnitAddress) return;
+  const bool holds = w.speedPassenger != -1;
+  for (int32_t i = 0; i < g.vReal.Count(); ++i) {
+    HemThread* t = g.vReal.At(i);
+    if (t->PeDBA != w.distanceFrom) continue;
+    const uint32_t before = t->flags_data;
+    if (holds)
+      t->flags_data |= TF_WARNED;
+    else
+      t->flags_data &= ~uint32_t(TF_WARNED);
+    if (t->flags_data != before) HemRefreshThread(*t);
+  }
+}
+
+bool HemRemoveMark(int32_t number) {
+  THemGlobal& g = HEM_global();
+  const int32_t index = g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(uint16_t(number)));
+  if (index < 0) return false;
+  g.vReal.RemoveAt(index);
+  return true;
+}
+
+void HemNoteWarningCancelled(const HemWarningRecord& w) {
+  if (!HEM_global().graphOn) return;
+  if (w.firstPlace == 0) {
+    HemWarningRecord cancelled = w;
+    cancelled.speedPassenger = -1;
+    HemNoteTrainWarning(cancelled, 3);
+    return;
+  }
+  if (w.kind == 2) {
+    if (w.OnSpan())
+      HemNoteSpanWarning(w, 3, 0, 0);
+    else
+      HemNoteStationWarning(w, 3);
+  }
+  HemRemoveMark(w.number);
 }
 
 const char* HemRomanTrack(int32_t track) {

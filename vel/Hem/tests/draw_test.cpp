@@ -894,15 +894,15 @@ TEST_F(HemWarningDrawing, AChangedWarningMovesItsMarkOrRemovesIt) {
     g.vReal.Clear(true);
     HemWarningRecord w = c.station ? Station(kOrigin + 600, kOrigin + 2400) : Span(2, 25);
     KeepWarningRecord(w);
-    if (c.station) HemStationWarningToGraph(w, 0);
-    else HemWarningToGraph(w, 0, w.distanceFrom, w.distanceTo);
+    if (c.station) HemNoteStationWarning(w, 0);
+    else HemNoteSpanWarning(w, 0, w.distanceFrom, w.distanceTo);
     const int32_t pe = kHemWarningPseudoBase + w.number;
     ASSERT_GE(g.vReal.IndexOfPe(pe), 0);
     for (int32_t k = 0; k < g.vReal.At(g.vReal.IndexOfPe(pe))->fact; ++k) g.vReal.At(g.vReal.IndexOfPe(pe))->ArrayBody[k].Ops = 0;
     w.start = int32_t(c.start);
     w.end = int32_t(c.end);
-    if (c.station) HemStationWarningToGraph(w, 3);
-    else HemWarningToGraph(w, 3, w.distanceFrom, w.distanceTo);
+    if (c.station) HemNoteStationWarning(w, 3);
+    else HemNoteSpanWarning(w, 3, w.distanceFrom, w.distanceTo);
     const int32_t i = g.vReal.IndexOfPe(pe);
     ASSERT_EQ(i >= 0, c.kept);
     if (!c.kept) continue;
@@ -940,9 +940,9 @@ TEST_F(HemWarningDrawing, ANewWarningBecomesItsMarkThroughTheIntake) {
     g.vReal.Clear(true);
     KeepWarningRecord(c.w);
     if (c.w.OnSpan())
-      HemWarningToGraph(c.w, 0, c.w.distanceFrom, c.w.distanceTo);
+      HemNoteSpanWarning(c.w, 0, c.w.distanceFrom, c.w.distanceTo);
     else
-      HemStationWarningToGraph(c.w, 0);
+      HemNoteStationWarning(c.w, 0);
     const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + c.w.number);
     ASSERT_GE(i, 0);
     const HemThread& mark = *g.vReal.At(i);
@@ -975,7 +975,7 @@ TEST_F(HemWarningDrawing, ANewWarningBecomesItsMarkThroughTheIntake) {
   const HemWarningRecord w = Station(kOrigin + 600, kOrigin + 2400);
   KeepWarningRecord(w);
   g.graphOn = false;
-  HemStationWarningToGraph(w, 0);
+  HemNoteStationWarning(w, 0);
   EXPECT_EQ(g.vReal.Count(), 0);
   g.graphOn = true;
 
@@ -983,10 +983,10 @@ TEST_F(HemWarningDrawing, ANewWarningBecomesItsMarkThroughTheIntake) {
   // change.
   HemWarningRecord rowMark = w;
   rowMark.kind = 2;
-  HemStationWarningToGraph(rowMark, 0);
+  HemNoteStationWarning(rowMark, 0);
   EXPECT_EQ(g.stationRows[0].flags & 0x10, 0x10);
   EXPECT_EQ(g.vReal.Count(), 0);
-  HemStationWarningToGraph(rowMark, 1);
+  HemNoteStationWarning(rowMark, 1);
   EXPECT_EQ(g.stationRows[0].flags & 0x10, 0);
 }
 
@@ -1054,9 +1054,9 @@ TEST_F(HemWarningDrawing, ADispatchersMarkIsAButtonOfItsType) {
     w.flags = c.flags;
     KeepWarningRecord(w);
     if (w.OnSpan())
-      HemWarningToGraph(w, 0, w.distanceFrom, w.distanceTo);
+      HemNoteSpanWarning(w, 0, w.distanceFrom, w.distanceTo);
     else
-      HemStationWarningToGraph(w, 0);
+      HemNoteStationWarning(w, 0);
     const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + w.number);
     ASSERT_GE(i, 0);
     ASSERT_TRUE(g.vReal.At(i)->IsContextInfoMark());

@@ -354,7 +354,7 @@ TEST_F(HemWindowTest, ADispatchersMarkDraggedAlongItsRowMovesWithItsRecord) {
     uint16_t id = 0;
     if (c.mark) {
       KeepWarningRecord(w);
-      HemStationWarningToGraph(w, 0);
+      HemNoteStationWarning(w, 0);
       const int32_t i = g.vReal.IndexOfPe(kHemWarningPseudoBase + w.number);
       ASSERT_GE(i, 0);
       id = g.vReal.At(i)->ThId;

@@ -144,32 +144,10 @@ TrainWayDemand TrainWayDemand::Of(const HemThread& thread, bool withLength) {
 StationWay::StationWay(int32_t park_, int32_t way_, uint8_t mask_, int32_t esr, bool measure)
     : park(park_), way(way_), mask(mask_) {
   if (!measure || !recstore::IsOpen()) return;
-  // The track elements whose names begin with the way's number, walked in
-  // the name key before any of them is read (reading moves the currency).
-  const std::string prefix = std::to_string(way_);
-  std::vector<recstore::DbAddr> candidates;
-  {
-    DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
-    int rc = recstore::FindKey(recstore::OBJNAME, prefix);
-    if (rc != recstore::kOk) rc = recstore::NextKey(recstore::OBJNAME);
-    while (rc == recstore::kOk) {
-      recstore::ObjRec r{};
-      recstore::DbAddr address = 0;
-      if (recstore::GetCurrentRecord(&address) != recstore::kOk || recstore::ReadRecord(r) != recstore::kOk) break;
-      if (std::strncmp(r.OBJNAME, prefix.c_str(), prefix.size()) != 0) break;
-      candidates.push_back(address);
-      rc = recstore::NextKey(recstore::OBJNAME);
-    }
-  }
   int64_t total = 0;
-  for (const recstore::DbAddr address : candidates) {
-    const o_base obj(address);
-    if ((obj.OBJ_NATURE & 1) == 0 || StationCodeByIndex(obj.StationNumber()) != esr) continue;
-    if (!IsStationTrackElement(address)) continue;
-    HemPlace place;
-    if (!HemParseWayObject(address, 0, place) || place.park != park_ || place.way != way_) continue;
+  for (const uint32_t address : StationWayTrackElements(esr, park_, way_)) {
     elements.push_back(address);
-    total += int16_t{obj.EXTENT_WAY};
+    total += int16_t{o_base(address).EXTENT_WAY};
   }
   length = static_cast<uint32_t>(std::clamp<int64_t>(total, 0, UINT32_MAX));
 }

@@ -27,6 +27,10 @@
 #include "Se/o_base.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
+#include <string>
+#include <cstring>
+#include "recstore/schema.h"
+#include "HemPlaces/HemPlaces.h"
 #include "qzlib/GameSlots.h"
 #include "Spy/Observers.h"
 #include "Spy/Occupancy.h"
@@ -452,4 +456,35 @@ bool IsStationTrackElement(uint32_t address) {
   for (size_t i = apostrophe + 1; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i)
     if (name[i] != '0') return true;
   return false;
+}
+
+std::vector<uint32_t> StationWayTrackElements(int32_t esr, int32_t park, int32_t way) {
+  std::vector<uint32_t> out;
+  if (!recstore::IsOpen()) return out;
+  // The names are walked in the name key before any of them is read
+  // (reading moves the currency).
+  const std::string prefix = std::to_string(way);
+  std::vector<recstore::DbAddr> candidates;
+  {
+    DbSlotHold hold(recstore::kBadAddress, recstore::kBadField);
+    int rc = recstore::FindKey(recstore::OBJNAME, prefix);
+    if (rc != recstore::kOk) rc = recstore::NextKey(recstore::OBJNAME);
+    while (rc == recstore::kOk) {
+      recstore::ObjRec r{};
+      recstore::DbAddr address = 0;
+      if (recstore::GetCurrentRecord(&address) != recstore::kOk || recstore::ReadRecord(r) != recstore::kOk) break;
+      if (std::strncmp(r.OBJNAME, prefix.c_str(), prefix.size()) != 0) break;
+      candidates.push_back(address);
+      rc = recstore::NextKey(recstore::OBJNAME);
+    }
+  }
+  for (const recstore::DbAddr address : candidates) {
+    const o_base obj(address);
+    if ((obj.OBJ_NATURE & 1) == 0 || StationCodeByIndex(obj.StationNumber()) != esr) continue;
+    if (!IsStationTrackElement(address)) continue;
+    HemPlace place;
+    if (!HemParseWayObject(address, 0, place) || place.park != park || place.way != way) continue;
+    out.push_back(address);
+  }
+  return out;
 }

@@ -3,6 +3,7 @@
 
 #include "Asoup_lang/AsoupStore.h"
 #include "Asoup_lang/AsoupTrainInfo.h"
+#include "Dspr/WarningApply.h"
 #include "Net/GameSaver.h"
 #include "Net/NetShell.h"
 #include "Simulate/TQueueQuery.h"
@@ -288,6 +289,7 @@ void TVelApp::FinishUnattendedRun() {
   TraceMainMenuState();
   TraceSimulatedSeconds();
   TraceTrainGraphThreads();
+  TraceWarningsTable();
   TraceTrainGraphLink();
   TraceTrainGraphWindow();
   TraceFaults();

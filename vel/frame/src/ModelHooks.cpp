@@ -4,7 +4,11 @@
 #include <optional>
 
 #include "Dspr/Ap70Exchange.h"
+#include "Dspr/WarningApply.h"
+#include "Dspr/WarningMarks.h"
+#include "Dspr/WarningsOnGraph.h"
 #include "Hem/HemIdentQueue.h"
+#include "Net/ModelInterface.h"
 #include "qzlib/QZ_TrustMem.h"
 #include "qzlib/TextFileReader.h"
 #include "Prd/ForecastInputs.h"
@@ -105,7 +109,15 @@ void InstallModelHooks() {
     const std::string query(meter.lead, strnlen(meter.lead, sizeof meter.lead));
     Ap70SendDiskReply(text, query.empty() ? nullptr : query.c_str());
   };
+  // The graph's stops at signals on spans and its runs over their norm
+  // become the warnings' marks on the graph.
+  hem.spanStopWarning = MarkSignalStopOnSpan;
+  hem.runNormNotice = MarkSlowRunOnSpan;
   SetHemIntakeServices(hem);
+  // The warnings' table is the graph's one store of warnings, and a train
+  // warning's unit takes its limit at once (procedure 81's local routine).
+  InstallWarningsOnGraph();
+  SetTrainWarningUnitUpdate(rpcpeUpdate);
   // The disk program's queries come from its catalogue of the exchange.
   DiskExchangeHooks disk;
   disk.takeDiskMessage = [](std::string& fileName) -> HeapBlock {

@@ -1,6 +1,7 @@
 // The warning entry commands, the confirmations and the train rights.
 #include "WarningInput/WarningEntry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
+#include "Spy/SpyBase.h"
 #include "WarningInput/WarningDialogs.h"
 #include "WarningInput/WarningList.h"
 #include "WarningInput/WarningStandIns.h"
@@ -87,12 +89,26 @@ std::string OwnWorkstationName() {
   return IsEmptyRecord(own) ? std::string() : ReadClientRecord(own).roleName;
 }
 
+// A text block no entry of this workstation's table holds (a pupil's
+// warning went to the server with its text) is released.
+void ReleaseUnheldBlock(uint32_t block, WarningRecord& record) {
+  if (block == 0) return;
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i)
+    if (WarningCommentBlock(e.record) == block) return;
+  ReleaseWarningComment(block);
+  if (WarningCommentBlock(record) == block) SetWarningCommentBlock(record, 0);
+}
+
 }  // namespace
 
 bool RoadEnterWarning(WarningRecord& record, CommandRoad* road) {
   const uint32_t block = WarningCommentBlock(record);
   SetWarningLastError(kWarningOk);
-  if (RoadWarning(OperatorCommand::Kind::WarningEnter, record, road)) return true;
+  if (RoadWarning(OperatorCommand::Kind::WarningEnter, record, road)) {
+    ReleaseUnheldBlock(block, record);
+    return true;
+  }
   // Refused by the road, not by the application (which releases it).
   if (block != 0 && WarningCommentBlock(record) == block && WarningLastError() == kWarningOk) {
     ReleaseWarningComment(block);
@@ -103,7 +119,10 @@ bool RoadEnterWarning(WarningRecord& record, CommandRoad* road) {
 
 bool RoadChangeWarning(WarningRecord& record, uint32_t ownBlock, CommandRoad* road) {
   SetWarningLastError(kWarningOk);
-  if (RoadWarning(OperatorCommand::Kind::WarningChange, record, road)) return true;
+  if (RoadWarning(OperatorCommand::Kind::WarningChange, record, road)) {
+    ReleaseUnheldBlock(ownBlock, record);
+    return true;
+  }
   if (ownBlock != 0 && WarningCommentBlock(record) == ownBlock && WarningLastError() == kWarningOk) {
     ReleaseWarningComment(ownBlock);
     SetWarningCommentBlock(record, 0);
@@ -160,6 +179,31 @@ int EnterStationWarning(wl::TWindow* owner, uint32_t object, CommandRoad* road) 
   record.EsrOne = StationCodeOf(0, station);
   record.EsrTwo = 0;
   record.DistanceFrom = static_cast<int32_t>(object);
+  int result = 0;
+  {
+    CWarnToStation_Dlg dialog(owner, record, station, object);
+    result = dialog.Execute();
+  }
+  if (result != kWarnAccept) return kWarnEntryCancelled;
+  return EntryResult(RoadEnterWarning(record, road));
+}
+
+int EnterStationWarningForWay(wl::TWindow* owner, WarningRecord& record, int32_t way, int32_t park,
+                              CommandRoad* road) {
+  const int32_t station = StationIndexByCode(record.EsrOne);
+  if (station == 0) return kWarnEntryNoObject;
+  const int32_t code = StationCodeByIndex(station);
+  uint32_t object = 0;
+  for (const uint32_t each : StationWayTrackElements(code, park, way)) {
+    if (o_base(each).OBJ_NATURE != 1) continue;
+    object = each;
+    break;
+  }
+  if (object == 0) return kWarnEntryNoObject;
+  const o_base element(object);
+  record.DistanceFrom = static_cast<int32_t>(object);
+  std::memset(record.ObjName, 0, sizeof record.ObjName);
+  std::memcpy(record.ObjName, element.OBJNAME, std::min(sizeof record.ObjName - 1, sizeof element.OBJNAME));
   int result = 0;
   {
     CWarnToStation_Dlg dialog(owner, record, station, object);

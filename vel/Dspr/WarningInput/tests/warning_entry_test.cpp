@@ -215,3 +215,35 @@ TEST_F(WarningEntryTest, WarningEntryTrainRightsAndBoards) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WarningEntryTest, WarningEntryAtAWaysTrackFindsItsFirstTrackAndEntersOnOk) {
+  WarningRecord record = FreshWarningRecord();
+  record.Type = 1;
+  record.EsrOne = 12340;
+  record.Vpas = record.Vgr = record.Vels = 25;
+  record.TimeStart = kWarnTestTime;
+  record.TimeEnd = kWarningUntilCancelled;
+  // No such way, no such station: no dialog.
+  OnModal([&](wl::TWindow&) { ADD_FAILURE() << "a dialog opened"; });
+  EXPECT_EQ(EnterStationWarningForWay(nullptr, record, 99, 1), kWarnEntryNoObject);
+  WarningRecord nowhere = record;
+  nowhere.EsrOne = 99990;
+  EXPECT_EQ(EnterStationWarningForWay(nullptr, nowhere, 1, 1), kWarnEntryNoObject);
+  EXPECT_EQ(modals_, 0);
+  OnModal([&](wl::TWindow& w) { EXPECT_TRUE(wt::Click(w, kWarnAccept)); });
+  EXPECT_EQ(EnterStationWarningForWay(nullptr, record, 1, 1), 0) << WarningLastError();
+  EXPECT_EQ(modals_, 1);
+  ASSERT_EQ(WarningsTableCount(), 1u);
+  WarningEntry entry{};
+  ASSERT_TRUE(WarningsTableAt(0, entry));
+  const uint32_t object = static_cast<uint32_t>(qz::Value(entry.record.DistanceFrom));
+  const o_base track(object);
+  EXPECT_EQ(track.OBJ_NATURE, 1);
+  EXPECT_EQ(track.OBJNAME[0], '1');
+  EXPECT_EQ(std::string(entry.record.ObjName, strnlen(entry.record.ObjName, sizeof entry.record.ObjName)),
+            std::string(track.OBJNAME, strnlen(track.OBJNAME, 12)));
+}
+
+}  // namespace

@@ -22,6 +22,13 @@ enum WarningMode : uint8_t { kWarningNew = 0, kWarningChange1 = 1, kWarningChang
 // block is released and its Comment left none.
 bool ApplyWarning(WarningRecord& record, uint8_t mode);
 
+// The rolling unit of a train warning takes its new limit at once
+// (procedure 81; the value is the passenger speed of a new warning, -1 for
+// a change). The movement stands above this library: the start-up installs
+// it. Called in a simulating game only.
+using TrainWarningUnitUpdate = int32_t (*)(int32_t unit, int32_t value);
+void SetTrainWarningUnitUpdate(TrainWarningUnitUpdate update);
+
 // The moment the timed pass is next due; 0x7FFFFFFF nothing pending.
 int32_t NextWarningMoment();
 void SetNextWarningMoment(int32_t moment);
@@ -62,3 +69,17 @@ uint32_t WarningZoneExtent(WarningEntry& entry);
 // way; each station's axis coordinate when the table has no such span.
 void SpanEndCoordinates(int32_t out[2], int32_t a, int32_t b, int32_t way);
 int32_t SpanLengthOfEntry(const WarningEntry& entry);
+
+// Puts a span record's stations in the graph's order: when the graph has a
+// span row of the two whose first station is the record's second, the two
+// are swapped (a graph mark's position is then measured from the new first
+// station). True when nothing was swapped.
+bool OrientWarningByGraph(WarningRecord& record);
+// A graph mark's thread takes the entry's start and position and is
+// redrawn; nothing for another entry or without the thread.
+void UpdateGraphMarkThread(const WarningEntry& entry);
+
+// One trace line per entry of the table: its Id, stations, way, zone,
+// speeds, period and the state its zone shows now (the end of an unattended
+// run lists them).
+void TraceWarningsTable();

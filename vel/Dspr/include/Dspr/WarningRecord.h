@@ -100,5 +100,8 @@ uint32_t NewWarningComment(const std::string& text);
 // the terminator alone).
 uint32_t NewWarningCommentBlock(const std::string& text);
 void ReleaseWarningComment(uint32_t block);
+// How many text blocks the game's store holds (owned by callers or by the
+// table's entries).
+size_t WarningTextBlocksHeld();
 uint32_t WarningCommentBlock(const WarningRecord& record);
 void SetWarningCommentBlock(WarningRecord& record, uint32_t block);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Dspr/WarningRecord.h"
+#include "Hem/HemGlobal.h"
 
 inline constexpr size_t kWarningFileCommentLimit = 65536;
 
@@ -29,6 +30,15 @@ struct WarningFileRecord {
 // at most kWarningFileCommentLimit bytes); records of no warning type are
 // skipped with a log line. False with the reason when the file is damaged.
 bool ReadWarningsFileBytes(std::string_view bytes, std::vector<WarningFileRecord>& out, std::string& reason);
+
+// The table's warnings as a train-graph file's warnings section holds them
+// (a record's Comment bytes 1 when its text follows), in table order.
+std::vector<THemGlobal::RestoredWarning> WarningsTableForFile();
+// Applies a file's records as new warnings: train warnings, graph marks and
+// automatic marks (Flags 0x8000) not started yet are left out, a station
+// restriction's object is found again by its name; each gets a new Id, a
+// refused one's text is released.
+void ApplyWarningFileRecords(std::vector<WarningFileRecord>& records);
 
 // Writes the table to the file; false with the system's reason.
 bool SaveWarningsFileTo(const std::string& path, std::string& reason);

@@ -1,6 +1,10 @@
 #pragma once
 // What the loading pass calls of the train graph model.
 #include <cstdint>
+#include <vector>
+
+#include "Hem/HemGlobal.h"
+#include "Hem/HemWarnings.h"
 
 // The graph's start-up pass (`THemGlobal::Start`): its settings, options,
 // category file and station axis, and the restore of its working copy.
@@ -8,6 +12,24 @@
 // which reads no boards).
 void HemReadSettings(int32_t numberBoards);
 
-// Hands the warnings that the restore read to their owner (none is built
-// yet: they stay with the graph).
+// The warnings' table stands above the graph: the start-up hands the graph
+// its three doors, and the table is then the one store of the warnings the
+// graph shows and saves. Without them (the graph alone, its tests) the
+// records the graph's file carried serve.
+struct HemWarningStore {
+  // The record of warning `number` (low 16 bits) with its text; false when
+  // the table holds none.
+  bool (*byNumber)(int32_t number, HemWarningRecord& out) = nullptr;
+  // The records the graph file's warnings section is written from.
+  std::vector<THemGlobal::RestoredWarning> (*records)() = nullptr;
+  // Applies the records a graph file carried (each as a new warning, those
+  // the warnings file's rules drop left out).
+  void (*apply)(const std::vector<THemGlobal::RestoredWarning>& records) = nullptr;
+};
+void HemSetWarningStore(const HemWarningStore& store);
+const HemWarningStore& HemWarningStoreInUse();
+
+// Hands the warnings that the restore read to the warnings' table (through
+// the store's apply, after which the graph keeps none of them); without a
+// store they stay with the graph and go onto it as marks.
 void HemApplyRestoredWarnings(int32_t numberBoards);

@@ -73,6 +73,14 @@ struct HemIntakeServices {
   // One information-centre message about a unit (action, notice kind, text,
   // value); without the observers' channel nothing is sent.
   void (*infoCentreMessage)(int32_t unit, uint32_t action, int kind, const std::string& text, int32_t value) = nullptr;
+  // The speed warnings' marks on the graph (Dspr/WarningMarks.h): a stop of
+  // a minute or more at a signal on a span that has just ended (the thread
+  // and the stop's first event), and a run that exceeded its norm (the
+  // thread's last two fact events, the earlier first). Each may add
+  // threads to the graph: the thread is not to be read afterwards. Without
+  // them no mark is made.
+  uint16_t (*spanStopWarning)(const HemThread& thread, int32_t index) = nullptr;
+  uint16_t (*runNormNotice)(const HemThread& thread, const HemEvent& e1, const HemEvent& e2) = nullptr;
 };
 const HemIntakeServices& HemServices();
 void SetHemIntakeServices(const HemIntakeServices& services);

@@ -59,8 +59,20 @@ bool HemReplaceWarningRecord(THemGlobal& graph, const HemWarningRecord& record);
 // its type (the record's organisation field).
 // The span form uses the span row of the warning's two places, the station
 // form the station row of its first place; nothing while the graph is off.
-void HemWarningToGraph(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo);
-void HemStationWarningToGraph(const HemWarningRecord& w, int32_t mode);
+void HemNoteSpanWarning(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo);
+void HemNoteStationWarning(const HemWarningRecord& w, int32_t mode);
+// A train warning (no place: the unit in `distanceFrom`) marks the threads
+// bound to its unit with TF_WARNED while it holds, and unmarks them when it
+// is cancelled (its passenger speed -1); the threads are redrawn.
+void HemNoteTrainWarning(const HemWarningRecord& w, int32_t mode);
+// A cancelled warning leaves the graph: its mark thread goes, a row mark
+// unmarks its row, a train warning its unit's threads.
+void HemNoteWarningCancelled(const HemWarningRecord& w);
+// The mark thread of warning `number` leaves the graph; false when there
+// is none.
+bool HemRemoveMark(int32_t number);
+
+
 // A changed warning moves its mark (a thread of at least three events, the
 // first its start, the third naming its number): start and end take the
 // record's times and are reported to the dispatch centre again; a warning

@@ -1049,3 +1049,74 @@ TEST_F(StationExchange, AWorkstationSeesTheUnitsWhereItMayOperate) {
 }
 
 }  // namespace
+
+#include "Dspr/WarningApply.h"
+#include "Dspr/WarningRecord.h"
+#include "Dspr/WarningServices.h"
+#include "engine/RoadCommandMessage.h"
+
+namespace {
+
+// A pupil's speed warning reaches the teacher's server as a road command
+// with its text, and the server's road enters it only where the pupil
+// controls the warning's stations.
+TEST_F(StationExchange, APupilsWarningIsEnteredOnTheServersRoadOnlyAtItsOwnStations) {
+  ServerWithPupil();
+  const RoadCaller pupil = RoadCaller::PeerAt("127.0.0.2", ntohs(kPupilPort));
+  WarningRecord station = FreshWarningRecord();
+  station.Type = 1;
+  station.EsrOne = kBerezino;
+  station.DistanceFrom = static_cast<int32_t>(FindObjectRecordByName(std::string("1") + '\x01'));
+  ASSERT_NE(station.DistanceFrom, 0);
+  station.Vpas = station.Vgr = station.Vels = 25;
+  station.TimeStart = 1000;
+  station.TimeEnd = 100000;
+  SetWarningComment(station, "Ремонт пути");
+  OperatorCommand enter;
+  enter.kind = OperatorCommand::Kind::WarningEnter;
+  enter.warning = station;
+  // What travels: the record without its block and the text; every cut of
+  // it is refused.
+  const std::vector<uint8_t> payload = PackRoadCommand(enter);
+  ASSERT_EQ(payload.size(), 8 + sizeof(WarningRecord) + 4 + std::string("Ремонт пути").size());
+  OperatorCommand read;
+  ASSERT_TRUE(ReadRoadCommand(static_cast<int32_t>(enter.kind), payload.data(), payload.size(), read));
+  EXPECT_EQ(read.warningText, "Ремонт пути");
+  EXPECT_EQ(WarningCommentBlock(read.warning), 0u);
+  EXPECT_EQ(qz::Value(read.warning.DistanceFrom), qz::Value(station.DistanceFrom));
+  for (size_t n = 0; n < payload.size(); ++n) {
+    OperatorCommand cut;
+    EXPECT_FALSE(ReadRoadCommand(static_cast<int32_t>(enter.kind), payload.data(), n, cut)) << n;
+  }
+  ReleaseWarningComment(WarningCommentBlock(station));
+
+  read.caller = pupil;
+  EXPECT_TRUE(GameCommandRoad().WouldAct(read));
+  EXPECT_EQ(WarningsTableCount(), 0u) << "the dry run enters nothing";
+  RoadAnswer answer;
+  ASSERT_TRUE(GameCommandRoad().Execute(read, answer)) << answer.result;
+  ASSERT_EQ(WarningsTableCount(), 1u);
+  WarningEntry entry{};
+  ASSERT_TRUE(WarningsTableAt(0, entry));
+  EXPECT_EQ(WarningCommentText(entry.record), "Ремонт пути");
+
+  // A span to the station the pupil only views, and any warning of a peer
+  // on a workstation that is no server: refused.
+  OperatorCommand span = read;
+  span.warning.EsrTwo = 12350;
+  span.warning.DistanceFrom = 105000;
+  span.warning.DistanceTo = 106000;
+  EXPECT_FALSE(GameCommandRoad().WouldAct(span));
+  EXPECT_FALSE(GameCommandRoad().Execute(span, answer));
+  SetExchangeMode(Exchange::Local);
+  OperatorCommand cancel = read;
+  cancel.kind = OperatorCommand::Kind::WarningCancel;
+  cancel.warning = entry.record;
+  EXPECT_FALSE(GameCommandRoad().Execute(cancel, answer));
+  SetExchangeMode(Exchange::Server);
+  ASSERT_TRUE(GameCommandRoad().Execute(cancel, answer));
+  EXPECT_EQ(WarningsTableCount(), 0u);
+  ClearWarningsTable();
+}
+
+}  // namespace

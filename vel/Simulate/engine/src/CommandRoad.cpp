@@ -28,6 +28,8 @@
 #include "engine/RoadCommandMessage.h"
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningServices.h"
+#include "movement/UnitStations.h"
+#include "Net/NetModel.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/DryRun.h"
 #include "qzlib/GameSlots.h"
@@ -51,6 +53,46 @@ bool RunWarningCommand(const OperatorCommand& c, bool dryRun, RoadAnswer& answer
   if (!WarningWithinRights(record)) return false;
   if (dryRun) return true;
   const bool applied = ApplyWarning(record, c.kind == Kind::WarningEnter ? kWarningNew : kWarningChangeOrCancel);
+  answer.result = WarningLastError();
+  answer.warning = record;
+  return applied;
+}
+
+// The stations whose control a peer's warning needs: the station or the
+// span's two, a train warning's the station of its unit.
+std::vector<int32_t> WarningStations(const WarningRecord& r) {
+  if (r.EsrOne == 0) return {StationOfUnitRecord(r.DistanceFrom)};
+  // A station's code becomes the number the exchange gives it (0, which
+  // nobody controls, for a code it does not know).
+  const auto number = [](int32_t v) { return v > 0 && v < 255 ? v : TheNetModel().StationOfIdentity(v, 0); };
+  std::vector<int32_t> stations{number(r.EsrOne)};
+  if (r.EsrTwo != 0) stations.push_back(number(r.EsrTwo));
+  return stations;
+}
+
+// A pupil's warning on the teacher's server, its rights checked already:
+// its text gets a block of this workstation's store (a change without a text
+// keeps the table's), released again when the warning is not taken.
+bool RunPeerWarningCommand(const OperatorCommand& c, bool dryRun, RoadAnswer& answer) {
+  if (dryRun) return true;
+  WarningRecord record = c.warning;
+  SetWarningCommentBlock(record, 0);
+  if (c.kind == Kind::WarningCancel) CancelWarning(record);
+  uint32_t own = 0;
+  if (c.kind != Kind::WarningCancel && !c.warningText.empty()) {
+    SetWarningComment(record, c.warningText);
+    own = WarningCommentBlock(record);
+  } else if (c.kind != Kind::WarningEnter) {
+    WarningRecord stored{};
+    if (FindWarningById(stored, record.Id) >= 0) SetWarningCommentBlock(record, WarningCommentBlock(stored));
+  }
+  const bool applied = ApplyWarning(record, c.kind == Kind::WarningEnter ? kWarningNew : kWarningChangeOrCancel);
+  if (!applied && own != 0) {
+    // A refused new record's block is released by the door; a refused
+    // change's block is the pupil's alone unless the table took it.
+    WarningRecord stored{};
+    if (FindWarningById(stored, c.warning.Id) < 0 || WarningCommentBlock(stored) != own) ReleaseWarningComment(own);
+  }
   answer.result = WarningLastError();
   answer.warning = record;
   return applied;
@@ -300,7 +342,7 @@ RoadCall CallOf(const OperatorCommand& c, bool dryRun) {
     case Kind::RouteCheck: call.stations = {c.extra}; break;
     case Kind::WarningEnter:
     case Kind::WarningChange:
-    case Kind::WarningCancel: call.participant = true; break;
+    case Kind::WarningCancel: call.stations = WarningStations(c.warning); break;
     default: {
       const o_base sw(static_cast<recstore::DbAddr>(c.object));
       call.stations = {c.object != 0 && sw.Address() != 0 ? sw.StationNumber() : 0};
@@ -416,9 +458,22 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer)
   // field equipment drives it; a pupil's asks the server (below).
   if (c.kind == Kind::RouteCheck && mode_ != RoadMode::PupilOfServer) return RunOnLocalModel(c, dryRun, answer);
   if (mode_ == RoadMode::ViewOnly) return false;
-  // The warnings are this workstation's table in every mode that reaches
-  // a model or the field; no peer may bring one.
-  if (IsWarningCommand(c.kind)) return c.caller.IsHere() && RunWarningCommand(c, dryRun, answer);
+  if (IsWarningCommand(c.kind)) {
+    if (c.caller.IsHere()) {
+      // A pupil's warnings are the server's: its trains take their limits.
+      if (mode_ != RoadMode::PupilOfServer) return RunWarningCommand(c, dryRun, answer);
+      try {
+        return RunOnServer(c, dryRun, answer);
+      } catch (const rpc::CallError&) {
+        // A lost server refuses.
+      }
+      return false;
+    }
+    // A peer's warning runs only on the teacher's server, with the peer's
+    // control of the warning's stations.
+    if (mode_ != RoadMode::LocalModel || ExchangeMode() != Exchange::Server) return false;
+    return Admits(c.caller, CallOf(c, dryRun)) && RunPeerWarningCommand(c, dryRun, answer);
+  }
   // A command runs only with its caller's rights (this workstation's own
   // too); a refused one runs nothing, not even its dry run.
   if (!Admits(c.caller, CallOf(c, dryRun))) return false;

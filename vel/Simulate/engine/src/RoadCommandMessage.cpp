@@ -6,6 +6,7 @@
 #include "Net/NetCommandRoute.h"
 #include "Net/NetModel.h"
 #include "Se/SimulationServices.h"
+#include "Dspr/WarningRecord.h"
 #include "qzlib/ByteImage.h"
 
 namespace {
@@ -27,9 +28,51 @@ bool StationOf(const OperatorCommand& c, std::string& text, int32_t& station) {
   return true;
 }
 
+bool IsWarningKind(int32_t kind) {
+  return kind == static_cast<int32_t>(Kind::WarningEnter) || kind == static_cast<int32_t>(Kind::WarningChange) ||
+         kind == static_cast<int32_t>(Kind::WarningCancel);
+}
+
+// A warning's command: the head, the 97-byte record (its Comment bytes 0),
+// the int32 length of its text and the text.
+std::vector<uint8_t> PackWarningCommand(const OperatorCommand& c) {
+  const std::string text = !c.warningText.empty() ? c.warningText : WarningCommentText(c.warning);
+  if (text.size() > kRoadWarningTextMax) return {};
+  WarningRecord record = c.warning;
+  SetWarningCommentBlock(record, 0);
+  const int32_t head[] = {0, c.source};
+  const int32_t length = static_cast<int32_t>(text.size());
+  std::vector<uint8_t> out(kHead + sizeof record + sizeof length + text.size());
+  uint8_t* at = out.data();
+  std::memcpy(at, head, sizeof head);
+  std::memcpy(at += kHead, &record, sizeof record);
+  std::memcpy(at += sizeof record, &length, sizeof length);
+  if (!text.empty()) std::memcpy(at + sizeof length, text.data(), text.size());
+  return out;
+}
+
+bool ReadWarningCommand(int32_t kind, const uint8_t* data, size_t size, OperatorCommand& out) {
+  qz::ByteReader r(data, size);
+  r.I32();
+  const int32_t source = r.I32();
+  WarningRecord record = r.Record<WarningRecord>();
+  const int32_t length = r.I32();
+  if (!r.ok() || length < 0 || static_cast<size_t>(length) > kRoadWarningTextMax || !r.Has(static_cast<size_t>(length)))
+    return false;
+  const std::string_view text = r.View(static_cast<size_t>(length));
+  if (!r.AtEnd()) return false;
+  SetWarningCommentBlock(record, 0);
+  out.kind = static_cast<Kind>(kind);
+  out.source = source;
+  out.warning = record;
+  out.warningText.assign(text.substr(0, text.find('\0')));
+  return true;
+}
+
 }  // namespace
 
 std::vector<uint8_t> PackRoadCommand(const OperatorCommand& c) {
+  if (IsWarningKind(static_cast<int32_t>(c.kind))) return PackWarningCommand(c);
   std::string text;
   int32_t number = 0;
   if (!StationOf(c, text, number) || text.size() > kCommandTextMax) return {};
@@ -45,6 +88,7 @@ std::vector<uint8_t> PackRoadCommand(const OperatorCommand& c) {
 
 bool ReadRoadCommand(int32_t kind, const uint8_t* data, size_t size, OperatorCommand& out) {
   out = OperatorCommand{};
+  if (IsWarningKind(kind)) return ReadWarningCommand(kind, data, size, out);
   if (kind < static_cast<int32_t>(Kind::Button) || kind > static_cast<int32_t>(Kind::RouteCheck)) return false;
   qz::ByteReader r(data, size);
   const int32_t object = r.I32();

@@ -188,3 +188,8 @@ void SpyMarkRouteEntry(uint32_t signal);
 // the track, not a way). False for 0 and for an address that holds no
 // element.
 bool IsStationTrackElement(uint32_t address);
+// The track elements (OBJ_NATURE with bit 1) of station `esr` whose names
+// begin with the way's number, in the record store's name order, that are
+// station track elements and whose way and park in the train graph's
+// notation are `way` and `park`. Empty without an open record store.
+std::vector<uint32_t> StationWayTrackElements(int32_t esr, int32_t park, int32_t way);

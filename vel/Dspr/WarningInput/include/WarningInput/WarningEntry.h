@@ -28,6 +28,12 @@ inline constexpr int kWarnEntryWrongKind = 7;
 int EnterSpanWarning(wl::TWindow* owner, uint32_t object, int32_t esrA, int32_t esrB, CommandRoad* road = nullptr);
 // A warning at a station object (track, signal, switch, station).
 int EnterStationWarning(wl::TWindow* owner, uint32_t object, CommandRoad* road = nullptr);
+// A warning at the track of a way and park of the record's station (the
+// first track element of that way in name order): the record takes the
+// element and its name, and the station dialog enters it. 6 when the
+// station or the track is not found.
+int EnterStationWarningForWay(wl::TWindow* owner, WarningRecord& record, int32_t way, int32_t park,
+                              CommandRoad* road = nullptr);
 // A speed limit for the train of a rolling unit.
 int EnterTrainWarning(wl::TWindow* owner, uint32_t unit, CommandRoad* road = nullptr);
 // The comment on the train graph of a span or station (or a mark given by

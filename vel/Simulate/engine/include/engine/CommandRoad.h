@@ -57,9 +57,11 @@ struct OperatorCommand {
     RouteCheck,
     // The speed warnings: `warning` is entered (ApplyWarning mode 0),
     // changed (mode 3, not cancelled) or cancelled (mode 3, the record
-    // cancelled first). The rights are those of the warning
-    // (WarningWithinRights), for this workstation only: a peer's message
-    // never carries these kinds. Their dry run is that check alone.
+    // cancelled first). This workstation's own are checked by the
+    // warning's rights (WarningWithinRights); a pupil's go to the teacher's
+    // server, whose road runs them for the pupil when it controls the
+    // warning's stations (a train warning's: its unit's station). Their dry
+    // run is that check alone.
     WarningEnter,
     WarningChange,
     WarningCancel,
@@ -79,8 +81,10 @@ struct OperatorCommand {
   int source = 0;
   // Who asks: this workstation unless a peer's call or message brought it.
   RoadCaller caller;
-  // The warning of the warning kinds.
+  // The warning of the warning kinds; a pupil's comes with its text (its
+  // Comment bytes name no block of this workstation's).
   WarningRecord warning{};
+  std::string warningText;
   // The signal of a GraphSignal.
   std::vector<uint8_t> signal;
 };

@@ -10,6 +10,10 @@
 
 #include "engine/CommandRoad.h"
 
+// A warning's command carries instead its record (Comment bytes 0) and the
+// int32 length and bytes of its text, at most this long.
+inline constexpr size_t kRoadWarningTextMax = 4096;
+
 // The bytes of the command on this workstation; empty for a command whose
 // station this workstation does not know or whose text is too long.
 std::vector<uint8_t> PackRoadCommand(const OperatorCommand& command);
