@@ -269,6 +269,10 @@ void CloseStaleUnitBoxes() {
   }
 }
 
+void InstallPeInfoBoxes() {
+  SetPeBlockViewer([](const CPeMsgBlock& block) { new CPe_ModalDlgInfo(&block); });
+}
+
 void ShowPeInfoBox(int32_t unitNumber, const std::string& text, const std::string& caption) {
   new CPe_ModalDlgInfo(unitNumber, text, caption);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,24 @@ TEST_F(CarCheckUpTest, BoxesAboutUnitsThatAreGoneAreClosed) {
   NotifySidingsOfControlRights(0, 1);
   Settle();
   EXPECT_EQ(PeInfoBoxes(), (std::vector<CPe_ModalDlgInfo*>{fromBlock, empty, unbound}));
+}
+
+// A rolling-unit message block from the server, once unpacked, shows as
+// the information box about its unit.
+TEST_F(CarCheckUpTest, ARollingUnitBlockShowsAsTheBoxAboutItsUnit) {
+  InstallPeInfoBoxes();
+  const std::vector<uint8_t> bytes = CPeMsgBlock(2, 51, "Текст", "Заголовок").Pack();
+  const std::unique_ptr<CBaseMsgBlock> block = MsgBlockFromPacked(bytes.data(), bytes.size());
+  ASSERT_NE(block, nullptr);
+  block->Show();
+  Settle();
+  auto* box = OnlyBox<CPe_ModalDlgInfo>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->UnitNumber(), 51);
+  EXPECT_EQ(box->GetCaption(), "Заголовок");
+  EXPECT_EQ(wl::testing::TextOf(*wl::testing::FindControl(*box, CPe_ModalDlgInfo::kMessageControl)),
+            plat::ToUtf8("Текст"));
+  EXPECT_EQ(PeInfoBoxes(), (std::vector<CPe_ModalDlgInfo*>{box}));
 }
 
 }  // namespace

@@ -160,5 +160,9 @@ void CloseStaleUnitBoxes();
 // the client table's first row, empty when that row is empty (all zero).
 std::string CheckUpParticipantName();
 
+// Lets the rolling-unit message blocks (Net/MsgBlocks.h, kind 2) show as
+// information boxes about their unit. The start-up calls it once.
+void InstallPeInfoBoxes();
+
 // Shows a CPe_ModalDlgInfo at once (modeless).
 void ShowPeInfoBox(int32_t unitNumber, const std::string& text, const std::string& caption);
