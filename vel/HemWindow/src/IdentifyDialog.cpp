@@ -13,6 +13,7 @@
 #include "qzlib/error.h"
 #include "vel/CommandIds.h"
 #include "wl/dialog.h"
+#include "wl/editex.h"
 #include "wl/infotip.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -32,7 +33,7 @@ constexpr int kNumberEdit = 775;
 
 }  // namespace
 
-DEFINE_RESPONSE_TABLE1(TIdentifyDialog, TIdentifyNumberBase,
+DEFINE_RESPONSE_TABLE1(TIdentifyDialog, CChangePeNumDlg,
   wl::EvCommand(kOk, &TIdentifyDialog::CmOk),
   wl::EvCommand(kCancel, &TIdentifyDialog::CmCancel),
   wl::EvCommand(kNoAction, &TIdentifyDialog::CmNothing),
@@ -52,18 +53,18 @@ DEFINE_RESPONSE_TABLE1(TIdentifyDialog, TIdentifyNumberBase,
   wl::EvMessage(wl::WM_VSCROLL, &TIdentifyDialog::EvVScrollMsg))
 
 TIdentifyDialog::TIdentifyDialog(wl::TWindow* parent, uint16_t thId, THemGlobal* graph)
-    : TIdentifyNumberBase(parent, kDialogTrainIdentify), mode_(0), graph_(graph), thId_(thId), unit_(0) {
+    : CChangePeNumDlg(parent, wl::TResId(kDialogTrainIdentify)), mode_(0), graph_(graph), thId_(thId), unit_(0) {
   MakeControls();
 }
 
 TIdentifyDialog::TIdentifyDialog(wl::TWindow* parent, int32_t unit, unsigned resId, wl::TModule* module)
-    : TIdentifyNumberBase(parent, resId, module), mode_(1), graph_(nullptr), thId_(0), unit_(unit) {
+    : CChangePeNumDlg(parent, wl::TResId(resId), module), mode_(1), graph_(nullptr), thId_(0), unit_(unit) {
   MakeControls();
 }
 
 TIdentifyDialog::TIdentifyDialog(wl::TWindow* parent, THemGlobal* graph, uint16_t thId, int, unsigned resId,
                                  wl::TModule* module)
-    : TIdentifyNumberBase(parent, resId, module), mode_(1), graph_(graph), thId_(thId), unit_(0) {
+    : CChangePeNumDlg(parent, wl::TResId(resId), module), mode_(1), graph_(graph), thId_(thId), unit_(0) {
   MakeControls();
 }
 
@@ -82,7 +83,7 @@ void TIdentifyDialog::MakeControls() {
 }
 
 void TIdentifyDialog::SetupWindow() {
-  TIdentifyNumberBase::SetupWindow();
+  CChangePeNumDlg::SetupWindow();
   windowExists_ = true;
   // The model's own count field is not kept here: it is only shown on a
   // simulating workstation, and this dialog writes the thread or the unit.
@@ -111,7 +112,9 @@ void TIdentifyDialog::LoadFromThreadOrUnit() {
     SYSTEM_FAILURE_HERE("Vel\\Idntfydl");
   }
   const std::string index(t->ident.index, strnlen(t->ident.index, sizeof t->ident.index));
-  ShowNumberAndIndex(t->IsUnitBound() ? t->ident.numberTrain : 0, index, true);
+  TrainNumberRecord record;
+  InitTrainRecord(record, t->IsUnitBound() ? t->ident.numberTrain : 0, index.c_str());
+  ShowTrainRecord(record, true);
   const uint8_t q = t->ident.QZD;
   marks_[0]->SetCheck((q & PE_Inf_Long) ? 1 : 0);
   marks_[1]->SetCheck((q & PE_Inf_Tagel) ? 1 : 0);
@@ -162,6 +165,12 @@ HemIdentifyMarks TIdentifyDialog::Marks() const {
   }
   m.code += eight_->GetCheck() == 1 ? '8' : '0';
   return m;
+}
+
+std::string TIdentifyDialog::NumberText() const { return number_->GetText(); }
+
+HemIndexParts TIdentifyDialog::IndexParts() const {
+  return {index_[0]->GetText(), index_[1]->GetText(), index_[2]->GetText()};
 }
 
 void TIdentifyDialog::RebuildCaption() {

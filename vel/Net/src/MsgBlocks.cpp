@@ -62,10 +62,17 @@ void CTxtMsgBlock::Show() const {
 
 // The rolling-unit information dialog comes with the train windows; until
 // then the message goes to the message bar.
-void CPeMsgBlock::Show() const { Mprintf("%s: %s (единица %d)", caption.c_str(), text.c_str(), value); }
 namespace {
+std::atomic<void (*)(const CPeMsgBlock&)> g_peViewer{nullptr};
 std::atomic<void (*)(const CPeObjMsgBlock&)> g_peObjViewer{nullptr};
 }  // namespace
+
+void SetPeBlockViewer(void (*viewer)(const CPeMsgBlock& block)) { g_peViewer = viewer; }
+
+void CPeMsgBlock::Show() const {
+  if (auto viewer = g_peViewer.load()) viewer(*this);
+  else Mprintf("%s: %s (единица %d)", caption.c_str(), text.c_str(), value);
+}
 
 void SetPeObjBlockViewer(void (*viewer)(const CPeObjMsgBlock& block)) { g_peObjViewer = viewer; }
 

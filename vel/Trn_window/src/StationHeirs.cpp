@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "Net/ClientRights.h"
 #include "Net/ControlRights.h"
+#include "Net/ModelInterface.h"
+#include "Net/MsgBlocks.h"
 #include "Net/PeerExchange.h"
 #include "Se/SeGlobal.h"
 #include "Se/SimulationServices.h"
@@ -15,12 +18,13 @@
 #include "SharedSourceFiles/StationRoles.h"
 #include "TrnFreight/SidingControlRights.h"
 #include "qzlib/Exchange.h"
+#include "qzlib/GameSlots.h"
+#include "recstore/schema.h"
+#include "rpc/Client.h"
 #include "vel/CommandIds.h"
+#include "wl/dialog.h"
 
 namespace {
-
-// The information box's text control.
-constexpr int kPeInfoBoxText = 102;
 
 std::vector<HeirVelStation*>& ListedHeirs() {
   static std::vector<HeirVelStation*> listed;
@@ -137,6 +141,9 @@ void NotifySidingsOfControlRights(int32_t stationCode, int32_t controlMode) {
   const bool journal = ExchangeMode() != Exchange::Pupil && !LoadingInProgress();
   TellSidingsOfControlRights(stationCode, journal ? line : nullptr);
   NotifyHeirStations(stationCode);
+  // Units may have left with the station's rights; the start-up sets every
+  // station's mode before any box can be about a unit.
+  if (!LoadingInProgress()) CloseStaleUnitBoxes();
 }
 
 std::string StationTitle(const StationRecord* station) {
@@ -175,21 +182,103 @@ int32_t ParticipantRoleCode(const char* name, bool raw) {
   return code;
 }
 
-CPe_ModalDlgInfo::CPe_ModalDlgInfo(const std::string& text, const std::string& caption, int32_t flag)
-    : CPe_ModalDlgInfo(0, text, caption, flag) {}
+namespace {
 
-CPe_ModalDlgInfo::CPe_ModalDlgInfo(int32_t unitNumber, const std::string& text, const std::string& caption,
-                                   int32_t flag)
-    : TUserBox(nullptr, wl::TResId(kPeInfoBoxDialog), 0), unit_(unitNumber), text_(text), caption_(caption),
-      flag_(flag) {}
+// The living information boxes of a game: a box outlives no game it was
+// made in, and a box of an ended game is only unlisted from the game it
+// went with.
+const GameSlot<std::vector<CPe_ModalDlgInfo*>> kPeInfoBoxes("pe info boxes");
+
+// Whether the model has unit `number`; a call that fails counts as yes, so
+// that a lost server closes no box.
+bool UnitStillExists(int32_t number) {
+  recstore::PeRec record{};
+  int32_t size = static_cast<int32_t>(sizeof record);
+  try {
+    return model::rpcgetPeRecord(number, &size, reinterpret_cast<char*>(&record), CheckUpParticipantName().c_str()) !=
+           0;
+  } catch (const rpc::CallError&) {
+    return true;
+  }
+}
+
+}  // namespace
+
+CPe_ModalDlgInfo::CPe_ModalDlgInfo(int32_t unitNumber, const std::string& message, const std::string& caption)
+    : CPe_ModalDlgInfo(unitNumber, message, caption, kTemplate, kMessageControl) {}
+
+CPe_ModalDlgInfo::CPe_ModalDlgInfo(const CPeMsgBlock* block)
+    : CPe_ModalDlgInfo(block ? block->value : 0, block ? block->text : std::string(),
+                       block ? block->caption : std::string(), kTemplate, kMessageControl) {}
+
+CPe_ModalDlgInfo::CPe_ModalDlgInfo(const std::string& message, const std::string& caption)
+    : CPe_ModalDlgInfo(0, message, caption, kTemplate, kMessageControl) {}
+
+CPe_ModalDlgInfo::CPe_ModalDlgInfo(int32_t unitNumber, const std::string& message, const std::string& caption,
+                                   int templateId, int messageControl)
+    : TUserBox(nullptr, wl::TResId(templateId), 0), unit_(unitNumber), text_(message), caption_(caption),
+      message_(new wl::TEdit(this, messageControl)) {
+  kPeInfoBoxes->push_back(this);
+  listed_ = true;
+  Open();
+}
+
+CPe_ModalDlgInfo::~CPe_ModalDlgInfo() { Unlist(); }
+
+void CPe_ModalDlgInfo::Open() {
+  if (Create()) return;
+  // No window to close later: the box goes once its maker has returned.
+  Unlist();
+  wl::PostCall([this] { delete this; });
+}
+
+void CPe_ModalDlgInfo::Unlist() {
+  if (!listed_) return;
+  listed_ = false;
+  std::vector<CPe_ModalDlgInfo*>& boxes = *kPeInfoBoxes;
+  if (auto at = std::find(boxes.begin(), boxes.end(), this); at != boxes.end()) boxes.erase(at);
+}
 
 void CPe_ModalDlgInfo::SetupWindow() {
   TUserBox::SetupWindow();
   SetCaption(caption_.c_str());
-  if (wl::TWindow* item = GetDlgItem(kPeInfoBoxText)) item->SetWindowText(text_.c_str());
+  message_->SetText(text_.c_str());
+}
+
+void CPe_ModalDlgInfo::Destroy(int retVal) {
+  // Closed boxes are no longer the stale ones' concern, even while their
+  // deletion is still on its way.
+  Unlist();
+  TUserBox::Destroy(retVal);
+}
+
+const std::vector<CPe_ModalDlgInfo*>& PeInfoBoxes() { return *kPeInfoBoxes; }
+
+void CloseStaleUnitBoxes() {
+  // The walk goes over a copy: a box may go while the units are asked for.
+  const std::vector<CPe_ModalDlgInfo*> boxes = *kPeInfoBoxes;
+  for (CPe_ModalDlgInfo* box : boxes) {
+    const std::vector<CPe_ModalDlgInfo*>& now = *kPeInfoBoxes;
+    if (std::find(now.begin(), now.end(), box) == now.end()) continue;
+    if (!box->IsWindow()) {
+      std::vector<CPe_ModalDlgInfo*>& list = *kPeInfoBoxes;
+      list.erase(std::find(list.begin(), list.end(), box));
+      continue;
+    }
+    if (box->UnitNumber() != 0 && !UnitStillExists(box->UnitNumber())) box->PostMessage(wl::WM_CLOSE);
+  }
+}
+
+void InstallPeInfoBoxes() {
+  SetPeBlockViewer([](const CPeMsgBlock& block) { new CPe_ModalDlgInfo(&block); });
 }
 
 void ShowPeInfoBox(int32_t unitNumber, const std::string& text, const std::string& caption) {
-  auto* box = new CPe_ModalDlgInfo(unitNumber, text, caption, 0);
-  if (!box->Create()) delete box;
+  new CPe_ModalDlgInfo(unitNumber, text, caption);
+}
+
+std::string CheckUpParticipantName() {
+  const ClientTable::Record first = ClientTable::Instance().Get(0);
+  if (IsEmptyRecord(first)) return {};
+  return ReadClientRecord(first).roleName;
 }

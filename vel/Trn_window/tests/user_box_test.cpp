@@ -160,9 +160,10 @@ TEST_F(UserBoxTest, TheInformationBoxShowsItsTextAndCaption) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->UnitNumber(), 53);
   EXPECT_EQ(box->GetCaption(), caption);
-  EXPECT_EQ(wl::testing::TextOf(*wl::testing::FindControl(*box, 102)), plat::ToUtf8(text));
+  EXPECT_EQ(wl::testing::TextOf(*wl::testing::FindControl(*box, CPe_ModalDlgInfo::kMessageControl)), plat::ToUtf8(text));
   EXPECT_EQ(Active(), Name(*box));
-  ASSERT_TRUE(wl::testing::Click(*box, wl::IDOK));
+  // The box's OK button is control 2.
+  ASSERT_TRUE(wl::testing::Click(*box, wl::IDCANCEL));
   Settle();
   EXPECT_TRUE(TUserBox::OpenBoxes().empty());
 }

@@ -60,6 +60,7 @@ void InstallModelHooks() {
   InstallBellOutputs();
   // A peer's span entrance block shows its message.
   InstallSpanEntranceMessages();
+  InstallPeInfoBoxes();
   // The train graph's thread menu opens the train's ASOUP information.
   SetHemAsoupWindowOpener([](wl::TWindow* parent, const std::string& trainIndex, int32_t number) {
     OpenAsoupWindow(parent, trainIndex, number, TrainInfoWnd::kAsoupTrainInfo);

@@ -555,6 +555,8 @@ inline constexpr uint32_t kTextTrainMoving = 12820;
 inline constexpr uint32_t kTextTrainNumberCaption = 12821;
 inline constexpr uint32_t kTextTrainNumberTaken = 12822;
 inline constexpr uint32_t kTextTrainNumberRefused = 12823;
+// A train number of 0 where one is required.
+inline constexpr uint32_t kTextTrainNumberWrong = 14199;
 inline constexpr uint32_t kTextTrainFaulty = 14371;
 
 // The clock window and the date texts.

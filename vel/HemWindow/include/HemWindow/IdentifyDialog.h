@@ -7,8 +7,10 @@
 // It ends with kIdentifyStored after a stored identification,
 // kIdentifyCancelled after Cancel.
 #include <cstdint>
+#include <string>
 
-#include "HemWindow/IdentifyNumberBase.h"
+#include "Hem/HemIdentifyForm.h"
+#include "Trn_window/ChangePeNumDlg.h"
 
 class THemGlobal;
 namespace wl {
@@ -20,7 +22,7 @@ class TUpDown;
 inline constexpr int kIdentifyStored = 1;
 inline constexpr int kIdentifyCancelled = 2;
 
-class TIdentifyDialog : public TIdentifyNumberBase {
+class TIdentifyDialog : public CChangePeNumDlg {
  public:
   // A new thread at a point (mode 0: an empty index is accepted).
   TIdentifyDialog(wl::TWindow* parent, uint16_t thId, THemGlobal* graph);
@@ -50,6 +52,9 @@ class TIdentifyDialog : public TIdentifyNumberBase {
   void EnableNegab();
   void RebuildCaption();
   HemIdentifyMarks Marks() const;
+  // The fields' texts as they stand.
+  std::string NumberText() const;
+  HemIndexParts IndexParts() const;
 
   int mode_;
   THemGlobal* graph_;

@@ -94,6 +94,9 @@ class CPeObjMsgBlock : public CPeMsgBlock {
 // windows, which the start-up sets once; a program without them (a test of
 // this layer) shows the text on the message bar.
 void SetPeObjBlockViewer(void (*viewer)(const CPeObjMsgBlock& block));
+// How a block of kind 2 is shown: the information box about its unit,
+// which the start-up sets once; without it the text goes to the message bar.
+void SetPeBlockViewer(void (*viewer)(const CPeMsgBlock& block));
 
 // The block of kind 1, 2 or 3 that the bytes hold; none for another kind or
 // fewer than 4 bytes.

@@ -434,9 +434,9 @@ void TTrnManOpDlg::CarCheckUp() {
   const std::string radio(place, strnlen(place, sizeof place));
   const recstore::PeRec record = shot->record;
   if (PeCheckUpPending(record))
-    DialogCarCheckUpCancel(ownUnit_, Text(kTextCheckUpPending) + " " + Text(kTextCheckUpCancel), radio, 0);
+    new DialogCarCheckUpCancel(ownUnit_, Text(kTextCheckUpPending) + " " + Text(kTextCheckUpCancel), radio);
   else
-    DialogCarCheckUpStart(ownUnit_, Text(kTextCheckUpStart), radio, 0);
+    new DialogCarCheckUpStart(ownUnit_, Text(kTextCheckUpStart), radio);
 }
 
 // ------------------------------------------------------------ buttons

@@ -11,7 +11,9 @@
 #include "Trn_window/UserBox.h"
 #include "TrnYards/SidingMessages.h"
 
-namespace wl { class TWindow; }
+class CPeMsgBlock;
+
+namespace wl { class TWindow; class TEdit; }
 struct StationRecord;
 
 // A window bound to a station: made with a parent window that shows a
@@ -101,25 +103,66 @@ std::string StationTitle(const StationRecord* station);
 // the text (0 for none); 0x200 reads as 1 unless `raw`.
 int32_t ParticipantRoleCode(const char* name, bool raw);
 
-// The information box about a rolling unit: the text and caption (both in
-// the interface code page) and an OK button. The flag is the caller's
-// (kept, shown nowhere). Made with new and created; it deletes itself.
+// The information box about a rolling unit: the message and caption (both
+// in the interface code page) in template 124, the message in its control
+// 631, and an OK button. Every form creates the window at once; a box is
+// made with new only and deletes itself when closed (or at once, posted,
+// when its window cannot be made). The living boxes of the game in hand
+// are listed, oldest first (PeInfoBoxes), for CloseStaleUnitBoxes.
 class CPe_ModalDlgInfo : public TUserBox {
  public:
-  CPe_ModalDlgInfo(const std::string& text, const std::string& caption, int32_t flag);
-  CPe_ModalDlgInfo(int32_t unitNumber, const std::string& text, const std::string& caption, int32_t flag);
+  static constexpr int kTemplate = 124;
+  static constexpr int kMessageControl = 631;
+
+  // A box about unit `unitNumber` (0: bound to no unit).
+  CPe_ModalDlgInfo(int32_t unitNumber, const std::string& message, const std::string& caption);
+  // From a rolling-unit message block: its caption, its text and its unit;
+  // none gives an empty box of unit 0.
+  explicit CPe_ModalDlgInfo(const CPeMsgBlock* block);
+  // A box bound to no unit.
+  CPe_ModalDlgInfo(const std::string& message, const std::string& caption);
+  ~CPe_ModalDlgInfo() override;
 
   void SetupWindow() override;
+  void Destroy(int retVal = 0) override;
 
   int32_t UnitNumber() const { return unit_; }
   const std::string& Text() const { return text_; }
 
+ protected:
+  // The derived boxes' form: their own template and message control. The
+  // window is made here, before the derived part exists: a derived box
+  // changes nothing of its set-up, only its answers.
+  CPe_ModalDlgInfo(int32_t unitNumber, const std::string& message, const std::string& caption, int templateId,
+                   int messageControl);
+
  private:
+  void Open();
+  void Unlist();
+
   int32_t unit_ = 0;
   std::string text_;
   std::string caption_;
-  int32_t flag_ = 0;
+  wl::TEdit* message_;  // a child of the box
+  bool listed_ = false;
 };
+
+// The information boxes living in the game in hand, oldest first.
+const std::vector<CPe_ModalDlgInfo*>& PeInfoBoxes();
+
+// Posts a close to every listed box bound to a unit that the model no
+// longer has (a box of unit 0 is bound to none). A listed box whose window
+// is gone leaves the list: nothing is left to close. A unit that cannot be
+// asked for (the server not answering) counts as there.
+void CloseStaleUnitBoxes();
+
+// The participant name this workstation asks the model as: the name of
+// the client table's first row, empty when that row is empty (all zero).
+std::string CheckUpParticipantName();
+
+// Lets the rolling-unit message blocks (Net/MsgBlocks.h, kind 2) show as
+// information boxes about their unit. The start-up calls it once.
+void InstallPeInfoBoxes();
 
 // Shows a CPe_ModalDlgInfo at once (modeless).
 void ShowPeInfoBox(int32_t unitNumber, const std::string& text, const std::string& caption);
