@@ -3,7 +3,6 @@
 #include "wl/notavailable.h"
 
 // BlackBoxRecording: src/BlackBoxMain.cpp.
-void RunCopyBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TCopyBBXDialog"); }
 void RunLookBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookBBXDialog"); }
 void RunLookNetBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TLookNetBBXDialog"); }
 void RunLookHEMDialog(wl::TWindow*) { ShowNotAvailableYet("TLookHEMDialog"); }

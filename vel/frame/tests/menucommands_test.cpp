@@ -144,7 +144,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   std::set<unsigned> standIns = {
       kCmGraphSheets, kCmIndividualAccount, kCmForecastNorms,
       kCmProtocolPe,
-      kCmFileErrors, kCmCopyBlackBox, kCmBlackBoxArchive, kCmBlackBoxRecordView,
+      kCmFileErrors, kCmBlackBoxArchive, kCmBlackBoxRecordView,
       kCmServerArchive, kCmGraphArchive,
       kCmCategoryPriorities, kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,

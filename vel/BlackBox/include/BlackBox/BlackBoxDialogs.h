@@ -7,7 +7,6 @@ namespace wl { class TWindow; }
 
 // The black box records and is not replayed in view mode.
 bool BlackBoxRecording();
-void RunCopyBBXDialog(wl::TWindow* parent);
 void RunLookBBXDialog(wl::TWindow* parent);
 void RunLookNetBBXDialog(wl::TWindow* parent);
 void RunLookHEMDialog(wl::TWindow* parent);
