@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr unsigned kDlgCopyBlackBox = 136;
 constexpr int kFromPicker = 103;
 constexpr int kToPicker = 104;
 constexpr int kGaugePlace = 105;
@@ -268,8 +269,7 @@ bool TCopyBBXDialog::CopyOneBlock() {
     if (position == 0) target_->WriteHeaderAt(0);
     // A block whose check failed keeps its bad CRC: a good one computed
     // over damaged bytes would make them look sound.
-    written = block.CrcValid() || block.LastStamp() == 0 ? file.WriteBlock(position, block)
-                                                          : file.WriteBlockAsRead(position, block);
+    written = block.CrcValid() ? file.WriteBlock(position, block) : file.WriteBlockAsRead(position, block);
     if (written) {
       target_->Header().lastStamp = block.LastStamp();
       target_->SetWritePosition(position + 1);

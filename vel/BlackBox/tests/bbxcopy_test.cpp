@@ -30,6 +30,7 @@ namespace {
 
 constexpr int32_t kStart = 1725264000;  // 02.09.2024 08:00:00
 constexpr int kBlocks = 12;             // blocks 1..12, a minute apart
+constexpr int kGauge = 105 + 1000;      // the gauge made over placeholder 105
 
 std::string Text(uint32_t id) { return plat::Utf16ToUtf8(ResourceText(id).wide); }
 
@@ -143,6 +144,49 @@ TEST_F(BbxCopy, EndsOutsideTheRingAskInTurn) {
   }
 }
 
+TEST_F(BbxCopy, WithoutATimeRangeTheDialogCloses) {
+  BlackBox unopened("main bbx", BlackBoxNotifications{}, &ParcelLength);
+  TCopyBBXDialog dialog(nullptr, &unopened);
+  wt::SetModalHook([&](wl::TWindow&) {
+    WaitUntil(
+        [&] {
+          wt::Pump();
+          return !dialog.IsWindow();
+        },
+        "the dialog to close itself");
+    if (dialog.IsWindow()) dialog.Destroy(wl::IDOK);
+  });
+  EXPECT_EQ(dialog.Execute(), wl::IDCANCEL);
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], Text(kTextBbxCopyNoRange));
+}
+
+TEST_F(BbxCopy, ARangeTheRingCannotPlaceIsNotCopied) {
+  // Blocks 3 to 9 claim a first record after their last one: the search
+  // for a time between them fails.
+  {
+    std::FILE* f = std::fopen((dir_ / "system.bbx").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    for (int n = 3; n <= 9; ++n) {
+      const int32_t last = kStart + 1, first = kStart + 100000;
+      std::fseek(f, 33 + n * 4096 + 12, SEEK_SET);
+      std::fwrite(&last, 4, 1, f);
+      std::fwrite(&first, 4, 1, f);
+    }
+    std::fclose(f);
+  }
+  fs::create_directories(dir_ / "copy");
+  RunModal([&](TCopyBBXDialog& d) {
+    d.SetRange(kStart + 300, kStart + 400, Target());
+    wt::Click(d, wl::IDOK);
+    EXPECT_FALSE(d.Copying());
+    EXPECT_EQ(d.BlocksInAll(), 0);
+  });
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_EQ(boxes_[0], Text(kTextBbxCopyCannotStart));
+  EXPECT_FALSE(fs::exists(Target()));
+}
+
 TEST_F(BbxCopy, IdleTimeCopiesTheRangeBlocksWholeWithTheEndBlock) {
   // Block 5 is damaged on disk: its copy keeps the bad CRC.
   const std::string sourcePath = (dir_ / "system.bbx").string();
@@ -195,7 +239,7 @@ TEST_F(BbxCopy, CancelDuringACopyLeavesAValidShorterFile) {
     ASSERT_EQ(d.BlocksInAll(), 12);
     ASSERT_TRUE(d.CopyOneBlock());
     ASSERT_TRUE(d.CopyOneBlock());
-    wl::TWindow* gauge = wt::FindControl(d, 1105);
+    wl::TWindow* gauge = wt::FindControl(d, kGauge);
     ASSERT_NE(gauge, nullptr);
     char progress[100];
     std::snprintf(progress, sizeof progress, ResourceText(kTextBbxCopyProgress).narrow, 3 * 100 / 12);
