@@ -314,11 +314,16 @@ void TCopyBBXDialog::CmStop() {
 }
 
 void TCopyBBXDialog::FinishHidden() {
+  // A copy is handed on once, however many ways it ended.
+  if (handedOn_) return;
+  handedOn_ = true;
   const std::string target = targetPath_.empty() ? path_->GetText() : targetPath_;
+  const bool copied = target_ && target_->WritePosition() > 0;
   if (target_) target_->File().Close();
   std::error_code error;
   const fs::path disk = DiskPath(target);
-  if (!target.empty() && (!fs::exists(disk, error) || fs::file_size(disk, error) == 0)) {
+  // Nothing copied: the answer is "-", whatever the file held before.
+  if (!target.empty() && (!copied || !fs::exists(disk, error) || fs::file_size(disk, error) == 0)) {
     std::ofstream marker(disk, std::ios::binary | std::ios::trunc);
     marker << '-';
   }

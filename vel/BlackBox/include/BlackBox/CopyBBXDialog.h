@@ -69,6 +69,7 @@ class TCopyBBXDialog : public TRpcDialog {
   int32_t givenFrom_ = 0, givenTo_ = 0;
   std::string givenPath_;
   std::function<void(const std::string&)> finished_;
+  bool handedOn_ = false;
   int32_t next_ = 0;   // source ring index of the next block to copy
   int32_t count_ = 0;  // blocks still to read
   int32_t total_ = 0;
