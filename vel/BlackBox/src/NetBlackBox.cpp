@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr size_t kRequestHead = 500;
 constexpr size_t kValueLimit = 512;
+constexpr size_t kRangeRequestLimit = 64 * 1024;
 
 struct NetService {
   std::string networkFolder;
@@ -187,21 +188,22 @@ void AnswerRangeCopy(NetService& s, const fs::path& answer, const fs::path& requ
   const fs::path reply = fs::path(s.networkFolder) / request.filename().replace_extension(".ans");
   std::string whole;
   {
+    // The request is read whole, up to a bound far above any real one.
     std::ifstream in(answer, std::ios::binary);
-    if (in) whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) {
+    if (in) {
+      whole.resize(kRangeRequestLimit);
+      in.read(whole.data(), static_cast<std::streamsize>(whole.size()));
+      whole.resize(static_cast<size_t>(in.gcount()));
+    } else {
       Mprintf("ReadFile NetBBX %d", errno);
-      whole.clear();
     }
   }
-  std::string value;
   int32_t from = 0, to = INT32_MAX;
   BlackBox* box = MainBlackBox();
-  if (!(LineValue(whole, "Begin", value) && ParseStamp(value, from)) && !(box && box->TimeRange(&from, nullptr))) {
+  if (!NetBbxRange(whole, from, to) && !(box && box->TimeRange(&from, nullptr))) {
     if (WriteAnswer(answer, "-")) MoveOrCopy(answer, reply, true);
     return;
   }
-  if (!(LineValue(whole, "End", value) && ParseStamp(value, to))) to = INT32_MAX;
   s.busy = true;
   auto* dialog = new TCopyBBXDialog(nullptr, box);
   dialog->Attr.Style &= ~wl::WS_VISIBLE;
@@ -230,6 +232,13 @@ void ScanNetBlackBoxRequests() {
   s.localFolder = BlackBoxFolder();
   if (!s.networkFolder.empty() && s.networkFolder.size() + 5 <= 259) s.requestMask = s.networkFolder + "*.req";
   if (s.localFolder.size() + 5 <= 259) s.answerMask = s.localFolder + "*.ans";
+}
+
+bool NetBbxRange(const std::string& request, int32_t& from, int32_t& to) {
+  std::string value;
+  to = INT32_MAX;
+  if (LineValue(request, "End", value) && !ParseStamp(value, to)) to = INT32_MAX;
+  return LineValue(request, "Begin", value) && ParseStamp(value, from);
 }
 
 const std::string& NetBlackBoxRequestMask() { return Service().requestMask; }

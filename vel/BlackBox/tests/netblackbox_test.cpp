@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <string>
 
@@ -104,6 +105,29 @@ TEST_F(NetBlackBox, TheInformationGivesBothEndsOfTheRing) {
   // Three hours in a recording ring: the oldest is given half an hour late.
   EXPECT_NE(answer.find("02.09.24 08:30:00"), std::string::npos) << answer;
   EXPECT_NE(answer.find("02.09.24 11:00:00"), std::string::npos) << answer;
+}
+
+TEST(NetBbxRange, OnlyWholeDateTimesAreTaken) {
+  struct Case {
+    const char* request;
+    bool given;
+    int32_t from, to;
+  };
+  const int32_t ten = 1725271200;  // 02.09.2024 10:00:00
+  const Case cases[] = {
+      {"Begin=02.09.24 10:00:00\r\nEnd=02.09.2024 10:00:59\n", true, ten, ten + 59},
+      {"Begin=02.09.24 10:00:00\r\nEnd=x\r\n", true, ten, INT32_MAX},
+      {"Begin=31.02.24 10:00:00\r\n", false, 0, INT32_MAX},  // no 31 February
+      {"Begin=02.09.24 1O:00:00\r\n", false, 0, INT32_MAX},  // a letter
+      {"Begin=02.09.24 10:00:00", false, 0, INT32_MAX},        // no line end
+      {"Begin=02.09.24 24:00:00\r\n", false, 0, INT32_MAX},
+  };
+  for (const Case& c : cases) {
+    int32_t from = 0, to = 0;
+    EXPECT_EQ(NetBbxRange(c.request, from, to), c.given) << c.request;
+    if (c.given) EXPECT_EQ(from, c.from) << c.request;
+    EXPECT_EQ(to, c.to) << c.request;
+  }
 }
 
 TEST_F(NetBlackBox, ARangeRequestIsCopiedInIdleTimeOrAnsweredWithADash) {
