@@ -16,6 +16,7 @@
 #include "qzlib/profile.h"
 #include "testsupport/support.h"
 #include "testsupport/wait.h"
+#include "wl/lang.h"
 #include "wl/testing.h"
 
 using namespace testsupport;
@@ -26,6 +27,7 @@ namespace {
 class NetBlackBox : public ::testing::Test {
  protected:
   void SetUp() override {
+    LoadLanguage(25);  // the range copy's dialog template
     fs::create_directories(dir_ / "net");
     fs::create_directories(dir_ / "local");
     ini_ = dir_.Write("ambrin.ini", "[пути]\r\nЧерныйЯщик=" + (dir_ / "local").string() + "\r\nЧерныйЯщик_сеть=" +
