@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "BlackBox/BlackBoxDialogs.h"
+#include "BlackBox/CopyBBXDialog.h"
 #include "vel/CommandIds.h"
 
 void AddBlackBoxCommands(CommandRows& t) {

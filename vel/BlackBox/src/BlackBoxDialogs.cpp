@@ -3,5 +3,4 @@
 #include "wl/notavailable.h"
 
 // BlackBoxRecording: src/BlackBoxMain.cpp.
-void RunCopyBBXDialog(wl::TWindow*) { ShowNotAvailableYet("TCopyBBXDialog"); }
 void RunViewFileError(wl::TWindow*) { ShowNotAvailableYet("TViewFileError"); }

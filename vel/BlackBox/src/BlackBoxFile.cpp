@@ -201,6 +201,17 @@ bool BbxFile::WriteBlock(int32_t n, BbxSmartBlock& block) {
   return true;
 }
 
+bool BbxFile::WriteBlockAsRead(int32_t n, const BbxSmartBlock& block) {
+  if (n < 0 || (limit_ != 0 && n >= limit_)) return false;
+  std::lock_guard<std::recursive_mutex> g(lock);
+  if (fd_ < 0 || !writing_) return false;
+  const ssize_t put = ::pwrite(fd_, block.Image(), kBbxBlockSize, BlockOffset(n));
+  if (put != kBbxBlockSize) return false;
+  if (n == 0) firstStampOfBlock0 = block.FirstStamp();
+  DeriveBlockCount();
+  return true;
+}
+
 bool BbxFile::ReadHeader(BbxHeader& header) {
   std::lock_guard<std::recursive_mutex> g(lock);
   uint8_t bytes[kBbxHeaderSize] = {};

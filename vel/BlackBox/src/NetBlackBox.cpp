@@ -5,14 +5,18 @@
 #include "BlackBox/NetBlackBox.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
 
 #include "BlackBox/BlackBoxMain.h"
+#include "BlackBox/CopyBBXDialog.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
 #include "wl/msgbox.h"
@@ -23,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 constexpr size_t kRequestHead = 500;
 constexpr size_t kValueLimit = 512;
+constexpr size_t kRangeRequestLimit = 64 * 1024;
 
 struct NetService {
   std::string networkFolder;
@@ -30,6 +35,9 @@ struct NetService {
   std::string requestMask;
   std::string answerMask;
   bool busy = false;
+  // The hidden copy dialog of a range request; deleted at the next turn
+  // once it has finished (not from inside its own call).
+  TCopyBBXDialog* copy = nullptr;
 };
 
 NetService& Service() {
@@ -150,16 +158,73 @@ void AnswerOneFile(const NetService& s, const std::string& text) {
   MoveOrCopy(fs::path(s.localFolder.empty() ? "." : s.localFolder) / name, fs::path(s.networkFolder) / name, false);
 }
 
-// The range copy needs the copy dialog, not in this build: the requester
-// gets the answer "-" (nothing copied) and the service stays free.
+// A date-time value "%d.%m.%y %H:%M:%S" (a 2-digit year below 70 is
+// 20xx) of digits, ':', '.' and blanks, as local time.
+bool ParseStamp(const std::string& value, int32_t& stamp) {
+  if (value.empty() || value.find_first_not_of("0123456789:. ") != std::string::npos) return false;
+  int day = 0, month = 0, year = 0, hour = 0, minute = 0, second = 0;
+  if (std::sscanf(value.c_str(), "%d.%d.%d %d:%d:%d", &day, &month, &year, &hour, &minute, &second) != 6) return false;
+  if (year < 100) year += year < 70 ? 2000 : 1900;
+  if (day < 1 || day > 31 || month < 1 || month > 12 || year > 2037 || hour > 23 || minute > 59 || second > 59)
+    return false;
+  struct tm parts {};
+  parts.tm_mday = day;
+  parts.tm_mon = month - 1;
+  parts.tm_year = year - 1900;
+  parts.tm_hour = hour;
+  parts.tm_min = minute;
+  parts.tm_sec = second;
+  parts.tm_isdst = -1;
+  const time_t t = std::mktime(&parts);
+  if (t < 0 || t > INT32_MAX || parts.tm_mday != day) return false;
+  stamp = static_cast<int32_t>(t);
+  return true;
+}
+
+// A range copy: the hidden copy dialog copies the range into the answer
+// file in idle time and hands it on when it ends; a copy that cannot be
+// made answers "-", and the service is free again either way.
 void AnswerRangeCopy(NetService& s, const fs::path& answer, const fs::path& request) {
-  s.busy = false;
-  if (WriteAnswer(answer, "-")) MoveOrCopy(answer, fs::path(s.networkFolder) / request.filename().replace_extension(".ans"), true);
+  const fs::path reply = fs::path(s.networkFolder) / request.filename().replace_extension(".ans");
+  std::string whole;
+  {
+    // The request is read whole, up to a bound far above any real one.
+    std::ifstream in(answer, std::ios::binary);
+    if (in) {
+      whole.resize(kRangeRequestLimit);
+      in.read(whole.data(), static_cast<std::streamsize>(whole.size()));
+      whole.resize(static_cast<size_t>(in.gcount()));
+    } else {
+      Mprintf("ReadFile NetBBX %d", errno);
+    }
+  }
+  int32_t from = 0, to = INT32_MAX;
+  BlackBox* box = MainBlackBox();
+  if (!NetBbxRange(whole, from, to) && !(box && box->TimeRange(&from, nullptr))) {
+    if (WriteAnswer(answer, "-")) MoveOrCopy(answer, reply, true);
+    return;
+  }
+  s.busy = true;
+  auto* dialog = new TCopyBBXDialog(nullptr, box);
+  dialog->Attr.Style &= ~wl::WS_VISIBLE;
+  dialog->SetFinished([&s, reply](const std::string& target) {
+    s.busy = false;
+    MoveOrCopy(target, reply, true);
+  });
+  s.copy = dialog;
+  dialog->SetRange(from, to, answer.string());
+  if (!dialog->Create()) {
+    s.busy = false;
+    if (WriteAnswer(answer, "-")) MoveOrCopy(answer, reply, true);
+    return;
+  }
+  dialog->CmStart();
 }
 }  // namespace
 
 void ScanNetBlackBoxRequests() {
   NetService& s = Service();
+  delete s.copy;
   s = NetService{};
   char folder[1024] = {};
   ProfileReadPath("пути", "ЧерныйЯщик_сеть", "", folder, sizeof folder, true);
@@ -169,10 +234,21 @@ void ScanNetBlackBoxRequests() {
   if (s.localFolder.size() + 5 <= 259) s.answerMask = s.localFolder + "*.ans";
 }
 
+bool NetBbxRange(const std::string& request, int32_t& from, int32_t& to) {
+  std::string value;
+  to = INT32_MAX;
+  if (LineValue(request, "End", value) && !ParseStamp(value, to)) to = INT32_MAX;
+  return LineValue(request, "Begin", value) && ParseStamp(value, from);
+}
+
 const std::string& NetBlackBoxRequestMask() { return Service().requestMask; }
 
 void NetBBX_Refresh() {
   NetService& s = Service();
+  if (s.copy && !s.busy) {
+    delete s.copy;
+    s.copy = nullptr;
+  }
   if (s.requestMask.empty() || s.busy) return;
   fs::path request;
   bool unreachable = false;

@@ -3,6 +3,7 @@
 
 #include "Asoup_lang/AsoupStore.h"
 #include "Asoup_lang/AsoupTrainInfo.h"
+#include "BlackBox/CopyBBXDialog.h"
 #include "Dspr/WarningApply.h"
 #include "Net/GameSaver.h"
 #include "Net/NetShell.h"
@@ -359,6 +360,8 @@ void TVelApp::InitInstance() {
   CreateWindowStateStore(true);
   ModelLock::Instance().CreateOwned();
   ConnectModelLockToLoop();
+  // A black-box copy keeps the watchdog fed while it works in idle time.
+  SetCopyBBXHeartbeat(&RefreshHeartbeat);
   // 22.
   InitMainWindow();
   MoveFrameToStartRect();

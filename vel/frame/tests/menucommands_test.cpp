@@ -156,7 +156,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   std::set<unsigned> standIns = {
       kCmGraphSheets, kCmForecastNorms,
       kCmProtocolPe,
-      kCmFileErrors, kCmCopyBlackBox,
+      kCmFileErrors,
       kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,

@@ -714,6 +714,21 @@ inline constexpr uint32_t kTextModuleApproachFrom = 14441;
 inline constexpr uint32_t kTextModuleHump = 14444;
 inline constexpr uint32_t kTextModuleDepot = 14443;
 inline constexpr uint32_t kTextModuleSiding = 14442;
+// The black box's copy dialog.
+inline constexpr uint32_t kTextBbxCopyNoRange = 12170;
+inline constexpr uint32_t kTextBbxCopyFilter = 12171;
+inline constexpr uint32_t kTextBbxCopyTooShort = 12172;
+inline constexpr uint32_t kTextBbxCopyCaption = 12173;
+inline constexpr uint32_t kTextBbxCopyAfterNewest = 12174;
+inline constexpr uint32_t kTextBbxCopyBothOutside = 12175;
+inline constexpr uint32_t kTextBbxCopyOverwrite = 12176;
+inline constexpr uint32_t kTextBbxCopyCannotStart = 12177;
+inline constexpr uint32_t kTextBbxCopyReadFailed = 12178;
+inline constexpr uint32_t kTextBbxCopyProgress = 12179;
+inline constexpr uint32_t kTextBbxCopyStopped = 12180;
+inline constexpr uint32_t kTextBbxCopyDone = 12181;
+inline constexpr uint32_t kTextBbxCopyStartOutside = 12396;
+inline constexpr uint32_t kTextBbxCopyEndOutside = 12397;
 // ---------------------------------------------------------------------------
 // Ids the program makes at run time (no pack holds them)
 
@@ -1445,3 +1460,4 @@ inline constexpr uint32_t kTextPeerLinkState = 12088;
 inline constexpr uint32_t kTextPeerLinkNone = 12089;
 inline constexpr uint32_t kTextPeerLinkModel = 12090;
 inline constexpr uint32_t kTextPeerLinkHem = 12091;
+

@@ -5,5 +5,4 @@ namespace wl { class TWindow; }
 
 // The black box records and is not replayed in view mode.
 bool BlackBoxRecording();
-void RunCopyBBXDialog(wl::TWindow* parent);
 void RunViewFileError(wl::TWindow* parent);

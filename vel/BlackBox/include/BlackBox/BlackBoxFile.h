@@ -125,6 +125,9 @@ class BbxFile {
 
   bool ReadBlock(int32_t n, BbxSmartBlock& block);
   bool WriteBlock(int32_t n, BbxSmartBlock& block);
+  // Writes the image as it stands, its check fields untouched (a copied
+  // block whose CRC failed keeps its bad CRC).
+  bool WriteBlockAsRead(int32_t n, const BbxSmartBlock& block);
   // Reads and validates the header into `header`; false when invalid.
   bool ReadHeader(BbxHeader& header);
   bool WriteHeader(BbxHeader& header, int32_t position);
