@@ -1,6 +1,6 @@
 #pragma once
 // What the shell uses of the black box and the reference information: the
-// recording flag, the copy and the file-error viewer.
+// recording flag and the file-error viewer.
 namespace wl { class TWindow; }
 
 // The black box records and is not replayed in view mode.
