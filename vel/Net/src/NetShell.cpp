@@ -1,5 +1,7 @@
 #include "Net/NetShell.h"
 
+#include "Net/DutyrollEncapsulation.h"
+
 #include <string>
 
 #include "Net/PeerExchange.h"
@@ -53,8 +55,10 @@ void SetSaveGameDialog(int (*run)(wl::TWindow* parent)) { g_saveGameDialog = run
 int RunTrnSaveGameDlg(wl::TWindow* parent) { return g_saveGameDialog ? g_saveGameDialog(parent) : 902; }
 void RunNxShowDialog(wl::TWindow*) { ShowNotAvailableYet("NxShowDialog"); }
 bool RunDutyShiftRegistration(wl::TWindow*) {
-  ShowNotAvailableYet("CDutyrollEncapsulation");
-  return false;
+  CDutyrollEncapsulation duty;
+  if (duty.Init() != 0) return false;
+  duty.AddStations();
+  return duty.ShowRegistration() == S_OK;
 }
 void RunParticipantList(wl::TWindow*) { ShowNotAvailableYet("ParticipantList"); }
 void RunScenarioInputs(wl::TWindow*) { ShowNotAvailableYet("ScenarioInputs"); }
