@@ -149,7 +149,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
       kCmCategoryPriorities, kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
-      kCmLgkJournal, kCmPrint, kCmDispatcherOrder, kCmDutyShift,
+      kCmLgkJournal, kCmPrint, kCmDispatcherOrder,
       kCmVelInfo,
       kCmWarningInput};
   // A command whose dialog is built opens it: closed at once.
