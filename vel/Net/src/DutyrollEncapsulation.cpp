@@ -44,6 +44,8 @@ void ShowFailure(uint32_t text, uint32_t caption) {
 
 void SetDutyStationRowSource(std::function<std::vector<DutyStationRow>()> source) { RowSource() = std::move(source); }
 
+std::vector<DutyStationRow> DutyGraphStationRows() { return RowSource() ? RowSource()() : std::vector<DutyStationRow>{}; }
+
 CDutyrollEncapsulation::CDutyrollEncapsulation(int32_t silent) : silent_(silent) {}
 
 CDutyrollEncapsulation::~CDutyrollEncapsulation() {
@@ -138,5 +140,5 @@ int CDutyrollEncapsulation::AddStations(const std::vector<DutyStationRow>& rows)
 
 int CDutyrollEncapsulation::AddStations() {
   if (!ready_) return NotInitialised(__LINE__);
-  return AddStations(RowSource() ? RowSource()() : std::vector<DutyStationRow>{});
+  return AddStations(DutyGraphStationRows());
 }

@@ -1,9 +1,8 @@
 #include "Net/NetShell.h"
 
-#include "Net/DutyrollEncapsulation.h"
-
 #include <string>
 
+#include "Net/DutyrollEncapsulation.h"
 #include "Net/PeerExchange.h"
 #include "Net/UserList.h"
 #include "platform/codepage.h"

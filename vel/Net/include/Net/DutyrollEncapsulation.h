@@ -69,3 +69,5 @@ std::vector<DutyStationRow> DutyStationsToAdd(const std::vector<DutyStationRow>&
 // Where the graph's station rows come from (installed by the program's
 // start; none in a process without the graph).
 void SetDutyStationRowSource(std::function<std::vector<DutyStationRow>()> source);
+// The rows the installed source gives now.
+std::vector<DutyStationRow> DutyGraphStationRows();
