@@ -1,0 +1,35 @@
+#pragma once
+// The texts of the printed order journal's table, apart from its drawing:
+// six columns, the heading row, the row of column numbers and one row per
+// order, and the split of an order's text into the text and its
+// recipients.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Dspr/DsprOrders.h"
+
+// The title of the printout and the headings of its six columns.
+inline constexpr uint32_t kTextOrderPrintTitle = 13946;
+inline constexpr std::array<uint32_t, 6> kTextOrderPrintHeadings = {13947, 13948, 13949, 13950, 13951, 13952};
+
+struct OrderRecipients {
+  std::string text;        // the order without its recipients part
+  std::string recipients;  // a line break after every space
+};
+
+// The recipients part starts at `marker` and ends before the second line
+// break after it; the recipients are that part without the marker's first
+// 7 characters, the text keeps what is before the marker and everything
+// from that line break on. Without the marker the text stays whole; without
+// a second line break the recipients run to the end.
+OrderRecipients SplitOrderRecipients(std::string_view text, std::string_view marker);
+
+using DsprPrintRow = std::array<std::string, 6>;
+// Row 0 the headings, row 1 "1" to "6", then per order: the issue date
+// "dd.mm", "hh:mm\r\n\r\n\r\n" and the confirmed time, the number, the
+// text, the recipients and an empty cell. Times are the game clock's.
+std::vector<DsprPrintRow> DsprPrintRows(const std::vector<DsprOrderRecord>& orders,
+                                        const DsprPrintRow& headings, std::string_view marker);
