@@ -51,3 +51,38 @@ std::vector<DsprPrintRow> DsprPrintRows(const std::vector<DsprOrderRecord>& orde
   }
   return rows;
 }
+
+std::vector<size_t> DsprPageStarts(int titleHeight, int continuedTitleHeight, const std::vector<int>& rowHeights,
+                                   int pageHeight) {
+  const size_t orders = rowHeights.size() > 2 ? rowHeights.size() - 2 : 0;
+  const int headings = (rowHeights.size() > 0 ? rowHeights[0] : 0) + (rowHeights.size() > 1 ? rowHeights[1] : 0);
+  std::vector<size_t> starts{0};
+  int used = titleHeight + headings;
+  size_t onPage = 0;
+  for (size_t i = 0; i < orders; ++i) {
+    const int h = rowHeights[i + 2];
+    if (onPage > 0 && used + h > pageHeight) {
+      starts.push_back(i);
+      used = continuedTitleHeight + headings;
+      onPage = 0;
+    }
+    used += h;
+    ++onPage;
+  }
+  return starts;
+}
+
+std::string DsprPageLine(std::string_view format, unsigned page, unsigned count) {
+  std::string out;
+  const unsigned values[2] = {page, count};
+  size_t next = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 'u' || format[i + 1] == 'd') && next < 2) {
+      out += std::to_string(values[next++]);
+      ++i;
+      continue;
+    }
+    out += format[i];
+  }
+  return out;
+}

@@ -70,4 +70,30 @@ TEST_F(OrderPrintTest, EachOrderRowHasItsDateTimesNumberTextAndRecipients) {
   EXPECT_EQ(DsprPrintRows({}, headings, marker).size(), 2u);
 }
 
+
+TEST_F(OrderPrintTest, PagesRepeatTheHeadingsAndAlwaysAdvance) {
+  // Title 100 (continued 120), rows 0 and 1 of 50 each, a page of 1000.
+  const struct {
+    const char* what;
+    std::vector<int> orders;
+    std::vector<size_t> starts;
+  } cases[] = {
+      {"no orders", {}, {0}},
+      {"three orders on two pages", {400, 400, 400}, {0, 2}},
+      {"the continued title is higher", {400, 400, 400, 380, 410}, {0, 2, 4}},
+      {"a row taller than a page", {300, 1500, 300}, {0, 1, 2}},
+      {"every row taller than a page", {2000, 2000}, {0, 1}},
+  };
+  for (const auto& c : cases) {
+    std::vector<int> heights{50, 50};
+    heights.insert(heights.end(), c.orders.begin(), c.orders.end());
+    EXPECT_EQ(DsprPageStarts(100, 120, heights, 1000), c.starts) << c.what;
+  }
+  LoadLanguage(25);
+  const std::string line = DsprPageLine(ResourceText(kTextPrintPageNumber).narrow, 1, 2);
+  EXPECT_NE(line.find('1'), std::string::npos);
+  EXPECT_NE(line.find('2'), std::string::npos);
+  EXPECT_EQ(DsprPageLine("%u of %u, %s %d %%u", 3, 7), "3 of 7, %s %d %%u");
+}
+
 }  // namespace

@@ -33,3 +33,17 @@ using DsprPrintRow = std::array<std::string, 6>;
 // text, the recipients and an empty cell. Times are the game clock's.
 std::vector<DsprPrintRow> DsprPrintRows(const std::vector<DsprOrderRecord>& orders,
                                         const DsprPrintRow& headings, std::string_view marker);
+
+// The pagination of the printout: every page holds the title (the
+// continued title after the first page), rows 0 and 1 and then the order
+// rows that fit in `pageHeight`; the first row that does not fit starts the
+// next page. A row taller than a page gets a page of its own (cut there),
+// so the pages always advance. `rowHeights` are the n + 2 rows' heights;
+// the answer is the first order row (0-based) of each page, at least one
+// page.
+std::vector<size_t> DsprPageStarts(int titleHeight, int continuedTitleHeight, const std::vector<int>& rowHeights,
+                                   int pageHeight);
+
+// The page line: text 12011's two "%u" (or "%d") get the page number and
+// the page count; the text is never used as a format.
+std::string DsprPageLine(std::string_view format, unsigned page, unsigned count);
