@@ -11,6 +11,23 @@ namespace {
 // The marker's length as the printout cuts it, whatever the pack's text.
 constexpr size_t kMarkerCut = 7;
 
+// The printout's own fonts: Russian character set, string output and
+// stroke clip precision, draft quality, variable pitch of the Swiss family.
+DsprLogFont SystemFont(int32_t height) {
+  DsprLogFont f {};
+  f.height = height;
+  f.weight = 700;
+  f.charSet = 204;
+  f.outPrecision = 1;
+  f.clipPrecision = 2;
+  f.quality = 1;
+  f.pitchAndFamily = 0x22;
+  std::strncpy(f.faceName, "System", sizeof f.faceName - 1);
+  return f;
+}
+
+int32_t Enlarged(int32_t height) { return height + height / 4; }
+
 // A fixed field of the record up to its first zero, never past its end.
 std::string FieldText(const char* field, size_t size) { return std::string(field, ::strnlen(field, size)); }
 
@@ -85,4 +102,15 @@ std::string DsprPageLine(std::string_view format, unsigned page, unsigned count)
     out += format[i];
   }
   return out;
+}
+
+DsprPrintFonts OrderPrintFonts(const DsprLogFont& printFont, bool enlarged) {
+  DsprPrintFonts fonts{SystemFont(-47), SystemFont(-33), printFont, SystemFont(enlarged ? -44 : -33)};
+  if (enlarged) {
+    for (DsprLogFont* f : {&fonts.title, &fonts.heading, &fonts.body}) {
+      const int32_t height = f->height;  // by value: the record is packed
+      f->height = Enlarged(height);
+    }
+  }
+  return fonts;
 }

@@ -8,6 +8,7 @@
 
 #include "Dspr/OrderPrint.h"
 #include "order_time.h"
+#include "qzlib/Packed.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 
@@ -94,6 +95,31 @@ TEST_F(OrderPrintTest, PagesRepeatTheHeadingsAndAlwaysAdvance) {
   EXPECT_NE(line.find('1'), std::string::npos);
   EXPECT_NE(line.find('2'), std::string::npos);
   EXPECT_EQ(DsprPageLine("%u of %u, %s %d %%u", 3, 7), "3 of 7, %s %d %%u");
+}
+
+
+TEST_F(OrderPrintTest, ThePreviewsFontsAreAQuarterLarger) {
+  const struct {
+    int32_t body;
+    bool enlarged;
+    int32_t title, heading, printed, page;
+  } cases[] = {{-16, false, -47, -33, -16, -33}, {-16, true, -58, -41, -20, -44}, {13, true, -58, -41, 16, -44},
+               {-3, true, -58, -41, -3, -44}};
+  for (const auto& c : cases) {
+    DsprLogFont print {};
+    print.height = c.body;
+    std::strncpy(print.faceName, "Arial", sizeof print.faceName - 1);
+    const DsprPrintFonts f = OrderPrintFonts(print, c.enlarged);
+    EXPECT_EQ(qz::Value(f.title.height), c.title) << c.body << c.enlarged;
+    EXPECT_EQ(qz::Value(f.heading.height), c.heading) << c.body << c.enlarged;
+    EXPECT_EQ(qz::Value(f.body.height), c.printed) << c.body << c.enlarged;
+    EXPECT_EQ(qz::Value(f.pageLine.height), c.page) << c.body << c.enlarged;
+    EXPECT_STREQ(f.title.faceName, "System");
+    EXPECT_STREQ(f.body.faceName, "Arial");
+    EXPECT_EQ(qz::Value(f.title.weight), 700);
+    EXPECT_EQ(qz::Value(f.title.charSet), 204);
+    EXPECT_EQ(qz::Value(f.title.pitchAndFamily), 0x22);
+  }
 }
 
 }  // namespace

@@ -47,3 +47,13 @@ std::vector<size_t> DsprPageStarts(int titleHeight, int continuedTitleHeight, co
 // The page line: text 12011's two "%u" (or "%d") get the page number and
 // the page count; the text is never used as a format.
 std::string DsprPageLine(std::string_view format, unsigned page, unsigned count);
+
+// The printout's fonts: the title ("System", bold, height -47), the
+// headings (the same, -33), the orders (the settings' print font) and the
+// page line (the same as the headings, -33). The preview enlarges them: each
+// of the first three heights becomes height + height / 4 (toward zero), the
+// page line's -44.
+struct DsprPrintFonts {
+  DsprLogFont title, heading, body, pageLine;
+};
+DsprPrintFonts OrderPrintFonts(const DsprLogFont& printFont, bool enlarged);
