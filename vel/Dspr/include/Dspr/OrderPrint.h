@@ -44,8 +44,9 @@ std::vector<DsprPrintRow> DsprPrintRows(const std::vector<DsprOrderRecord>& orde
 std::vector<size_t> DsprPageStarts(int titleHeight, int continuedTitleHeight, const std::vector<int>& rowHeights,
                                    int pageHeight);
 
-// The page line: text 12011's two "%u" (or "%d") get the page number and
-// the page count; the text is never used as a format.
+// The page line: the page-number text's (kTextPrintPageNumber) two "%u" (or
+// "%d") get the page number and the page count; the text is never used as
+// a format.
 std::string DsprPageLine(std::string_view format, unsigned page, unsigned count);
 
 // The printout's fonts: the title ("System", bold, height -47), the
