@@ -1,6 +1,10 @@
 // A chosen station put into the order text.
 #include "Dspr/OrderStations.h"
 
+#include <memory>
+
+#include "Net/DutyrollEncapsulation.h"
+
 namespace {
 
 constexpr size_t kChosenChars = 47;
@@ -47,4 +51,25 @@ StationInsertion InsertChosenStation(std::string_view text, std::string_view cho
   out.officersInserted = true;
   out.names.clear();
   return out;
+}
+
+std::function<std::optional<std::string>(int32_t)> DutyShiftOfficers(int32_t silent) {
+  auto duty = std::make_shared<CDutyrollEncapsulation>(silent);
+  if (duty->Init() != 0) return {};
+  duty->InitDutyroll();
+  return [duty](int32_t code) -> std::optional<std::string> {
+    std::string name;
+    if (duty->GetCurrentDspWithInitials(name, code) != S_OK) return std::nullopt;
+    return name;
+  };
+}
+
+DutyShiftDispatchers CurrentDutyShiftDispatchers(int32_t silent) {
+  DutyShiftDispatchers names;
+  CDutyrollEncapsulation duty(silent);
+  if (duty.Init() != 0) return names;
+  duty.InitDutyroll();
+  duty.GetCurrentDncWithInitials(names.current);
+  duty.GetPreviousDncWithInitials(names.previous);
+  return names;
 }

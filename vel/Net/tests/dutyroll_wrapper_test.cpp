@@ -14,7 +14,6 @@
 #include "wl/testing.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -38,7 +37,7 @@ class DutyShiftWrapperTest : public ::testing::Test {
     LoadLanguage(25);
     previousErrorFolder_ = ErrorFolder();
     SetErrorFolder(folder_.path().string());
-    ::setenv("VEL_CONFIG_DIR", (folder_ / "config").c_str(), 1);
+    config_.Set((folder_ / "config").string());
     wl::testing::BoxLog().clear();
     wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return 1; });
     // Dispatchers "Aaaa Bbbb Cccc" (current) and "Dddd"; station 1000 with
@@ -51,7 +50,6 @@ class DutyShiftWrapperTest : public ::testing::Test {
   void TearDown() override {
     wl::testing::SetMessageBoxHook(nullptr);
     wl::testing::BoxLog().clear();
-    ::unsetenv("VEL_CONFIG_DIR");
     SetErrorFolder(previousErrorFolder_);
   }
   void Settings(const std::string& text) {
@@ -74,6 +72,7 @@ class DutyShiftWrapperTest : public ::testing::Test {
 
   GameSlots game_;
   testsupport::TempFolder folder_{"vel-duty-wrapper"};
+  testsupport::ScopedEnv config_{"VEL_CONFIG_DIR"};
   std::string previousErrorFolder_;
 };
 

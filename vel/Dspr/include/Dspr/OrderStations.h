@@ -36,3 +36,15 @@ StationInsertion InsertChosenStation(std::string_view text, std::string_view cho
                                      std::string_view allStationsEntry, const std::vector<int32_t>& stations,
                                      const std::function<int32_t(std::string_view)>& codeOf,
                                      const std::function<std::optional<std::string>(int32_t)>& officerOf);
+
+// A station's duty officer with initials as the duty-shift component
+// answers it, through a wrapper made and initialised now (`silent` 0: its
+// boxes when that fails); empty when it cannot be initialised.
+std::function<std::optional<std::string>(int32_t)> DutyShiftOfficers(int32_t silent);
+
+// The current and the previous dispatcher with initials for the template
+// codes; empty names when the component has none or cannot be reached.
+struct DutyShiftDispatchers {
+  std::string current, previous;
+};
+DutyShiftDispatchers CurrentDutyShiftDispatchers(int32_t silent);
