@@ -1,10 +1,13 @@
 // The registration dialog.
 #include "ReliefDlg.h"
 
+#include "AboutDlg.h"
+
 #include "platform/codepage.h"
 #include "qzlib/IniText.h"
 #include "wl/langpack.h"
 #include "wl/msgbox.h"
+#include "wl/scrollbar.h"
 
 #include <algorithm>
 
@@ -46,7 +49,7 @@ CReliefDlg::CReliefDlg(CDutyShiftData data, int32_t right, wl::TModule* module)
       right_(right),
       module_(module),
       box_(new DispatcherBox(this, kIdDispatcherBox, right != 0, module)),
-      stations_(new wl::TListView(this, kIdStationList, module)) {}
+      stations_(new CEditableListCtrl(this, kIdStationList, module)) {}
 
 std::string CReliefDlg::EnterSurnameText() const {
   const std::u16string* text = module_ && module_->Pack() ? module_->Pack()->FindString(kStringEnterSurname) : nullptr;
@@ -121,6 +124,83 @@ void CReliefDlg::FillStationList() {
   }
 }
 
+wl::LRESULT CReliefDlg::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
+  if (control != wl::kNoHandle && static_cast<int>(id) == kIdDispatcherBox && notifyCode == wl::CBN_KEYDOWN)
+    return DispatcherBoxKey(box_->PressedKey()) ? 1 : 0;
+  if (control != wl::kNoHandle && static_cast<int>(id) == kIdStationList) {
+    switch (notifyCode) {
+      case wl::LVN_CLICK:
+        if (stations_->ClickedColumn() == 1) EditOfficerOf(stations_->ClickedRow());
+        return 0;
+      case wl::LVN_KEYDOWN:
+        if (stations_->PressedKey() != wl::VK_INSERT) return 0;
+        EditOfficerOf(stations_->GetSelectedIndex());
+        return 1;
+      case kEndOfficerEdit:
+        OfficerEdited();
+        return 0;
+      default:
+        return 0;
+    }
+  }
+  return wl::TDialog::EvCommand(id, control, notifyCode);
+}
+
+bool CReliefDlg::DispatcherBoxKey(unsigned key) {
+  if (key == wl::VK_RETURN && !box_->GetDroppedState()) {
+    if (stations_->IsWindowEnabled()) stations_->SetFocus();
+    else if (wl::TWindow* ok = ChildWithId(kIdReliefOk)) ok->SetFocus();
+    return true;
+  }
+  if (key == wl::VK_DELETE && right_ != 0 && box_->GetDroppedState()) {
+    const int index = box_->GetListSelIndex();
+    if (index < 0) return false;
+    data_.dispatchers.Remove(box_->GetString(index));
+    const int left = box_->DeleteString(index);
+    if (left > 0) box_->SetSelIndex(index < left ? index : left - 1);
+    return true;
+  }
+  return false;
+}
+
+void CReliefDlg::EditOfficerOf(int row) {
+  if (row < 0 || row >= stations_->GetItemCount()) return;
+  CDutyStation* station = data_.FindStation(static_cast<int32_t>(stations_->GetItemData(row)));
+  if (station) stations_->EditOfficer(row, *station, right_);
+}
+
+void CReliefDlg::OfficerEdited() {
+  const CEditableListCtrl::Ended& e = stations_->EndedEdit();
+  if (e.row < 0 || e.row >= stations_->GetItemCount()) return;
+  if (e.text.empty()) {
+    stations_->SetItemText(e.row, e.column, plat::ToUtf8(EnterSurnameText()));
+    return;
+  }
+  stations_->SetItemText(e.row, e.column, plat::ToUtf8(e.text));
+  CDutyStation* station = data_.FindStation(static_cast<int32_t>(stations_->GetItemData(e.row)));
+  if (!station) return;
+  bool known = false;
+  for (const CDutyPerson& p : station->officers.Entries()) known = known || p.name == e.text;
+  if (!known) station->officers.AddAtFront(e.text);
+}
+
+wl::LRESULT CReliefDlg::EvSysCommand(wl::WPARAM wParam, wl::LPARAM lParam) {
+  if ((wParam & 0xFFF0) == kIdmAboutBox) {
+    CAboutDlg about(this, module_);
+    about.Execute();
+    return 0;
+  }
+  return DefaultProcessing(wl::WM_SYSCOMMAND, wParam, lParam);
+}
+
+wl::LRESULT CReliefDlg::EvVScroll(wl::WPARAM wParam, wl::LPARAM lParam) {
+  if (lParam == static_cast<wl::LPARAM>(stations_->GetHandle())) {
+    stations_->SetFocus();
+    return 0;
+  }
+  return DefaultProcessing(wl::WM_VSCROLL, wParam, lParam);
+}
+
 void CReliefDlg::DispatcherChosen() {
   const int index = box_->GetSelIndex();
   if (index < 0) return;
@@ -158,6 +238,8 @@ void CReliefDlg::CmOkSave() {
 
 DEFINE_RESPONSE_TABLE1(CReliefDlg, wl::TDialog, wl::EvCommand(kIdReliefOk, &CReliefDlg::CmOkSave),
                        wl::EvChildNotify(kIdDispatcherBox, wl::CBN_SELCHANGE, &CReliefDlg::DispatcherChosen),
-                       wl::EvChildNotify(kIdDispatcherBox, wl::CBN_KILLFOCUS, &CReliefDlg::DispatcherBoxLeft));
+                       wl::EvChildNotify(kIdDispatcherBox, wl::CBN_KILLFOCUS, &CReliefDlg::DispatcherBoxLeft),
+                       wl::EvMessage(wl::WM_SYSCOMMAND, &CReliefDlg::EvSysCommand),
+                       wl::EvMessage(wl::WM_VSCROLL, &CReliefDlg::EvVScroll));
 
 }  // namespace dutyroll

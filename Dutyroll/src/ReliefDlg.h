@@ -4,6 +4,7 @@
 // officer in list 1001. It works on its own copy of the duty data and
 // writes the duty file only on OK.
 #include "Dutyroll/DutyShiftData.h"
+#include "EditableListCtrl.h"
 #include "wl/dialog.h"
 #include "wl/listview.h"
 
@@ -20,6 +21,8 @@ enum : int {
   kIdReliefOk = 204,
   kIdDispatcherBox = 1000,
   kStringEnterSurname = 103,
+  // The system menu's item of the About box (a system command 16 to 31).
+  kIdmAboutBox = 16,
 };
 
 class CReliefDlg : public wl::TDialog {
@@ -29,6 +32,7 @@ class CReliefDlg : public wl::TDialog {
   void SetupWindow() override;
 
   const CDutyShiftData& Data() const { return data_; }
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
 
  private:
   void FillStationList();
@@ -41,13 +45,20 @@ class CReliefDlg : public wl::TDialog {
   void DispatcherChosen();
   void DispatcherBoxLeft();
   void CmOkSave();
+  // Enter with the box's list closed; Del on an item of its open list.
+  bool DispatcherBoxKey(unsigned key);
+  void EditOfficerOf(int row);
+  // The end of an officer edit: the cell's text, a new name added first.
+  void OfficerEdited();
+  wl::LRESULT EvSysCommand(wl::WPARAM, wl::LPARAM);
+  wl::LRESULT EvVScroll(wl::WPARAM, wl::LPARAM);
   std::string EnterSurnameText() const;
 
   CDutyShiftData data_;
   int32_t right_;
   wl::TModule* module_;
   wl::TComboBox* box_;
-  wl::TListView* stations_;
+  CEditableListCtrl* stations_;
   std::string boxText_;  // the box's text when it last changed the data
 
   DECLARE_RESPONSE_TABLE(CReliefDlg);

@@ -3,6 +3,8 @@
 // list, OK and Cancel.
 #include "ReliefDlg.h"
 
+#include "ChangeOrAddDlg.h"
+
 #include "platform/codepage.h"
 #include "testsupport/support.h"
 #include "wl/testing.h"
@@ -249,6 +251,227 @@ TEST_F(ReliefTest, ADutyFileThatCannotBeWrittenIsShownAndNotReportedAsSaved) {
   EXPECT_EQ(Run(std::move(data), 0, [](wl::TWindow&) {}, dutyroll::kIdReliefOk), wl::IDCANCEL);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(plat::FromUtf8(boxes[0]), dutyroll::kDutyFileSaveFailed);
+}
+
+
+// The officers of a station of the saved duty file, first first.
+std::vector<std::string> SavedOfficers(const CDutyShiftData& saved, int32_t esr) {
+  std::vector<std::string> names;
+  if (const CDutyStation* s = saved.FindStation(esr))
+    for (const CDutyPerson& p : s->officers.Entries()) names.push_back(p.name);
+  return names;
+}
+
+wl::TComboBox* Editor(wl::TWindow& d) {
+  return dynamic_cast<wl::TComboBox*>(wl::testing::FindControl(d, dutyroll::kIdInPlaceCombo));
+}
+
+// Chooses an item of a combo box as a click in its list does.
+void ChooseIn(wl::TComboBox& box, int index) {
+  box.SetSelIndex(index);
+  wl::SendMessage(box.GetParent()->GetHandle(), wl::WM_COMMAND,
+                  wl::MakeWParam(static_cast<uint16_t>(box.GetId()), wl::CBN_SELCHANGE),
+                  static_cast<wl::LPARAM>(box.GetHandle()));
+}
+
+wl::TListView& Stations(wl::TWindow& d) {
+  return dynamic_cast<wl::TListView&>(*wl::testing::FindControl(d, dutyroll::kIdStationList));
+}
+
+// Ends an edit as the editor loses the focus to the OK button.
+void LeaveEditor(wl::TWindow& d) {
+  wl::testing::FindControl(d, dutyroll::kIdReliefOk)->SetFocus();
+  wl::testing::Pump();
+  wl::testing::Pump();
+}
+
+TEST_F(ReliefTest, ChangeOrAddTheOfficerEditorOfAClickedCellKeepsWhatTheLevelAllows) {
+  // What is done in the editor of station 1000 (officers A, B), the answer
+  // to the change-or-add question, the cell shown after and the officers saved.
+  const struct {
+    const char* what;
+    int32_t right;
+    std::function<void(wl::TWindow&, wl::TComboBox&)> act;
+    int answer;  // button of the question, 0: none expected
+    std::string cell;
+    std::vector<std::string> saved;
+  } cases[] = {
+      {"level 0 chooses B", 0, [](wl::TWindow&, wl::TComboBox& e) { ChooseIn(e, 1); }, 0, "B", {"B", "A"}},
+      {"level 0 leaves without choosing", 0, [](wl::TWindow&, wl::TComboBox&) {}, 0, "A", {"A", "B"}},
+      {"level 1 types a new name", 1,
+       [](wl::TWindow& d, wl::TComboBox&) { wl::testing::TypeText(d, dutyroll::kIdInPlaceCombo, plat::ToUtf8("Жуков")); }, 0,
+       "Жуков", {"Жуков", "A", "B"}},
+      {"level 1 types a known name", 1,
+       [](wl::TWindow& d, wl::TComboBox&) { wl::testing::TypeText(d, dutyroll::kIdInPlaceCombo, "B"); }, 0, "B",
+       {"B", "A"}},
+      {"level 1 chooses B and edits it, Изменить", 1,
+       [](wl::TWindow&, wl::TComboBox& e) {
+         ChooseIn(e, 1);
+         e.SetText("Bb");
+       },
+       dutyroll::kIdChange, "Bb", {"Bb", "A"}},
+      {"level 1 chooses B and edits it, Добавить", 1,
+       [](wl::TWindow&, wl::TComboBox& e) {
+         ChooseIn(e, 1);
+         e.SetText("Bb");
+       },
+       dutyroll::kIdAdd, "Bb", {"Bb", "B", "A"}},
+      {"level 1 chooses B and edits it, Отмена", 1,
+       [](wl::TWindow&, wl::TComboBox& e) {
+         ChooseIn(e, 1);
+         e.SetText("Bb");
+       },
+       wl::IDCANCEL, "B", {"B", "A"}},
+  };
+  for (const auto& c : cases) {
+    temp_.Write("relief.dat", fileBytes_);
+    std::vector<std::string> questions;
+    std::vector<std::string> items;
+    std::string cell;
+    bool editorGone = false;
+    wl::testing::SetModalHook([&](wl::TWindow& d) {
+      const std::string caption = plat::FromUtf8(wl::testing::TextOf(d));
+      if (caption == "Изменить или Создать ?") {
+        questions.push_back(caption);
+        wl::testing::Click(d, c.answer);
+        return;
+      }
+      if (caption != "Регистрация дежурной смены") return;
+      ASSERT_TRUE(wl::testing::ClickListCell(Stations(d), 0, 1)) << c.what;
+      wl::testing::Pump();
+      wl::TComboBox* e = Editor(d);
+      ASSERT_NE(e, nullptr) << c.what << ": no editor over the clicked cell";
+      EXPECT_EQ((e->Attr.Style & 3) == wl::CBS_DROPDOWN, c.right != 0) << c.what;
+      for (int i = 0; i < e->GetCount(); ++i) items.push_back(e->GetString(i));
+      if (c.right == 0) {
+        EXPECT_EQ(e->GetSelIndex(), 0) << c.what << ": the cell's officer is chosen";
+      }
+      c.act(d, *e);
+      LeaveEditor(d);
+      cell = plat::FromUtf8(Stations(d).GetItemText(0, 1));
+      editorGone = Editor(d) == nullptr;
+      wl::testing::Click(d, dutyroll::kIdReliefOk);
+    });
+    CReliefDlg dialog(DialogData(), c.right, &module_);
+    EXPECT_EQ(dialog.Execute(), wl::IDOK) << c.what;
+    EXPECT_EQ(items, (std::vector<std::string>{"A", "B"})) << c.what;
+    EXPECT_EQ(questions.size(), c.answer ? 1u : 0u) << c.what;
+    EXPECT_EQ(cell, c.cell) << c.what;
+    EXPECT_TRUE(editorGone) << c.what;
+    CDutyShiftData saved = Data();
+    saved.Load(true);
+    EXPECT_EQ(SavedOfficers(saved, 1000), c.saved) << c.what;
+  }
+}
+
+TEST_F(ReliefTest, InsertStartsTheEditorAndANameTypedForAStationWithoutOfficerIsAdded) {
+  std::string cell;
+  std::vector<std::string> items{"none"};
+  Run(DialogData(), 1,
+      [&](wl::TWindow& d) {
+        wl::TListView& list = Stations(d);
+        list.SetSelectedIndex(1);  // Озёрная, no officer
+        list.SetFocus();
+        wl::testing::QueueKey(list, wl::VK_INSERT);
+        wl::testing::Pump();
+        wl::TComboBox* e = Editor(d);
+        ASSERT_NE(e, nullptr) << "Insert started no editor";
+        items.clear();
+        for (int i = 0; i < e->GetCount(); ++i) items.push_back(e->GetString(i));
+        wl::testing::TypeText(d, dutyroll::kIdInPlaceCombo, plat::ToUtf8("Орлов"));
+        // Enter ends the edit: the focus goes back to the list.
+        wl::testing::QueueKey(*e, wl::VK_RETURN);
+        wl::testing::Pump();
+        wl::testing::Pump();
+        cell = plat::FromUtf8(list.GetItemText(1, 1));
+      },
+      dutyroll::kIdReliefOk);
+  EXPECT_TRUE(items.empty());
+  EXPECT_EQ(cell, "Орлов");
+  CDutyShiftData saved = Data();
+  saved.Load(true);
+  EXPECT_EQ(SavedOfficers(saved, 2000), (std::vector<std::string>{"Орлов"}));
+}
+
+TEST_F(ReliefTest, DelInAnOpenListRemovesANameOnlyAtALevelOtherThanZero) {
+  // The dispatcher box: Del on D1 in the open list.
+  for (const int32_t right : {0, 1}) {
+    temp_.Write("relief.dat", fileBytes_);
+    Shown shown;
+    Run(DialogData(), right,
+        [&](wl::TWindow& d) {
+          auto& box = dynamic_cast<wl::TComboBox&>(*wl::testing::FindControl(d, dutyroll::kIdDispatcherBox));
+          box.SetFocus();
+          wl::testing::Pump();
+          box.ShowDropDown(true);
+          wl::testing::Pump();
+          ASSERT_TRUE(box.GetDroppedState());
+          wl::testing::QueueKey(box, wl::VK_DELETE);
+          wl::testing::Pump();
+          box.ShowDropDown(false);
+          wl::testing::Pump();
+          shown = Look(d);
+        },
+        dutyroll::kIdReliefOk);
+    CDutyShiftData saved = Data();
+    saved.Load(true);
+    std::vector<std::string> names;
+    for (const CDutyPerson& p : saved.dispatchers.Entries()) names.push_back(p.name);
+    if (right == 0) {
+      EXPECT_EQ(shown.boxItems, (std::vector<std::string>{"D1", "D2"}));
+      EXPECT_EQ(names, (std::vector<std::string>{"D1", "D2"}));
+    } else {
+      EXPECT_EQ(shown.boxItems, (std::vector<std::string>{"D2"}));
+      EXPECT_EQ(names, (std::vector<std::string>{"D2"}));
+    }
+  }
+  // The officer editor: Del on A in its open list at level 1.
+  temp_.Write("relief.dat", fileBytes_);
+  std::vector<std::string> items;
+  Run(DialogData(), 1,
+      [&](wl::TWindow& d) {
+        ASSERT_TRUE(wl::testing::ClickListCell(Stations(d), 0, 1));
+        wl::testing::Pump();
+        wl::TComboBox* e = Editor(d);
+        ASSERT_NE(e, nullptr);
+        e->ShowDropDown(true);
+        wl::testing::Pump();
+        wl::testing::QueueKey(*e, wl::VK_DELETE);
+        wl::testing::Pump();
+        for (int i = 0; i < e->GetCount(); ++i) items.push_back(e->GetString(i));
+        e->ShowDropDown(false);
+        wl::testing::QueueKey(*e, wl::VK_ESCAPE);
+        wl::testing::Pump();
+        wl::testing::Pump();
+      },
+      dutyroll::kIdReliefOk);
+  EXPECT_EQ(items, (std::vector<std::string>{"B"}));
+  CDutyShiftData saved = Data();
+  saved.Load(true);
+  EXPECT_EQ(SavedOfficers(saved, 1000), (std::vector<std::string>{"B"}));
+}
+
+TEST_F(ReliefTest, EnterInTheClosedBoxMovesTheFocusOnInsteadOfClosingTheDialog) {
+  for (const bool withDispatcher : {true, false}) {
+    CDutyShiftData data = DialogData();
+    if (!withDispatcher) data.dispatchers = {};
+    int focused = -1;
+    bool stillOpen = false;
+    Run(std::move(data), 1,
+        [&](wl::TWindow& d) {
+          auto& box = dynamic_cast<wl::TComboBox&>(*wl::testing::FindControl(d, dutyroll::kIdDispatcherBox));
+          box.SetFocus();
+          wl::testing::Pump();
+          wl::testing::QueueKey(box, wl::VK_RETURN);
+          wl::testing::Pump();
+          stillOpen = d.IsWindow() && d.IsWindowVisible();
+          for (const int id : {dutyroll::kIdStationList, dutyroll::kIdReliefOk})
+            if (wl::testing::HasFocus(*wl::testing::FindControl(d, id))) focused = id;
+        },
+        wl::IDCANCEL);
+    EXPECT_TRUE(stillOpen) << withDispatcher;
+    EXPECT_EQ(focused, withDispatcher ? dutyroll::kIdStationList : dutyroll::kIdReliefOk) << withDispatcher;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QIcon>
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QStyle>
+#include <QPointer>
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QRadioButton>
@@ -236,6 +242,31 @@ TStatic::TStatic(TWindow* parent, int id, const char* text, int x, int y, int w,
 TStatic::TStatic(TWindow* parent, int resourceId, unsigned textLimit, TModule* module)
     : TControl(parent, resourceId, module), textLimit_(textLimit) {}
 
+namespace {
+// Tells the parent of a notifying static of clicks and of the mouse
+// coming over it and leaving it.
+class StaticNotice : public QObject {
+ public:
+  StaticNotice(THandle parent, THandle self, uint16_t id, QObject* owner)
+      : QObject(owner), parent_(parent), self_(self), id_(id) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    uint16_t code = 0xFFFF;
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+      code = STN_CLICKED;
+    else if (e->type() == QEvent::Enter)
+      code = STN_MOUSEENTER;
+    else if (e->type() == QEvent::Leave)
+      code = STN_MOUSELEAVE;
+    if (code != 0xFFFF) wl::SendMessage(parent_, WM_COMMAND, MakeWParam(id_, code), static_cast<LPARAM>(self_));
+    return QObject::eventFilter(watched, e);
+  }
+
+ private:
+  THandle parent_, self_;
+  uint16_t id_;
+};
+}  // namespace
+
 void TStatic::MakeWidget() {
   auto* l = new QLabel(OwnerWidget(GetParent()));
   uint32_t type = Attr.Style & SS_TYPEMASK;
@@ -244,7 +275,41 @@ void TStatic::MakeWidget() {
   l->setWordWrap(type <= SS_RIGHT);
   if (Attr.Style & SS_SUNKEN) l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   l->setText(InitialText(hasInitialUtf8_, initialTextUtf8_, title_));
+  if (Attr.Style & SS_NOTIFY) {
+    l->installEventFilter(new StaticNotice(GetParent() ? GetParent()->GetHandle() : kNoHandle, GetHandle(),
+                                           static_cast<uint16_t>(Attr.Id), l));
+  }
   Impl()->widget = l;
+}
+
+void TStatic::SetTextColor(TColor color) {
+  textColor_ = color;
+  auto* l = qobject_cast<QLabel*>(Impl()->widget.data());
+  if (!l) return;
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, color == kNoTextColor ? l->style()->standardPalette().color(QPalette::WindowText)
+                                                         : ToQColor(color));
+  l->setPalette(p);
+}
+
+void TStatic::SetUnderline(bool on) {
+  auto* l = qobject_cast<QLabel*>(Impl()->widget.data());
+  if (!l || l->font().underline() == on) return;
+  QFont f = l->font();
+  f.setUnderline(on);
+  l->setFont(f);
+}
+
+bool TStatic::IsUnderlined() const {
+  auto* l = qobject_cast<QLabel*>(Impl()->widget.data());
+  return l && l->font().underline();
+}
+
+TSize TStatic::TextExtent() const {
+  auto* l = qobject_cast<QLabel*>(Impl()->widget.data());
+  if (!l) return {};
+  const QSize size = QFontMetrics(l->font()).size(0, l->text());
+  return {size.width(), size.height()};
 }
 
 void TStatic::SetText(const char* text) {
@@ -701,6 +766,7 @@ TComboBox::TComboBox(TWindow* parent, int resourceId, unsigned textLimit, TModul
     : TListBox(parent, resourceId, module), textLimit_(textLimit) {}
 
 namespace {
+constexpr const char* kComboPressedKey = "wlComboPressedKey";
 // Sends the parent CBN_SETFOCUS and CBN_KILLFOCUS of a combo box. Its own
 // list opening and closing moves no focus away from the box.
 class ComboFocusNotice : public QObject {
@@ -708,18 +774,45 @@ class ComboFocusNotice : public QObject {
   ComboFocusNotice(THandle parent, THandle self, uint16_t id, QObject* owner)
       : QObject(owner), parent_(parent), self_(self), id_(id) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
-      if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
+    // The focus of the box itself; its edit field's and list's stay inside.
+    if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && watched == combo_) {
+      // The box's own list, a window of its own on some platforms, takes
+      // the focus while it is open and gives it back when it closes.
+      bool ownList = false;
+      if (e->type() == QEvent::FocusOut && combo_->view() && combo_->view()->isVisible()) {
+        ownList = listHasFocus_ = true;
+      } else if (e->type() == QEvent::FocusIn && listHasFocus_) {
+        ownList = true;
+        listHasFocus_ = false;
+      }
+      if (!ownList && static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
         wl::SendMessage(parent_, WM_COMMAND,
                         MakeWParam(id_, e->type() == QEvent::FocusIn ? CBN_SETFOCUS : CBN_KILLFOCUS),
                         static_cast<LPARAM>(self_));
     }
+    if (e->type() == QEvent::KeyPress) {
+      // Enter, Escape and Del, in the box, its edit field or its open list,
+      // go to the parent first; a non-zero answer takes the key.
+      const int k = static_cast<QKeyEvent*>(e)->key();
+      const unsigned vk = k == Qt::Key_Return || k == Qt::Key_Enter ? VK_RETURN
+                          : k == Qt::Key_Escape                     ? VK_ESCAPE
+                          : k == Qt::Key_Delete                     ? VK_DELETE
+                                                                    : 0u;
+      if (vk && combo_) {
+        combo_->setProperty(kComboPressedKey, vk);
+        if (wl::SendMessage(parent_, WM_COMMAND, MakeWParam(id_, CBN_KEYDOWN), static_cast<LPARAM>(self_)) != 0)
+          return true;
+      }
+    }
     return QObject::eventFilter(watched, e);
   }
+  void Watch(QComboBox* combo) { combo_ = combo; }
 
  private:
   THandle parent_, self_;
   uint16_t id_;
+  QPointer<QComboBox> combo_;
+  bool listHasFocus_ = false;
 };
 }  // namespace
 
@@ -737,7 +830,11 @@ void TComboBox::MakeWidget() {
     QObject::connect(c, &QComboBox::editTextChanged, c, [ph, self, id](const QString&) {
       wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, CBN_EDITCHANGE), static_cast<LPARAM>(self));
     });
-  c->installEventFilter(new ComboFocusNotice(ph, self, id, c));
+  auto* notice = new ComboFocusNotice(ph, self, id, c);
+  notice->Watch(c);
+  c->installEventFilter(notice);
+  if (c->lineEdit()) c->lineEdit()->installEventFilter(notice);
+  c->view()->installEventFilter(notice);
   Impl()->widget = c;
 }
 
@@ -805,6 +902,30 @@ int TComboBox::SetSelIndex(int index) {
   QSignalBlocker block(c);
   c->setCurrentIndex(index);
   return index;
+}
+
+bool TComboBox::GetDroppedState() const {
+  QComboBox* c = Combo(this);
+  return c && c->view() && c->view()->isVisible();
+}
+
+void TComboBox::ShowDropDown(bool show) {
+  QComboBox* c = Combo(this);
+  if (!c) return;
+  if (show) c->showPopup();
+  else c->hidePopup();
+}
+
+int TComboBox::GetListSelIndex() const {
+  QComboBox* c = Combo(this);
+  if (!c) return CB_ERR;
+  if (GetDroppedState() && c->view()->currentIndex().isValid()) return c->view()->currentIndex().row();
+  return c->currentIndex();
+}
+
+unsigned TComboBox::PressedKey() const {
+  QComboBox* c = Combo(this);
+  return c ? c->property(kComboPressedKey).toUInt() : 0u;
 }
 
 std::string TComboBox::GetText() const {

@@ -145,7 +145,7 @@ uint32_t ParseStyleWords(const std::string& words, const std::string& cls, uint3
     };
     static const std::pair<const char*, uint32_t> stat[] = {
         {"left", SS_LEFT}, {"center", SS_CENTER}, {"right", SS_RIGHT}, {"icon", SS_ICON},
-        {"sunken", SS_SUNKEN}, {"noprefix", SS_NOPREFIX},
+        {"sunken", SS_SUNKEN}, {"noprefix", SS_NOPREFIX}, {"notify", SS_NOTIFY},
     };
     static const std::pair<const char*, uint32_t> edit[] = {
         {"left", ES_LEFT}, {"center", ES_CENTER}, {"right", ES_RIGHT}, {"multiline", ES_MULTILINE},

@@ -63,8 +63,10 @@ class ListKeyFilter : public QObject {
     auto* key = static_cast<QKeyEvent*>(e);
     // Qt's codes of letters, digits and space are the virtual-key codes.
     const int k = key->key();
-    const bool plain = k == Qt::Key_Space || (k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z);
-    watched->setProperty(kPressedKey, plain ? k : 0);
+    const bool insert = k == Qt::Key_Insert;
+    const bool plain =
+        insert || k == Qt::Key_Space || (k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z);
+    watched->setProperty(kPressedKey, insert ? static_cast<int>(wl::VK_INSERT) : plain ? k : 0);
     watched->setProperty(kPressedControl, (key->modifiers() & Qt::ControlModifier) != 0);
     if (!plain) return QObject::eventFilter(watched, e);
     const wl::LRESULT taken = wl::SendMessage(parent_, wl::WM_COMMAND, wl::MakeWParam(id_, wl::LVN_KEYDOWN),
@@ -683,7 +685,7 @@ bool TListWindowEx::GetItemDataOf(int row, intptr_t& data) const {
   return true;
 }
 
-bool TListWindowEx::GetCellRect(int row, int column, TRect& rect) const {
+bool TListView::GetCellRect(int row, int column, TRect& rect) const {
   QTreeWidget* t = Tree(this);
   QTreeWidgetItem* item = t ? t->topLevelItem(row) : nullptr;
   if (!item || column >= t->columnCount()) return false;

@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +126,12 @@ TWindow* FindTopLevel(const std::string& captionUtf8) {
   return nullptr;
 }
 
+bool HasFocus(TWindow& window) {
+  QWidget* w = window.Impl()->widget;
+  QWidget* f = QApplication::focusWidget();
+  return w && f && (f == w || w->isAncestorOf(f));
+}
+
 bool Click(TWindow& window, int id) {
   TWindow* c = FindControl(window, id);
   auto* b = c ? qobject_cast<QAbstractButton*>(c->Impl()->widget.data()) : nullptr;
@@ -148,6 +155,10 @@ bool TypeText(TWindow& window, int id, const std::string& utf8) {
   QWidget* w = c->Impl()->widget;
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
     e->insert(QString::fromStdString(utf8));
+    return true;
+  }
+  if (auto* box = qobject_cast<QComboBox*>(w); box && box->lineEdit()) {
+    box->lineEdit()->insert(QString::fromStdString(utf8));
     return true;
   }
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
@@ -231,6 +242,7 @@ int ToolkitKeyOf(unsigned vk) {
     case 0x26: return Qt::Key_Up;
     case 0x27: return Qt::Key_Right;
     case 0x28: return Qt::Key_Down;
+    case 0x2D: return Qt::Key_Insert;
     case 0x2E: return Qt::Key_Delete;
     default: return 0;
   }

@@ -589,6 +589,10 @@ bool TWindow::SetCursor(TModule* module, unsigned resId) {
     w->unsetCursor();
     return true;
   }
+  if (resId == kHandCursor) {
+    w->setCursor(Qt::PointingHandCursor);
+    return true;
+  }
   const std::string path = module && module->Pack() ? module->Pack()->PicturePath(resId) : std::string();
   QPixmap picture;
   if (!path.empty() && picture.load(QString::fromStdString(path))) {

@@ -127,7 +127,7 @@ void TCopyBBXDialog::SetupWindow() {
   int32_t oldest = 0, newest = 0;
   std::string oldestText, newestText;
   if (!SourceRange(oldest, newest) || !LocalText(oldest, oldestText) || !LocalText(newest, newestText)) {
-    Refuse(kTextBbxCopyNoRange, wl::MB_ICONERROR);
+    Refuse(kTextBbxNoTimeRange, wl::MB_ICONERROR);
     PostMessage(wl::WM_COMMAND, wl::IDCANCEL);
     return;
   }
@@ -178,7 +178,7 @@ void TCopyBBXDialog::CmStart() {
   }
   int32_t oldest = 0, newest = 0;
   if (!SourceRange(oldest, newest)) {
-    Refuse(kTextBbxCopyNoRange, wl::MB_ICONERROR);
+    Refuse(kTextBbxNoTimeRange, wl::MB_ICONERROR);
     PostMessage(wl::WM_COMMAND, wl::IDCANCEL);
     return;
   }

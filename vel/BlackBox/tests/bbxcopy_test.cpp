@@ -158,7 +158,7 @@ TEST_F(BbxCopy, WithoutATimeRangeTheDialogCloses) {
   });
   EXPECT_EQ(dialog.Execute(), wl::IDCANCEL);
   ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0], Text(kTextBbxCopyNoRange));
+  EXPECT_EQ(boxes_[0], Text(kTextBbxNoTimeRange));
 }
 
 TEST_F(BbxCopy, ARangeTheRingCannotPlaceIsNotCopied) {

@@ -4,7 +4,7 @@
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemProperties.h"
-#include "HemWindow/DutyrollEncapsulation.h"
+#include "HemWindow/DutyShiftCommand.h"
 #include "HemWindow/HemWindows.h"
 #include "HemWindow/NxShowDialog.h"
 #include "Operator/OperatorDialogs.h"

@@ -168,7 +168,7 @@ void OpenAsoupHelp() {
 }
 
 bool HelpPreFilter(TMsg& msg) {
-  enum : unsigned { VK_F1 = 0x70, VK_ESCAPE = 0x1B };
+  enum : unsigned { VK_F1 = 0x70 };
   if (msg.message == WM_KEYDOWN) {
     // The window layer reports no key state: Shift+F1 arrives as F1.
     if (msg.wParam == VK_F1) {

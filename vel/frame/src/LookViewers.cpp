@@ -248,7 +248,7 @@ void TLookBBXDialog::SetupWindow() {
   last_ = newest;
   struct tm tm {};
   if (!known || !localtime_r(&first_, &tm) || !localtime_r(&last_, &tm)) {
-    Box(ResourceText(kTextLookNoRecord).narrow, "Ошибка", wl::MB_OK | wl::MB_ICONSTOP | wl::MB_TOPMOST);
+    Box(ResourceText(kTextBbxNoTimeRange).narrow, "Ошибка", wl::MB_OK | wl::MB_ICONSTOP | wl::MB_TOPMOST);
     PostMessage(wl::WM_COMMAND, wl::IDCANCEL);
     return;
   }

@@ -7,8 +7,11 @@
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningMarks.h"
 #include "Dspr/WarningsOnGraph.h"
+#include "Hem/HemGlobal.h"
 #include "Hem/HemIdentQueue.h"
+#include "Net/DutyrollEncapsulation.h"
 #include "Net/ModelInterface.h"
+#include "Se/StationNames.h"
 #include "qzlib/QZ_TrustMem.h"
 #include "qzlib/TextFileReader.h"
 #include "Prd/ForecastInputs.h"
@@ -69,6 +72,15 @@ void InstallModelHooks() {
   // window.
   SetReferenceVoice({[](int number) { SoundWindowPlayList(NumberAnnouncement(number), kSoundStopFirst); },
                      [] { SoundWindowStop(); }});
+  // The duty-shift registration lists the stations of the train graph.
+  SetDutyStationRowSource([] {
+    std::vector<DutyStationRow> rows;
+    for (const HemStationRow& r : HEM_global().stationRows) {
+      const char* name = StationNamesList::Instance().NameOf(r.FirstESR, CurrentPrimaryLanguage());
+      rows.push_back({name ? name : "", r.FirstESR, r.SecondESR, r.flags});
+    }
+    return rows;
+  });
   InstallWaitingListeners();
   InstallFaultUnitServices();
   InstallWaitMarkers();

@@ -2,6 +2,7 @@
 // switch of the live menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Net/DutyrollEncapsulation.h"
 #include "Dspr/DsprCommands.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemLayout.h"
@@ -411,6 +413,28 @@ TEST_F(MenuCommands, TheLanguageSwitchRelabelsTheLiveMenu) {
   Send(kCmSwitchLanguage);
   EXPECT_EQ(CurrentLanguageId(), 1049);
   EXPECT_EQ(qz::Value(menu->FindCommand(kCmCloseAllStationWindows)->text), russian);
+}
+
+// The duty-shift registration is handed the train graph's rows, each with
+// its station's name.
+TEST_F(MenuCommands, TheDutyShiftRegistrationIsHandedTheGraphsStationRows) {
+  InstallModelHooks();
+  StationNamesList& names = StationNamesList::Instance();
+  names.Clear();
+  names.ReadText("12340=Березино,100.0\r\n12350=Озёрная,112.5\r\n12360=Лесная,125.0\r\n", kLanguageRussian);
+  UseSettings("[настройка]\r\nРежим=управление\r\n[ГИД]\r\nлист=12340-12350;12350-12360\r\n");
+  THemGlobal& g = HEM_global();
+  g.SetupStationAxis({});
+  const std::vector<DutyStationRow> rows = DutyGraphStationRows();
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows.size(), g.stationRows.size());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].esr, g.stationRows[i].FirstESR) << i;
+    EXPECT_EQ(rows[i].secondEsr, g.stationRows[i].SecondESR) << i;
+    EXPECT_EQ(rows[i].flags, g.stationRows[i].flags) << i;
+    if (rows[i].esr == 12340 && rows[i].secondEsr == 0) EXPECT_EQ(rows[i].name, "Березино") << i;
+  }
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const DutyStationRow& r) { return r.esr == 12360; }));
 }
 
 // The graph's tabs are named by the stations of their sheets in the

@@ -515,7 +515,7 @@ inline constexpr uint32_t kTextDownloadRealCaption = 12906, kTextDownloadNormCap
                           kTextDownloadAsoupCaption = 12908;
 inline constexpr uint32_t kTextStationTableFirstColumn = 12899;
 // The local black-box viewer: the record's times cannot be shown.
-inline constexpr uint32_t kTextLookNoRecord = 12170;
+inline constexpr uint32_t kTextBbxNoTimeRange = 12170;
 // The information dialog's column titles (file, version or date, size, value, path).
 inline constexpr uint32_t kTextVelInfoColumnFirst = 12182;
 // The train-category settings: the schemes' caption, the question before a
@@ -715,7 +715,6 @@ inline constexpr uint32_t kTextModuleHump = 14444;
 inline constexpr uint32_t kTextModuleDepot = 14443;
 inline constexpr uint32_t kTextModuleSiding = 14442;
 // The black box's copy dialog.
-inline constexpr uint32_t kTextBbxCopyNoRange = 12170;
 inline constexpr uint32_t kTextBbxCopyFilter = 12171;
 inline constexpr uint32_t kTextBbxCopyTooShort = 12172;
 inline constexpr uint32_t kTextBbxCopyCaption = 12173;

@@ -95,9 +95,21 @@ class TStatic : public TControl {
   void SetTextLimit(unsigned limit) { textLimit_ = limit; }
   // Shows a picture (an icon control); none clears it.
   void SetIcon(const TDib* icon);
+  // The text's colour (kNoTextColor: the style's) and underline.
+  enum : TColor { kNoTextColor = 0xFF000000u };
+  void SetTextColor(TColor color);
+  TColor GetTextColor() const { return textColor_; }
+  void SetUnderline(bool on);
+  bool IsUnderlined() const;
+  // The text's size in pixels in the control's font as it is now.
+  TSize TextExtent() const;
+  // With SS_NOTIFY (set before the control is made) the parent hears a
+  // click (STN_CLICKED) and the mouse coming over the control and leaving
+  // it (STN_MOUSEENTER, STN_MOUSELEAVE), as WM_COMMAND.
  protected:
   void MakeWidget() override;
   unsigned textLimit_;
+  TColor textColor_ = kNoTextColor;
 };
 
 class TEdit : public TStatic {
@@ -216,6 +228,14 @@ class TComboBox : public TListBox {
   int SetSelIndex(int index) override;
   std::string GetText() const;
   void SetText(const char* text);
+  // Whether the box's list is open; opens or closes it.
+  bool GetDroppedState() const;
+  void ShowDropDown(bool show);
+  // The item highlighted in the open list (else the chosen one); -1: none.
+  int GetListSelIndex() const;
+  // The virtual key of the last CBN_KEYDOWN (VK_RETURN, VK_ESCAPE or
+  // VK_DELETE); 0 before any.
+  unsigned PressedKey() const;
  protected:
   void MakeWidget() override;
   unsigned textLimit_;

@@ -63,6 +63,9 @@ class TListView : public TControl {
   bool SetColumnOrder(const std::vector<int>& order);
   int GetColumnWidth(int column) const;
   bool SetColumnWidth(int column, int widthPixels);
+  // A cell's rectangle in the list's client area; a column below 0 gives
+  // the row's.
+  bool GetCellRect(int row, int column, TRect& rect) const;
   bool IsItemSelected(int item) const;
   bool SetItemSelected(int item, bool on);
   bool EnsureVisible(int item);
@@ -78,7 +81,7 @@ class TListView : public TControl {
   // -1 before any.
   int ClickedX() const;
   // The key of the last LVN_KEYDOWN (the virtual-key code of letters,
-  // digits and space) and whether Ctrl was held; 0 before any.
+  // digits, space and Insert) and whether Ctrl was held; 0 before any.
   unsigned PressedKey() const;
   bool PressedWithControl() const;
   // A row's background as a Windows colour value (red in the low byte);
@@ -134,9 +137,6 @@ class TListWindowEx : public TListView {
   void LoadColumns();
   void SaveColumns();
   bool GetItemDataOf(int row, intptr_t& data) const;
-  // A cell's rectangle in the list's client area; a column below 0 gives
-  // the row's.
-  bool GetCellRect(int row, int column, TRect& rect) const;
   // Editing: the cell's text goes into the editor over the cell. Starting
   // another cell writes the edited one back (a number not 0 as decimal
   // text, 0 as a blank); ending the edit (also when the editor loses the

@@ -43,11 +43,15 @@ void SetPopupMenuHook(std::function<unsigned(const std::vector<TMenuItem>&)> hoo
 TWindow* FindControl(TWindow& window, int id);
 // The top-level window whose caption is `caption` (UTF-8), or none.
 TWindow* FindTopLevel(const std::string& captionUtf8);
+// Whether the window (or the widget it hands its focus to) has the
+// keyboard focus.
+bool HasFocus(TWindow& window);
 // Presses a button (the click goes through the toolkit's signal path).
 bool Click(TWindow& window, int id);
 // Holds a button down (as a press not yet released) or lets it up again.
 bool HoldDown(TWindow& window, int id, bool down);
-// Types text (UTF-8) into an edit, as keystrokes would.
+// Types text (UTF-8) into an edit or a combo box's edit field, as
+// keystrokes would.
 bool TypeText(TWindow& window, int id, const std::string& utf8);
 // Presses the Up key (steps > 0) or the Down key (steps < 0) |steps|
 // times on a control with spin arrows, as the keyboard does; false when

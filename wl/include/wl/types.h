@@ -83,6 +83,7 @@ enum : uint32_t {
 enum : unsigned { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10 };
 // Virtual keys of the mouse buttons and of the shift keys (GetAsyncKeyState).
 enum : int { VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_MBUTTON = 0x04, VK_SHIFT = 0x10, VK_CONTROL = 0x11 };
+enum : unsigned { VK_RETURN = 0x0D, VK_ESCAPE = 0x1B, VK_INSERT = 0x2D, VK_DELETE = 0x2E };
 
 // Sources of WM_ENTERIDLE.
 enum : unsigned { MSGF_DIALOGBOX = 0, MSGF_MENU = 2 };
@@ -111,7 +112,7 @@ enum : uint32_t {
   BS_PUSHBUTTON = 0, BS_DEFPUSHBUTTON = 1, BS_CHECKBOX = 2, BS_AUTOCHECKBOX = 3, BS_RADIOBUTTON = 4,
   BS_3STATE = 5, BS_AUTO3STATE = 6, BS_GROUPBOX = 7, BS_AUTORADIOBUTTON = 9, BS_OWNERDRAW = 0xB,
   BS_TYPEMASK = 0xF, BS_BITMAP = 0x80,
-  SS_LEFT = 0, SS_CENTER = 1, SS_RIGHT = 2, SS_ICON = 3, SS_TYPEMASK = 0x1F, SS_NOPREFIX = 0x80,
+  SS_LEFT = 0, SS_CENTER = 1, SS_RIGHT = 2, SS_ICON = 3, SS_TYPEMASK = 0x1F, SS_NOPREFIX = 0x80, SS_NOTIFY = 0x100,
   SS_SUNKEN = 0x1000,
   ES_LEFT = 0, ES_CENTER = 1, ES_RIGHT = 2, ES_MULTILINE = 4, ES_PASSWORD = 0x20,
   ES_AUTOHSCROLL = 0x80, ES_READONLY = 0x800, ES_NUMBER = 0x2000,
@@ -123,6 +124,10 @@ enum : uint32_t {
 enum : uint16_t {
   BN_CLICKED = 0, EN_SETFOCUS = 0x100, EN_KILLFOCUS = 0x200, EN_CHANGE = 0x300,
   LBN_SELCHANGE = 1, LBN_DBLCLK = 2, CBN_SELCHANGE = 1, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5,
+  // The layer's own: Enter, Escape or Del pressed in a combo box (its
+  // PressedKey); a non-zero answer takes the key.
+  CBN_KEYDOWN = 0x4A1,
+  STN_CLICKED = 0, STN_MOUSEENTER = 0x4A2, STN_MOUSELEAVE = 0x4A3,
 };
 
 // Results of dialogs and message boxes.
