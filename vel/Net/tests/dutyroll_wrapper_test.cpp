@@ -95,6 +95,26 @@ TEST_F(DutyShiftWrapperTest, TheRegisteredComponentAnswersTheDutyFilesNames) {
   EXPECT_EQ(duty.AddStations({{"Березино", 1000, 0, 0}}), 0);
 }
 
+TEST_F(DutyShiftWrapperTest, TheSamplesDutyFileNamesItsDispatcherAndBerezinosOfficer) {
+  Register();
+  // The sample's settings and duty file in a working folder of their own:
+  // the settings name the duty file by a path relative to it.
+  for (const char* name : {"ambrin.ini", "relief.dat", "ESN_rus.nam"})
+    fs::copy_file(fs::path(VEL_SAMPLE_DIR) / name, folder_ / name, fs::copy_options::overwrite_existing);
+  const fs::path cwd = fs::current_path();
+  fs::current_path(folder_.path());
+  ASSERT_TRUE(ProfileSetFile((folder_ / "ambrin.ini").string().c_str()));
+  CDutyrollEncapsulation duty(1);
+  ASSERT_EQ(duty.Init(), 0);
+  EXPECT_EQ(duty.InitDutyroll(), 0);
+  std::string dnc = "<none>", dsp = "<none>";
+  EXPECT_EQ(duty.GetCurrentDncWithInitials(dnc), S_OK);
+  EXPECT_EQ(duty.GetCurrentDspWithInitials(dsp, 12340), S_OK);
+  fs::current_path(cwd);
+  EXPECT_EQ(dnc, "Иванов П.С.");
+  EXPECT_EQ(dsp, "Сидорова А.П.");
+}
+
 TEST_F(DutyShiftWrapperTest, AMissingComponentOrDutyFileIsShownUnlessSilentAndLaterCallsAreLogged) {
   const struct {
     const char* what;
