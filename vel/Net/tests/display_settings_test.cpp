@@ -76,6 +76,9 @@ TEST_F(VelInfoSettings, ARegistryValueOfFourBytesNotZeroWinsOverTheSettingsFile)
 }
 
 TEST_F(VelInfoSettings, PrintingObjectNamesIsKeptAfterTheValueChanges) {
+  // The first answer of the process (an earlier test may have asked):
+  // read from settings of this test's own when it is asked now.
+  UseSettings("");
   const bool first = PrintObjNamesSetting();
   // Both places now say the other answer.
   const plat::RegValue other{plat::RegType::Dword, first ? std::string(4, '\0') : std::string("\x01\0\0\0", 4)};

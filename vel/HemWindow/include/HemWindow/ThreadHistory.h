@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Operator/UnitDialogBase.h"
+#include "Operator/TrainInfoWnd.h"
 #include "wl/rpcdialog.h"
 
 class THemGlobal;

@@ -20,11 +20,6 @@ bool g_serverLostShown = false;
 void (*g_serverLostExit)(int) = nullptr;
 bool g_applicationClosing = false;
 
-std::vector<TrainInfoWnd*>& TrainInfoWindows() {
-  static std::vector<TrainInfoWnd*> windows;
-  return windows;
-}
-
 }  // namespace
 
 // ------------------------------------------------------------ server lost
@@ -183,28 +178,3 @@ void TBase_PE_Dlg::StationRightsChanged() {
   if (!StationAllowed() && IsWindow()) PostMessage(wl::WM_CLOSE);
 }
 
-// ------------------------------------------------------------ TrainInfoWnd
-
-TrainInfoWnd::TrainInfoWnd(const std::string& trainText, int32_t kind) : trainText_(trainText), kind_(kind) {
-  TrainInfoWindows().push_back(this);
-}
-
-TrainInfoWnd::~TrainInfoWnd() {
-  std::vector<TrainInfoWnd*>& windows = TrainInfoWindows();
-  if (auto it = std::find(windows.begin(), windows.end(), this); it != windows.end()) windows.erase(it);
-}
-
-const std::vector<TrainInfoWnd*>& TrainInfoWnd::Windows() { return TrainInfoWindows(); }
-
-TrainInfoWnd* TrainInfoWnd::Find(const std::string& trainText, int32_t kind) {
-  for (TrainInfoWnd* w : TrainInfoWindows())
-    if (w->kind_ == kind && w->trainText_ == trainText) return w;
-  return nullptr;
-}
-
-bool TrainInfoWnd::ShowInOpenWindow(const std::string& trainText, int32_t kind, uint16_t threadId) {
-  TrainInfoWnd* open = Find(trainText, kind);
-  if (!open) return false;
-  open->ShowThread(threadId);
-  return true;
-}

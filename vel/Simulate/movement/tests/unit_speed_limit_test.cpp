@@ -173,9 +173,9 @@ TEST_F(UnitSpeedLimit, TheWarningsInForceUnderTheUnitLimitItAndTheirEndGivesItsS
   EXPECT_EQ(Limits(at), std::pair(80, -1));
 }
 
-// Procedure 81: the unit of a train warning takes its limit at once; an
-// address that is no unit's record, and a workstation without the model,
-// touch nothing.
+// Procedure 81 (which a train warning's entry runs): the unit of a train
+// warning takes its limit at once; an address that is no unit's record, and
+// a workstation without the model, touch nothing.
 TEST_F(UnitSpeedLimit, AnUpdateOfTheUnitTakesItsTrainWarningAtOnce) {
   StartLessonClock();
   const DbAddr at = Train(A("Ч2П"), 80);
@@ -186,7 +186,13 @@ TEST_F(UnitSpeedLimit, AnUpdateOfTheUnitTakesItsTrainWarningAtOnce) {
   train.Vpas = train.Vgr = train.Vels = 40;
   std::strcpy(train.IndexPE, "2001");
   ASSERT_TRUE(ApplyWarning(train, kWarningNew)) << WarningLastError();
-  EXPECT_EQ(Limits(at), std::pair(80, -1)) << "the entry alone leaves the unit";
+  EXPECT_EQ(Limits(at), std::pair(40, 80)) << "the entry gives its unit the limit at once";
+  {
+    // Released again, the unit takes its limit from the procedure below.
+    CPe unit(at);
+    ReleaseUnitSpeedLimit(unit);
+  }
+  ASSERT_EQ(Limits(at), std::pair(80, -1));
 
   SetExchangeMode(Exchange::Pupil);
   EXPECT_EQ(rpcpeUpdate(static_cast<int32_t>(at), 40), 0);
