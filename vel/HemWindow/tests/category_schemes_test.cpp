@@ -6,6 +6,7 @@
 
 #include "Hem/HemGlobal.h"
 #include "HemWindow/CategorySchemes.h"
+#include "category_registry.h"
 #include "hem_support.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
@@ -33,19 +34,9 @@ class CategorySchemeTest : public HemRegistryGameTest {
     HemRegistryGameTest::TearDown();
   }
   static std::string Sample(const char* name) { return std::string(VEL_SAMPLE_DIR) + "/" + name; }
-  static plat::RegKey Key(const std::string& path) {
-    plat::RegKey key;
-    EXPECT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, path, key), plat::RegOk);
-    return key;
-  }
-  static std::string Value(const std::string& path) {
-    plat::RegKey key;
-    std::string v;
-    if (plat::RegKey::Open(plat::RegHive::LocalMachine, path, key) != plat::RegOk) return "<no key>";
-    if (key.GetString(kCategoryFileValue, v) != plat::RegOk) return "<no value>";
-    return v;
-  }
-  static std::string SchemeKey(const std::string& name) { return std::string(kPriorityTrainsKey) + "\\" + name; }
+  static plat::RegKey Key(const std::string& path) { return CategoryRegistryKey(path); }
+  static std::string Value(const std::string& path) { return CategoryRegistryFile(path); }
+  static std::string SchemeKey(const std::string& name) { return CategorySchemeKey(name); }
 
   std::vector<wt::BoxRecord> boxes_;
   int answer_ = wl::IDYES;

@@ -9,6 +9,7 @@
 #include "HemWindow/CategorySchemes.h"
 #include "HemWindow/PriorCategories.h"
 #include "HemWindow/RatioCategoriesDialog.h"
+#include "category_registry.h"
 #include "hem_support.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
@@ -60,19 +61,9 @@ class CategoryDialogsTest : public HemRegistryGameTest {
     wt::SetMessageBoxHook(nullptr);
     HemRegistryGameTest::TearDown();
   }
-  static plat::RegKey Key(const std::string& path) {
-    plat::RegKey key;
-    EXPECT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, path, key), plat::RegOk);
-    return key;
-  }
-  static std::string Value(const std::string& path) {
-    plat::RegKey key;
-    std::string v;
-    if (plat::RegKey::Open(plat::RegHive::LocalMachine, path, key) != plat::RegOk) return "<no key>";
-    if (key.GetString(kCategoryFileValue, v) != plat::RegOk) return "<no value>";
-    return v;
-  }
-  static std::string ProfileKey(const std::string& name) { return std::string(kPriorityTrainsKey) + "\\" + name; }
+  static plat::RegKey Key(const std::string& path) { return CategoryRegistryKey(path); }
+  static std::string Value(const std::string& path) { return CategoryRegistryFile(path); }
+  static std::string ProfileKey(const std::string& name) { return CategorySchemeKey(name); }
   static int32_t FlagsOf(const TrainCategoryTable& t, uint32_t key) {
     const int32_t i = t.Find(key);
     return i < 0 ? -1 : t.rows[size_t(i)].flags;

@@ -72,6 +72,26 @@ StationItemFacts Facts(int32_t n, int32_t code) {
   return f;
 }
 
+// While it lives the working folder is `folder` and no printer is kept
+// (the prints without a printer become documents there); after it, the
+// folder before and no printer again.
+class OwnFolder {
+ public:
+  explicit OwnFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+    DeletePrinters();
+  }
+  ~OwnFolder() {
+    DeletePrinters();
+    std::filesystem::current_path(before_);
+  }
+  OwnFolder(const OwnFolder&) = delete;
+  OwnFolder& operator=(const OwnFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
 class MenuCommands : public FrameTest {
  protected:
   void SetUp() override {
@@ -136,16 +156,7 @@ class MenuCommands : public FrameTest {
 TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailable) {
   // Without a printer the print of the station goes to a document in the
   // working folder: the test's own.
-  const std::filesystem::path cwd = std::filesystem::current_path();
-  std::filesystem::current_path(folder_.path());
-  struct Back {
-    std::filesystem::path to;
-    ~Back() {
-      DeletePrinters();
-      std::filesystem::current_path(to);
-    }
-  } back{cwd};
-  DeletePrinters();
+  const OwnFolder own(folder_.path());
   SetExchangeMode(Exchange::Local);  // local simulation
   SetTeamMode(1);
   HEM_global().graphOn = true;
@@ -530,16 +541,7 @@ TEST_F(MenuCommands, TextReportsOpenInTheEditorWithAnArgumentVector) {
 
 TEST_F(MenuCommands, WithoutAPrinterThePagesGoToAPdfDocumentInTheWorkingFolder) {
   if (!wl::InstalledPrinters().empty()) GTEST_SKIP() << "a printer is installed here";
-  const std::filesystem::path before = std::filesystem::current_path();
-  std::filesystem::current_path(folder_.path());
-  struct Back {
-    std::filesystem::path to;
-    ~Back() {
-      DeletePrinters();
-      std::filesystem::current_path(to);
-    }
-  } back{before};
-  DeletePrinters();
+  const OwnFolder own(folder_.path());
   EXPECT_EQ(GetPrinterFor(4), nullptr);
   ASSERT_NE(GetPrinterFor(1), nullptr);
   EXPECT_EQ(GetPrinterFor(1)->FileName(), (folder_.path() / "applications-print.pdf").string());
