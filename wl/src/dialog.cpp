@@ -775,11 +775,14 @@ class ComboFocusNotice : public QObject {
       : QObject(owner), parent_(parent), self_(self), id_(id) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
     // The focus of the box itself; its edit field's and list's stay inside.
-    if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && watched == combo_) {
+    // By address, and a box half destroyed (its focus leaves it while its
+    // widget part ends) is no combo box any more: it tells nothing.
+    QComboBox* combo = watched == comboObject_ ? qobject_cast<QComboBox*>(watched) : nullptr;
+    if ((e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) && combo) {
       // The box's own list, a window of its own on some platforms, takes
       // the focus while it is open and gives it back when it closes.
       bool ownList = false;
-      if (e->type() == QEvent::FocusOut && combo_->view() && combo_->view()->isVisible()) {
+      if (e->type() == QEvent::FocusOut && combo->view() && combo->view()->isVisible()) {
         ownList = listHasFocus_ = true;
       } else if (e->type() == QEvent::FocusIn && listHasFocus_) {
         ownList = true;
@@ -798,20 +801,22 @@ class ComboFocusNotice : public QObject {
                           : k == Qt::Key_Escape                     ? VK_ESCAPE
                           : k == Qt::Key_Delete                     ? VK_DELETE
                                                                     : 0u;
-      if (vk && combo_) {
-        combo_->setProperty(kComboPressedKey, vk);
+      QComboBox* box = qobject_cast<QComboBox*>(comboObject_);
+      if (vk && box) {
+        box->setProperty(kComboPressedKey, vk);
         if (wl::SendMessage(parent_, WM_COMMAND, MakeWParam(id_, CBN_KEYDOWN), static_cast<LPARAM>(self_)) != 0)
           return true;
       }
     }
     return QObject::eventFilter(watched, e);
   }
-  void Watch(QComboBox* combo) { combo_ = combo; }
+  void Watch(QComboBox* combo) { comboObject_ = combo; }
 
  private:
   THandle parent_, self_;
   uint16_t id_;
-  QPointer<QComboBox> combo_;
+  // The box the filter watches: its owner, so the filter ends with it.
+  QObject* comboObject_ = nullptr;
   bool listHasFocus_ = false;
 };
 }  // namespace

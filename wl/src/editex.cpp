@@ -76,11 +76,14 @@ class EditExInput : public QObject {
       : QObject(edit),
         handle_(owner->GetHandle()),
         edit_(edit),
+        editObject_(edit),
         notifyParent_(owner->FocusNotify() && owner->GetParent() ? owner->GetParent()->GetHandle() : kNoHandle),
         id_(static_cast<uint16_t>(owner->GetId())) {}
 
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (watched != edit_) return false;
+    // By address: the edit may be half destroyed here (its focus leaves it
+    // while its widget part ends), and no longer a line edit.
+    if (watched != editObject_) return false;
     switch (e->type()) {
       case QEvent::KeyPress: return Key(static_cast<QKeyEvent*>(e));
       case QEvent::FocusIn: {
@@ -139,6 +142,9 @@ class EditExInput : public QObject {
 
   THandle handle_;
   QPointer<QLineEdit> edit_;
+  // The edit as the object the filter watches; the filter is its child and
+  // ends with it.
+  const QObject* editObject_;
   THandle notifyParent_;
   uint16_t id_;
 };

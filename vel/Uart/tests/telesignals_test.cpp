@@ -13,6 +13,7 @@
 
 #include "Uart/ChannelExchange.h"
 #include "Uart/DcNeva.h"
+#include "qzlib/Packed.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
 #include "qzlib/trace.h"
@@ -469,7 +470,7 @@ TEST_F(LogicFundTest, PairsInTheOperandOrderRangeRecordsAndSpecialPartners) {
   LgFundBuildIndex(f);
   const std::vector<LgRecord> ranges = LgFundRangeRecords(f);
   ASSERT_EQ(ranges.size(), 1u);
-  EXPECT_EQ(ranges[0].result, 5);
+  EXPECT_EQ(qz::Value(ranges[0].result), 5);
   uint16_t object = 0;
   int shift = 0;
   EXPECT_EQ(UartSpecialOperandObject(1, 4, object, shift, f), 1) << "the range record is passed over";

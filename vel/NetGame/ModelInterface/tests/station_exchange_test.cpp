@@ -1067,7 +1067,7 @@ TEST_F(StationExchange, APupilsWarningIsEnteredOnTheServersRoadOnlyAtItsOwnStati
   station.Type = 1;
   station.EsrOne = kBerezino;
   station.DistanceFrom = static_cast<int32_t>(FindObjectRecordByName(std::string("1") + '\x01'));
-  ASSERT_NE(station.DistanceFrom, 0);
+  ASSERT_NE(qz::Value(station.DistanceFrom), 0);
   station.Vpas = station.Vgr = station.Vels = 25;
   station.TimeStart = 1000;
   station.TimeEnd = 100000;
