@@ -145,6 +145,8 @@ HemThread* GraphMarkThread(uint16_t id) {
   return index >= 0 ? g.vReal.At(index) : nullptr;
 }
 
+// The movement's update of a unit (procedure 81), installed once by the
+// program's start: a way to reach the layer above, not a game's state.
 TrainWarningUnitUpdate g_unitUpdate = nullptr;
 
 // Step 7 of an application: a speed warning or a track-work window turns

@@ -66,6 +66,8 @@ int32_t HemWarningNumberOfPe(int32_t pe) {
 }
 
 namespace {
+// The warnings' services the program's start installs once (the table
+// lives in the game; these are only the ways to reach it from below).
 HemWarningStore g_store;
 }  // namespace
 

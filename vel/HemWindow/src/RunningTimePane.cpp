@@ -26,12 +26,12 @@ bool SpanLevel(const HemStationRow& r) { return r.SecondESR != 0 || r.FirstESR =
 
 bool SameSpan(int32_t a, int32_t b, int32_t x, int32_t y) { return (a == x && b == y) || (a == y && b == x); }
 
-wl::TFont FontOfSize(const HemFontSpec* spec, int numerator, int denominator) {
+wl::TFont FontOfSize(const HemFontSpec* font, int numerator, int denominator) {
   wl::TFont f;
-  const int size = spec && spec->size > 0 ? spec->size : 12;
+  const int size = font && font->size > 0 ? font->size : 12;
   f.height = -(size * numerator / denominator);
-  f.weight = spec && spec->bold ? wl::FW_BOLD : wl::FW_NORMAL;
-  f.italic = spec && spec->italic;
+  f.weight = font && font->bold ? wl::FW_BOLD : wl::FW_NORMAL;
+  f.italic = font && font->italic;
   return f;
 }
 
@@ -139,11 +139,11 @@ PVXWindow::PVXWindow(THemGlobal& graph, wl::TWindow* parent, wl::TModule* module
 void PVXWindow::MakeFonts() {
   const int item = HemColorFontTable::FindItem(kFontItem);
   for (int v = 0; v < 2; ++v) {
-    const HemFontSpec* spec =
+    const HemFontSpec* font =
         item >= 0 ? HemColors().Font(item, v == 0 ? HemColorFontTable::Screen : HemColorFontTable::Printer) : nullptr;
-    fonts_[v][PvxText::Full] = FontOfSize(spec, 1, 1);
-    fonts_[v][PvxText::FourFifths] = FontOfSize(spec, 4, 5);
-    fonts_[v][PvxText::SevenEighths] = FontOfSize(spec, 7, 8);
+    fonts_[v][PvxText::Full] = FontOfSize(font, 1, 1);
+    fonts_[v][PvxText::FourFifths] = FontOfSize(font, 4, 5);
+    fonts_[v][PvxText::SevenEighths] = FontOfSize(font, 7, 8);
   }
 }
 
