@@ -421,6 +421,10 @@ void LoadAll() {
   if (SimulationOrClientStep()) {
     LoadingStep step("Моделирование");
     SimulationLoadingStep(ExchangeStep() == &SimulationStep);
+    // The simulation's start re-applies the speed warnings of the default
+    // warnings file; a workstation that does not simulate reloads them
+    // after the telesignal polling instead (below).
+    if (ExchangeStep() == &SimulationStep) WarningsReloadFromLog();
   }
   {
     LoadingStep step("Звуки событий");
