@@ -2,7 +2,9 @@
 #include "Hem/HemSpanNumbers.h"
 
 #include <algorithm>
+#include <span>
 
+#include "Hem/HemDraw.h"
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -16,12 +18,6 @@ constexpr int kOddColumn = 1;
 constexpr int kEvenColumn = 2;
 constexpr size_t kNameChars = 16;
 constexpr int kCharWidth = 7;
-
-bool Contains(const std::vector<std::pair<int32_t, int32_t>>& pairs, size_t from, size_t to, int32_t a, int32_t b) {
-  for (size_t i = from; i < to && i < pairs.size(); ++i)
-    if ((pairs[i].first == a && pairs[i].second == b) || (pairs[i].first == b && pairs[i].second == a)) return true;
-  return false;
-}
 
 // The first `limit` characters of a UTF-8 text.
 std::string CutUtf8(const std::string& text, size_t limit) {
@@ -74,10 +70,11 @@ void CChooseThNumPeregon::SetupWindow() {
 
 void CChooseThNumPeregon::Fill() {
   // Even pairs first, then the odd ones (THemGlobal::directionPairs).
-  const size_t split = static_cast<size_t>(std::clamp<int32_t>(g_.evenPairCount, 0, int32_t(g_.directionPairs.size())));
+  const std::span<const std::pair<int32_t, int32_t>> pairs(g_.directionPairs);
+  const size_t split = static_cast<size_t>(std::clamp<int32_t>(g_.evenPairCount, 0, int32_t(pairs.size())));
   for (Span& s : spans_) {
-    s.odd = Contains(g_.directionPairs, split, g_.directionPairs.size(), s.first, s.second) ? 3 : 0;
-    s.even = Contains(g_.directionPairs, 0, split, s.first, s.second) ? 3 : 0;
+    s.odd = SpanListContains(pairs.subspan(split), s.first, s.second) ? 3 : 0;
+    s.even = SpanListContains(pairs.first(split), s.first, s.second) ? 3 : 0;
   }
   if (!list_->IsWindow()) return;
   list_->DeleteAllItems();
