@@ -5,9 +5,11 @@
 #include <span>
 
 #include "Hem/HemDraw.h"
+#include "Hem/HemProperties.h"
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/langpack.h"
 #include "wl/listview.h"
 
 namespace {
@@ -64,6 +66,10 @@ CChooseThNumPeregon::~CChooseThNumPeregon() = default;
 void CChooseThNumPeregon::SetupWindow() {
   TRpcDialog::SetupWindow();
   list_->SetMultipleSelection(true);
+  // The cells show the check strip's images; without the strip, a sign.
+  if (const wl::TModule* m = LanguageModule(); m && m->Pack())
+    images_ = list_->SetImageStrip(m->Pack()->BitmapPath(kHemCheckImages), kHemCheckImageWidth,
+                                   kHemCheckImageMask) >= 4;
   Fill();
   KeepOnScreen();
 }
@@ -97,7 +103,11 @@ void CChooseThNumPeregon::Fill() {
 void CChooseThNumPeregon::ShowCell(int row, int column) {
   if (row < 0 || row >= static_cast<int>(spans_.size()) || !list_->IsWindow()) return;
   const Span& s = spans_[size_t(row)];
-  list_->SetItemText(row, column, CellText(column == kOddColumn ? s.odd : s.even));
+  const int image = column == kOddColumn ? s.odd : s.even;
+  if (images_)
+    list_->SetSubItemImage(row, column, image);
+  else
+    list_->SetItemText(row, column, CellText(image));
 }
 
 void CChooseThNumPeregon::ToggleCell(int row, int column) {
