@@ -765,6 +765,31 @@ TEST_F(AccountCategories, AClickTogglesOnlyOnTheCheckImageADoubleClickAnywhere) 
 
 using SpanNumbers = HemPropertiesTest;
 
+// Stations without a span between them give an empty list, and OK leaves
+// the settings file as it was.
+TEST_F(SpanNumbers, AGraphWithoutSpansShowsAnEmptyList) {
+  UseSettings("[ГИД]\r\nНомераЧетных=12340-12350\r\n");
+  THemGlobal& g = HEM_global();
+  HemStationRow a, b;
+  a.FirstESR = 12340;
+  b.FirstESR = 12350;
+  g.stationRows = {a, b};
+  g.LoadDirectionPairs();
+  const std::string before = Ini();
+  int rows = -1;
+  Run(kHemPageShow, [&](wl::TPropertySheet& s) {
+    wt::SetModalHook([&](wl::TWindow& w) {
+      auto* list = dynamic_cast<wl::TListView*>(wt::FindControl(w, 101));
+      ASSERT_NE(list, nullptr);
+      rows = list->GetItemCount();
+      EXPECT_TRUE(wt::Click(w, 901));
+    });
+    EXPECT_TRUE(wt::Click(Page<THemShowProperties>(s), 908));
+  });
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(Ini(), before);
+}
+
 TEST_F(SpanNumbers, Button908ChoosesTheSpansThatCarryTheNumbers) {
   UseSettings("[ГИД]\r\nНомераЧетных=12340-12350\r\nНомераНечетных=\r\n");
   THemGlobal& g = HEM_global();
