@@ -87,10 +87,16 @@ constexpr const char* kCheckBoxes = "wlCheckBoxes";
 
 // Shows the item's image from the list's small images (none when the
 // index has no image).
+// A cell of another column shows one only when it was given an image.
 void ShowImage(QTreeWidget* t, QTreeWidgetItem* item) {
   const QList<QIcon> images = t->property(kSmallImages).value<QList<QIcon>>();
-  const int image = item->data(0, kImageRole).toInt();
-  item->setData(0, Qt::DecorationRole, image >= 0 && image < images.size() ? QVariant(images[image]) : QVariant());
+  for (int column = 0; column < t->columnCount(); ++column) {
+    const QVariant given = item->data(column, kImageRole);
+    if (column > 0 && !given.isValid()) continue;
+    const int image = given.toInt();
+    item->setData(column, Qt::DecorationRole,
+                  image >= 0 && image < images.size() ? QVariant(images[image]) : QVariant());
+  }
 }
 QSlider* Slider(const TWindow* w) { return qobject_cast<QSlider*>(w->Impl()->widget.data()); }
 
@@ -294,6 +300,23 @@ int TListView::GetItemImage(int item) const {
   QTreeWidget* t = Tree(this);
   QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
   return i ? i->data(0, kImageRole).toInt() : -1;
+}
+
+bool TListView::SetSubItemImage(int item, int column, int image) {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  if (!i || column < 0 || column >= t->columnCount()) return false;
+  i->setData(column, kImageRole, image);
+  ShowImage(t, i);
+  return true;
+}
+
+int TListView::GetSubItemImage(int item, int column) const {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  if (!i || column < 0 || column >= t->columnCount()) return -1;
+  const QVariant given = i->data(column, kImageRole);
+  return given.isValid() ? given.toInt() : -1;
 }
 
 bool TListView::SetItemData(int item, intptr_t data) {

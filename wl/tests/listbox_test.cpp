@@ -156,4 +156,36 @@ TEST(ListViewTest, AnImageStripIsCutIntoImagesWithTheMaskColourSeeThrough) {
   EXPECT_EQ(rows->SetImageStrip(strip, 0, 0xFF00FF), 0);
 }
 
+// A cell of another column shows an image only once it is given one; the
+// row's own image stays in column 0; a cell outside the list has none.
+TEST(ListViewTest, ACellShowsTheImageItWasGiven) {
+  const std::string strip = wltest::ScreenshotPath("cell_strip.png");
+  QImage picture(28, 14, QImage::Format_RGB32);
+  picture.fill(QColor(255, 0, 255));
+  for (int y = 2; y < 12; ++y)
+    for (int x = 2; x < 12; ++x) picture.setPixelColor(14 + x, y, QColor(0, 0, 255));
+  ASSERT_TRUE(picture.save(QString::fromStdString(strip)));
+  TWindow parent(nullptr, "cells");
+  parent.Attr.W = 200;
+  parent.Attr.H = 120;
+  auto* rows = new TListView(&parent, 10, 0, 0, 200, 120);
+  ASSERT_TRUE(parent.Create());
+  rows->InsertColumn(0, "a", 60);
+  rows->InsertColumn(1, "b", 60);
+  rows->InsertItem(-1, "row", 0);
+  ASSERT_EQ(rows->SetImageStrip(strip, 14, 0xFF00FF), 2);
+  const std::string shot = wltest::ScreenshotPath("cell_images.png");
+  EXPECT_EQ(rows->GetSubItemImage(0, 1), -1);
+  ASSERT_TRUE(wt::SaveScreenshot(*rows, shot));
+  EXPECT_FALSE(Holds(shot, Rgb(0, 0, 255))) << "no image in column 1 before one is given";
+  EXPECT_TRUE(rows->SetSubItemImage(0, 1, 1));
+  EXPECT_EQ(rows->GetSubItemImage(0, 1), 1);
+  EXPECT_EQ(rows->GetItemImage(0), 0);
+  ASSERT_TRUE(wt::SaveScreenshot(*rows, shot));
+  EXPECT_TRUE(Holds(shot, Rgb(0, 0, 255)));
+  EXPECT_FALSE(rows->SetSubItemImage(0, 2, 1));
+  EXPECT_FALSE(rows->SetSubItemImage(1, 1, 1));
+  EXPECT_EQ(rows->GetSubItemImage(1, 1), -1);
+}
+
 }  // namespace

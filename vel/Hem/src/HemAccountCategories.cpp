@@ -48,7 +48,7 @@ void TAccountCategories::FillList() {
     if (row.low == 0) continue;
     Item item;
     item.key = row.Key();
-    item.image = g_.IsAccountingCategoryKey(item.key) ? kImageCounted : kImageNotCounted;
+    item.image = InAccounting(item.key) ? kImageCounted : kImageNotCounted;
     char range[32];
     std::snprintf(range, sizeof range, "%d-%d", int(row.low), int(row.high));
     const std::string name = plat::ToUtf8(row.name);
@@ -71,17 +71,28 @@ void TAccountCategories::Toggle(int item) {
   MarkModified();
 }
 
+bool TAccountCategories::InAccounting(uint32_t key) const {
+  const std::vector<uint32_t>& list = g_.AccountingCategories();
+  return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+void TAccountCategories::OnClick(int row, int x) {
+  if (x >= 0 && x <= kCheckImageEdge) Toggle(row);
+}
+
+void TAccountCategories::OnDblClick(int row) { Toggle(row); }
+
+int TAccountCategories::OnKeyDown(int key) {
+  if (key != ' ' || !list_->IsWindow() || list_->GetSelectedCount() != 1) return 0;
+  Toggle(list_->GetSelectedIndex());
+  return 1;
+}
+
 wl::LRESULT TAccountCategories::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
   if (static_cast<int>(id) == kList && control != wl::kNoHandle) {
-    if (notifyCode == wl::LVN_DBLCLK) {
-      Toggle(list_->ClickedRow());
-    } else if (notifyCode == wl::LVN_CLICK) {
-      if (list_->ClickedX() >= 0 && list_->ClickedX() <= kCheckImageEdge) Toggle(list_->ClickedRow());
-    } else if (notifyCode == wl::LVN_KEYDOWN) {
-      if (list_->PressedKey() != ' ' || list_->GetSelectedCount() != 1) return 0;
-      Toggle(list_->GetSelectedIndex());
-      return 1;
-    }
+    if (notifyCode == wl::LVN_DBLCLK) OnDblClick(list_->ClickedRow());
+    if (notifyCode == wl::LVN_CLICK) OnClick(list_->ClickedRow(), list_->ClickedX());
+    if (notifyCode == wl::LVN_KEYDOWN) return OnKeyDown(list_->PressedKey());
     return 0;
   }
   return HemSheetPage::EvCommand(id, control, notifyCode);

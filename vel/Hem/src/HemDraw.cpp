@@ -13,6 +13,7 @@
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemMarkTable.h"
+#include "Hem/HemTextDrawer.h"
 #include "Hem/HemWarnings.h"
 #include "qzlib/Packed.h"
 #include "wl/lang.h"
@@ -430,11 +431,8 @@ struct Builder {
         if (!IsSpanRowOf(i, m.e->ESR, m.e->Park)) continue;
         y = r.y + HemSpaceFromFirst(*m.e, r, r.height);
       }
-      HemImageElement button = HemImageElement::Button(m.x, y, type.background, HIE_BUTTON);
-      button.fillColor = type.text;
       const std::string_view label(type.label, strnlen(type.label, sizeof type.label));
-      HemButtonSetLabel(button, label, kDigitWidth * int(label.size()), kDigitHeight);
-      image.push_back(button);
+      image.push_back(HemMarkButton({m.x, y}, type.background, type.text, label));
     }
   }
 
@@ -797,6 +795,12 @@ HemImage HemBuildThreadImage(const THemGlobal& g, const HemGraphGeometry& geomet
   return image;
 }
 
+bool SpanListContains(std::span<const std::pair<int32_t, int32_t>> list, int32_t a, int32_t b) {
+  for (const auto& [first, second] : list)
+    if ((first == a && second == b) || (first == b && second == a)) return true;
+  return false;
+}
+
 HemPrintState HemCurrentPrintState(const HemColorFontTable& colors) {
   HemPrintState s;
   s.layout = wl::PrintLayout();
@@ -968,6 +972,7 @@ void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
   paint.penScale = print ? model.print.widthFactor : 1;
   paint.background = ItemColor(model.colors, "Фон окна графика");
   paint.highlight = highlight;
+  HemTextDrawer drawer(dc, HemTextDrawer::kButtonMode, HemMarkLabelFont(), paint.numberFont, paint);
   // The first thread of the vector ends on top.
   for (auto it = threads.rbegin(); it != threads.rend(); ++it) {
     if (!rule.Paints(it->flags)) continue;
@@ -977,11 +982,7 @@ void DrawVector(wl::TDC& dc, const HemDrawModel& model, const wl::TRect& update,
     for (const HemImageElement& e : it->image) {
       const wl::TRect b = HemElementBounds(e);
       if (!((b & update).Width() > 0 || (b.Width() <= 1 && b.left >= update.left && b.left < update.right))) continue;
-      const uint32_t color = highlighted ? highlight : ownColors ? shown(e.color) : dim;
-      paint.color = color;
-      dc.SelectObject(wl::TPen(color, std::max(1, int(e.scale) * paint.penScale)));
-      dc.SetTextColor(color);
-      HemDrawElement(dc, e, paint);
+      drawer.Draw(e, highlighted ? highlight : ownColors ? shown(e.color) : dim);
     }
   }
 }

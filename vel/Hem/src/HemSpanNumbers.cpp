@@ -2,10 +2,14 @@
 #include "Hem/HemSpanNumbers.h"
 
 #include <algorithm>
+#include <span>
 
+#include "Hem/HemDraw.h"
+#include "Hem/HemProperties.h"
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
+#include "wl/langpack.h"
 #include "wl/listview.h"
 
 namespace {
@@ -16,12 +20,6 @@ constexpr int kOddColumn = 1;
 constexpr int kEvenColumn = 2;
 constexpr size_t kNameChars = 16;
 constexpr int kCharWidth = 7;
-
-bool Contains(const std::vector<std::pair<int32_t, int32_t>>& pairs, size_t from, size_t to, int32_t a, int32_t b) {
-  for (size_t i = from; i < to && i < pairs.size(); ++i)
-    if ((pairs[i].first == a && pairs[i].second == b) || (pairs[i].first == b && pairs[i].second == a)) return true;
-  return false;
-}
 
 // The first `limit` characters of a UTF-8 text.
 std::string CutUtf8(const std::string& text, size_t limit) {
@@ -68,16 +66,21 @@ CChooseThNumPeregon::~CChooseThNumPeregon() = default;
 void CChooseThNumPeregon::SetupWindow() {
   TRpcDialog::SetupWindow();
   list_->SetMultipleSelection(true);
+  // The cells show the check strip's images; without the strip, a sign.
+  if (const wl::TModule* m = LanguageModule(); m && m->Pack())
+    images_ = list_->SetImageStrip(m->Pack()->BitmapPath(kHemCheckImages), kHemCheckImageWidth,
+                                   kHemCheckImageMask) >= 4;
   Fill();
   KeepOnScreen();
 }
 
 void CChooseThNumPeregon::Fill() {
   // Even pairs first, then the odd ones (THemGlobal::directionPairs).
-  const size_t split = static_cast<size_t>(std::clamp<int32_t>(g_.evenPairCount, 0, int32_t(g_.directionPairs.size())));
+  const std::span<const std::pair<int32_t, int32_t>> pairs(g_.directionPairs);
+  const size_t split = static_cast<size_t>(std::clamp<int32_t>(g_.evenPairCount, 0, int32_t(pairs.size())));
   for (Span& s : spans_) {
-    s.odd = Contains(g_.directionPairs, split, g_.directionPairs.size(), s.first, s.second) ? 3 : 0;
-    s.even = Contains(g_.directionPairs, 0, split, s.first, s.second) ? 3 : 0;
+    s.odd = SpanListContains(pairs.subspan(split), s.first, s.second) ? 3 : 0;
+    s.even = SpanListContains(pairs.first(split), s.first, s.second) ? 3 : 0;
   }
   if (!list_->IsWindow()) return;
   list_->DeleteAllItems();
@@ -100,7 +103,11 @@ void CChooseThNumPeregon::Fill() {
 void CChooseThNumPeregon::ShowCell(int row, int column) {
   if (row < 0 || row >= static_cast<int>(spans_.size()) || !list_->IsWindow()) return;
   const Span& s = spans_[size_t(row)];
-  list_->SetItemText(row, column, CellText(column == kOddColumn ? s.odd : s.even));
+  const int image = column == kOddColumn ? s.odd : s.even;
+  if (images_)
+    list_->SetSubItemImage(row, column, image);
+  else
+    list_->SetItemText(row, column, CellText(image));
 }
 
 void CChooseThNumPeregon::ToggleCell(int row, int column) {

@@ -765,6 +765,31 @@ TEST_F(AccountCategories, AClickTogglesOnlyOnTheCheckImageADoubleClickAnywhere) 
 
 using SpanNumbers = HemPropertiesTest;
 
+// Stations without a span between them give an empty list, and OK leaves
+// the settings file as it was.
+TEST_F(SpanNumbers, AGraphWithoutSpansShowsAnEmptyList) {
+  UseSettings("[ГИД]\r\nНомераЧетных=12340-12350\r\n");
+  THemGlobal& g = HEM_global();
+  HemStationRow a, b;
+  a.FirstESR = 12340;
+  b.FirstESR = 12350;
+  g.stationRows = {a, b};
+  g.LoadDirectionPairs();
+  const std::string before = Ini();
+  int rows = -1;
+  Run(kHemPageShow, [&](wl::TPropertySheet& s) {
+    wt::SetModalHook([&](wl::TWindow& w) {
+      auto* list = dynamic_cast<wl::TListView*>(wt::FindControl(w, 101));
+      ASSERT_NE(list, nullptr);
+      rows = list->GetItemCount();
+      EXPECT_TRUE(wt::Click(w, 901));
+    });
+    EXPECT_TRUE(wt::Click(Page<THemShowProperties>(s), 908));
+  });
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(Ini(), before);
+}
+
 TEST_F(SpanNumbers, Button908ChoosesTheSpansThatCarryTheNumbers) {
   UseSettings("[ГИД]\r\nНомераЧетных=12340-12350\r\nНомераНечетных=\r\n");
   THemGlobal& g = HEM_global();
@@ -781,6 +806,7 @@ TEST_F(SpanNumbers, Button908ChoosesTheSpansThatCarryTheNumbers) {
   struct Seen {
     std::vector<std::string> rows;
     int odd = -1, even = -1;
+    int oddCell = -1, evenCell = -1;  // the images the list shows
   } seen;
   const auto openDialog = [&](std::function<void(CChooseThNumPeregon&)> act) {
     Run(kHemPageShow, [&](wl::TPropertySheet& s) {
@@ -794,6 +820,8 @@ TEST_F(SpanNumbers, Button908ChoosesTheSpansThatCarryTheNumbers) {
         for (int i = 0; i < list->GetItemCount(); ++i) seen.rows.push_back(list->GetItemText(i, 0));
         seen.odd = d->Spans().empty() ? -1 : d->Spans()[0].odd;
         seen.even = d->Spans().empty() ? -1 : d->Spans()[0].even;
+        seen.oddCell = list->GetSubItemImage(0, 1);
+        seen.evenCell = list->GetSubItemImage(0, 2);
         act(*d);
       });
       EXPECT_TRUE(wt::Click(page, 908));
@@ -805,15 +833,23 @@ TEST_F(SpanNumbers, Button908ChoosesTheSpansThatCarryTheNumbers) {
       << "one row per span, names cut to 16 characters";
   EXPECT_EQ(seen.even, 3);
   EXPECT_EQ(seen.odd, 0);
+  EXPECT_EQ(seen.evenCell, 3) << "the cells show the check strip's images";
+  EXPECT_EQ(seen.oddCell, 0);
   EXPECT_EQ(Ini(), before) << "OK without a toggle writes nothing";
   // The odd numbers switched on, the even ones toggled twice: both lists
   // are written, the even one as it was.
-  openDialog([](CChooseThNumPeregon& d) {
+  int oddToggled = -1, evenTwice = -1;
+  openDialog([&](CChooseThNumPeregon& d) {
     d.ToggleCell(0, 1);
     d.ToggleCell(0, 2);
     d.ToggleCell(0, 2);
+    auto* list = dynamic_cast<wl::TListView*>(wt::FindControl(d, 101));
+    oddToggled = list->GetSubItemImage(0, 1);
+    evenTwice = list->GetSubItemImage(0, 2);
     EXPECT_TRUE(wt::Click(d, 901));
   });
+  EXPECT_EQ(oddToggled, 1) << "in the list, changed";
+  EXPECT_EQ(evenTwice, 3) << "back to its first image";
   char odd[64] = {}, even[64] = {};
   ProfileReadString("ГИД", "НомераНечетных", "", odd, sizeof odd);
   ProfileReadString("ГИД", "НомераЧетных", "", even, sizeof even);

@@ -15,6 +15,7 @@
 #include "HemWindow/IdentifyDialog.h"
 #include "Net/HemNetState.h"
 #include "Se/StationIdentity.h"
+#include "platform/registry.h"
 #include "vel/CommandIds.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
@@ -144,8 +145,13 @@ DEFINE_RESPONSE_TABLE1(TEditEventDialog, TRpcDialog,
   wl::EvChildNotify(kParks, kCbnDblClk, &TEditEventDialog::CmNothing))
 
 TEditEventDialog::TEditEventDialog(wl::TWindow* parent, THemGlobal& graph, uint16_t thId, const HemEvent& event,
-                                   unsigned resId, wl::TModule* module)
-    : TRpcDialog(parent, wl::TResId(resId), module), graph_(graph), thId_(thId), event_(event) {
+                                   unsigned resId, wl::TModule* module, bool rememberPlace)
+    : TRpcDialog(parent, wl::TResId(resId), module),
+      TRegPosSaveWindow("\\HEM\\EventEditWindow"),
+      graph_(graph),
+      thId_(thId),
+      event_(event),
+      rememberPlace_(rememberPlace) {
   hours_ = new wl::TEdit(this, kHours, 3);
   hours_->SetValidator(new wl::TRangeValidatorRus(0, 23));
   minutes_ = new wl::TEdit(this, kMinutes, 3);
@@ -166,7 +172,25 @@ TEditEventDialog::~TEditEventDialog() {
 void TEditEventDialog::SetupWindow() {
   TRpcDialog::SetupWindow();
   LoadEvent();
+  // A kept placement puts the dialog where it was closed; without one it
+  // comes up on the desktop by the pointer.
+  if (rememberPlace_ && HasKeptPlace()) {
+    TRegPosSaveWindow::SetupWindow();
+    return;
+  }
   KeepOnScreen();
+}
+
+bool TEditEventDialog::HasKeptPlace() const {
+  plat::RegKey key;
+  uint32_t x = 0;
+  return plat::RegKey::Open(plat::RegHive::LocalMachine, KeyPath(), key) == plat::RegOk &&
+         key.GetDword("Pos.X", x) == plat::RegOk;
+}
+
+void TEditEventDialog::Destroy(int retVal) {
+  if (rememberPlace_) TRegPosSaveWindow::Destroy(retVal);
+  TRpcDialog::Destroy(retVal);
 }
 
 std::string TEditEventDialog::GroupCaption() const {

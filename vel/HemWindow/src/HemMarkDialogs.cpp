@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "Hem/HemTextDrawer.h"
 #include "qzlib/error.h"
 #include "wl/colorbutton.h"
 #include "wl/colorpopup.h"
@@ -60,8 +61,9 @@ wl::LRESULT TMarkTypeChoiceDlg::EvCommand(unsigned id, wl::THandle control, unsi
 // ---- the mark set-up ---------------------------------------------------------------
 
 namespace {
-constexpr int kOk = 901, kCancel = 902, kTypes = 101, kLabel = 102, kBackground = 103, kText = 104;
+constexpr int kOk = 901, kCancel = 902, kTypes = 101, kLabel = 102, kBackground = 103, kText = 104, kSample = 105;
 constexpr unsigned kLabelLimit = 5;
+constexpr uint32_t kNoColour = 0xFFFFFFFFu;
 }  // namespace
 
 DEFINE_RESPONSE_TABLE1(TMarkSetupDlg, TRpcDialog,
@@ -81,6 +83,7 @@ TMarkSetupDlg::TMarkSetupDlg(wl::TWindow* parent, HemMarkTable& table, unsigned 
   label_ = new wl::TEdit(this, kLabel, kLabelLimit);
   background_ = new wl::ColorButton(this, kBackground);
   text_ = new wl::ColorButton(this, kText);
+  sample_ = new wl::TStatic(this, kSample);
 }
 
 void TMarkSetupDlg::SetupWindow() {
@@ -107,12 +110,14 @@ void TMarkSetupDlg::TypeChosen() {
   const wl::TColor buttonText = wl::GetSysColor(wl::COLOR_BTNTEXT);
   background_->SetColors(ScreenColour(e->background), buttonText);
   text_->SetColors(ScreenColour(e->text), buttonText);
+  RepaintSample();
 }
 
 void TMarkSetupDlg::LabelChanged() {
   if (loading_ || !label_->IsWindow()) return;
   // An empty edit keeps the label the type had.
   table_.SetLabel(current_, label_->GetText().c_str());
+  RepaintSample();
 }
 
 void TMarkSetupDlg::ChooseColour(wl::ColorButton* button) {
@@ -133,6 +138,35 @@ void TMarkSetupDlg::TakeColour(wl::TColor c) {
   if (!e || !remembered_) return;
   remembered_->SetColors(c, wl::GetSysColor(wl::COLOR_BTNTEXT));
   (remembered_ == background_ ? e->background : e->text) = c;
+  RepaintSample();
+}
+
+wl::TRect TMarkSetupDlg::SampleRect() const {
+  if (!IsWindow() || !sample_->IsWindow()) return {};
+  const wl::TRect r = sample_->GetWindowRect();
+  const wl::TPoint a = ScreenToClient({r.left, r.top});
+  return {a.x, a.y, a.x + r.Width(), a.y + r.Height()};
+}
+
+void TMarkSetupDlg::RepaintSample() {
+  const wl::TRect r = SampleRect();
+  if (!r.IsEmpty()) InvalidateRect(r, false);
+}
+
+void TMarkSetupDlg::Paint(wl::TDC& dc, bool erase, wl::TRect& rect) {
+  TRpcDialog::Paint(dc, erase, rect);
+  const wl::TRect r = SampleRect();
+  const HemMarkEntry* e = table_.Entry(current_);
+  if (r.IsEmpty() || !e) return;
+  // The static's own background, without an outline.
+  dc.FillRect(r, wl::TBrush(wl::GetSysColor(wl::COLOR_BTNFACE)));
+  // No colour erases here: a face of the dialog's own colour still shows.
+  HemPaintContext paint;
+  paint.background = kNoColour;
+  paint.highlight = kNoColour;
+  HemTextDrawer drawer(dc, HemTextDrawer::kButtonMode, HemMarkLabelFont(), paint.numberFont, paint);
+  drawer.DrawMarkButton({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, ScreenColour(e->background),
+                        ScreenColour(e->text), std::string(e->label, strnlen(e->label, sizeof e->label)));
 }
 
 wl::LRESULT TMarkSetupDlg::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {

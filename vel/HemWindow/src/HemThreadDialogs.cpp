@@ -86,8 +86,9 @@ void TCommentDialog::SetupWindow() {
   text_->SetText(WarningHasComment(record_) ? WarningCommentText(record_).c_str() : "");
   shown_->SetCheck((record_.Flags & kWarningTextShown) ? wl::TCheckBox::BF_CHECKED : wl::TCheckBox::BF_UNCHECKED);
   text_->SetFocus();
-  // Only a record whose place this workstation may handle takes a text.
-  const bool editable = WarningWithinRights(record_);
+  // Only a record whose warning is in force at a place of the polygon takes
+  // a text, and only where this workstation may handle that place.
+  const bool editable = WarningIsActiveOnSpan(record_) && WarningWithinRights(record_);
   text_->EnableWindow(editable);
   shown_->EnableWindow(editable);
 }

@@ -5,6 +5,7 @@
 #include "HemWindow/HemEventEdit.h"
 #include "Net/HemNetState.h"
 #include "hem_support.h"
+#include "platform/registry.h"
 #include "vel/CommandIds.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
@@ -212,6 +213,55 @@ TEST_F(EventEditDialog, TheCaptionNamesTheKindAndPlaceWithinItsLength) {
   EXPECT_LE(caption.size(), 49u);
   EXPECT_EQ(caption.rfind(HemOperationName(ha_START), 0), 0u) << caption;
   EXPECT_GT(caption.size(), HemOperationName(ha_START).size());
+}
+
+// The dialog opens where it was last closed: the placement kept under
+// "\HEM\EventEditWindow" is read at set-up and written on every way out;
+// without the key, and when the caller does not ask for it, nothing is kept.
+class EventEditPlacement : public EventEditDialog {
+ protected:
+  void SetUp() override {
+    config_.Set((folder_.path() / "cfg").string());
+    EventEditDialog::SetUp();
+  }
+  testsupport::ScopedEnv config_{"VEL_CONFIG_DIR"};
+};
+
+TEST_F(EventEditPlacement, TheDialogOpensWhereItWasClosed) {
+  constexpr const char* kKey = "SOFTWARE\\Ambrin\\VEL\\HEM\\EventEditWindow";
+  const uint16_t id = Add({Event(ha_START, kDay + 10 * kHour, A, 1)});
+  const HemEvent event = HEM_global().vReal.FindById(id)->ArrayBody[0];
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::LocalMachine, kKey, key), plat::RegOk);
+  key.SetDword("Pos.X", 120);
+  key.SetDword("Pos.Y", 90);
+  struct Case {
+    const char* what;
+    int close;
+    bool remember;
+    wl::TPoint opened, stored;
+  } const cases[] = {
+      {"OK", wl::IDOK, true, {120, 90}, {130, 95}},
+      {"cancel", wl::IDCANCEL, true, {130, 95}, {140, 100}},
+      {"not asked for", wl::IDOK, false, {-1, -1}, {140, 100}},
+  };
+  for (const Case& c : cases) {
+    wl::TPoint opened{-1, -1};
+    wl::testing::SetModalHook([&](wl::TWindow& w) {
+      if (!w.IsWindow()) return;
+      const wl::TRect r = w.GetWindowRect();
+      if (c.remember) opened = {r.left, r.top};
+      w.MoveWindow({r.left + 10, r.top + 5, r.right + 10, r.bottom + 5});
+      w.SendMessage(wl::WM_COMMAND, c.close, 0);
+    });
+    TEditEventDialog dialog(nullptr, HEM_global(), id, event, kDialogEventEdit, nullptr, c.remember);
+    EXPECT_EQ(dialog.Execute(), c.close) << c.what;
+    EXPECT_EQ(opened, c.opened) << c.what;
+    uint32_t x = 0, y = 0;
+    ASSERT_EQ(key.GetDword("Pos.X", x), plat::RegOk);
+    ASSERT_EQ(key.GetDword("Pos.Y", y), plat::RegOk);
+    EXPECT_EQ(wl::TPoint(int(x), int(y)), c.stored) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The mark type choice over the registry's mark table.
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
+#include "Hem/HemTextDrawer.h"
 #include "HemWindow/HemMarkDialogs.h"
 #include "hem_support.h"
 #include "platform/registry.h"
@@ -120,6 +122,57 @@ TEST_F(MarkSetupTest, PointedColoursShowAtOnceCancelOfThePopupBringsTheInitialBa
   EXPECT_EQ(qz::Value(table.Entry(7102)->text), qz::Value(HemMarkDefault(1).text));
   EXPECT_FALSE(table.Changed());
   EXPECT_NE(SeriousErr().find("Mrkstpdl"), std::string::npos);
+}
+
+// The sample shows a mark button of the current type as the graph draws
+// one, at the middle of static 105: a type chosen in the list, a colour
+// pointed at in the popup and a new label show at once.
+TEST_F(MarkSetupTest, TheSampleShowsTheCurrentTypeAsTheGraphDrawsIt) {
+  HemMarkTable table;
+  table.Entry(7101)->background = wl::Rgb(200, 0, 0);
+  table.Entry(7101)->text = wl::Rgb(0, 0, 255);
+  table.SetLabel(7101, "AB");
+  table.Entry(7102)->background = wl::Rgb(0, 150, 0);
+  table.SetChanged(false);
+  const std::filesystem::path shot = std::filesystem::path(VEL_SCREENSHOT_DIR) / "mark-setup-sample.png";
+  std::filesystem::create_directories(shot.parent_path());
+  // The face colour just inside the sample button's border.
+  auto faceShown = [&](TMarkSetupDlg& d) {
+    EXPECT_TRUE(wt::SaveScreenshot(d, shot.string()));
+    wl::TDib picture;
+    if (!picture.LoadFile(shot.string())) return wl::TColor(0xFFFFFFFFu);
+    const wl::TRect r = d.SampleRect();
+    const HemImageElement b = HemMarkButton({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, 0, 0, "AB");
+    return picture.GetPixel(b.p1.x + 1, b.p1.y + 1);
+  };
+  wl::TColor first = 0, second = 0, pointed = 0, around = 0;
+  Run(table, [&](TMarkSetupDlg& d) {
+    ASSERT_FALSE(d.SampleRect().IsEmpty());
+    first = faceShown(d);
+    {
+      wl::TDib picture;
+      ASSERT_TRUE(picture.LoadFile(shot.string()));
+      const wl::TRect r = d.SampleRect();
+      around = picture.GetPixel(r.left + 1, r.top + 1);
+    }
+    auto* list = dynamic_cast<wl::TListBox*>(wt::FindControl(d, 101));
+    ASSERT_NE(list, nullptr);
+    list->SetSelIndex(1);
+    d.TypeChosen();
+    second = faceShown(d);
+    wt::SetModalHook([&](wl::TWindow& w) {
+      if (&w == &d || !w.IsWindow()) return;
+      d.SendMessage(wl::kColorPopupPreview, wl::Rgb(1, 2, 3), 0);
+      pointed = faceShown(d);
+      dynamic_cast<wl::TColorChoicePopup&>(w).KeyPressed(0x1B);
+    });
+    EXPECT_TRUE(wt::Click(d, 103));
+    EXPECT_TRUE(wt::Click(d, 902));
+  });
+  EXPECT_EQ(first, wl::Rgb(200, 0, 0));
+  EXPECT_EQ(around, wl::GetSysColor(15)) << "the static's background round the button";
+  EXPECT_EQ(second, wl::Rgb(0, 150, 0));
+  EXPECT_EQ(pointed, wl::Rgb(1, 2, 3));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // The mark text dialog and the train-number choice, run modally as the
 // graph runs them.
+#include <cstring>
 #include <functional>
 #include <string>
 
 #include "Dspr/WarningRecord.h"
 #include "HemWindow/HemThreadDialogs.h"
 #include "Net/HemNetState.h"
+#include "Se/StationIdentity.h"
+#include "Se/composition/StationLoading.h"
 #include "hem_support.h"
 #include "platform/codepage.h"
 #include "vel/CommandIds.h"
@@ -25,6 +28,9 @@ class ThreadDialogsTest : public HemGameTest {
   void SetUp() override {
     HemGameTest::SetUp();
     LoadLanguage(25);
+    // The polygon of the two stations the records name.
+    StationTable() = {Station("Первая", A, 1), Station("Вторая", B, 2)};
+    ResetStationIdentityCaches();
     HemNetState::Instance().Clear();
     wt::BoxLog().clear();
     wt::SetMessageBoxHook([this](const wt::BoxRecord&) { return boxAnswer_; });
@@ -37,7 +43,16 @@ class ThreadDialogsTest : public HemGameTest {
     wt::SetModalHook(nullptr);
     wt::SetMessageBoxHook(nullptr);
     HemNetState::Instance().Clear();
+    StationTable().clear();
+    ResetStationIdentityCaches();
     HemGameTest::TearDown();
+  }
+  static StationRecord Station(const char* name, int32_t code, uint8_t number) {
+    StationRecord s{};
+    std::strcpy(s.StationName, name);
+    s.EsrCode = code;
+    s.Number = number;
+    return s;
   }
   int RunComment(std::function<void(TCommentDialog&)> act) {
     TCommentDialog dialog(nullptr, record_, "Редактирование пометки на ГИД");
@@ -112,9 +127,11 @@ TEST_F(ThreadDialogsTest, ARecordThisPlaceMayNotChangeOpensWithTheTextDisabledAn
     const char* what;
     uint8_t type;
     bool peerGoverns;
+    int32_t second;
   } const cases[] = {
-      {"a mark on a span a peer governs", 4, true},
-      {"a kind no warning has", 3, false},
+      {"a mark on a span a peer governs", 4, true, B},
+      {"a kind no warning has", 3, false, B},
+      {"a mark on a span to a station outside the polygon", 4, false, 99999},
   };
   for (const Case& c : cases) {
     HemNetState& st = HemNetState::Instance();
@@ -124,6 +141,7 @@ TEST_F(ThreadDialogsTest, ARecordThisPlaceMayNotChangeOpensWithTheTextDisabledAn
       st.OwnStations.push_back({99990, 0x18});
     }
     record_.Type = c.type;
+    record_.EsrTwo = c.second;
     SetWarningCommentBlock(record_, NewWarningComment("текст"));
     bool editEnabled = true, checkEnabled = true;
     const int answer = RunComment([&](TCommentDialog& d) {

@@ -47,6 +47,10 @@ class TListView : public TControl {
   int SetImageStrip(const std::string& fileUtf8, int imageWidth, uint32_t maskColor);
   bool SetItemImage(int item, int image);
   int GetItemImage(int item) const;  // -1: none
+  // A cell's image from the same images (column 0: the row's image); -1
+  // for a cell without one or no such cell.
+  bool SetSubItemImage(int item, int column, int image);
+  int GetSubItemImage(int item, int column) const;
   bool SetItemData(int item, intptr_t data);
   intptr_t GetItemData(int item) const;
   bool DeleteItem(int item);

@@ -9,6 +9,8 @@
 // works on that copy alone, so a repaint never waits for the simulation.
 #include <cstdint>
 #include <ctime>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "Hem/HemAxis.h"
@@ -34,6 +36,10 @@ struct HemGraphGeometry {
   int32_t TimeToX(time_t t) const;
   time_t XToTime(int32_t x) const;
 };
+
+// Whether a list of station pairs holds the span {a, b} in either order
+// (the graph's lists of the spans that carry the train numbers).
+bool SpanListContains(std::span<const std::pair<int32_t, int32_t>> list, int32_t a, int32_t b);
 
 // The last digit of the minute of `t`, rounded to the nearest minute.
 int32_t HemMinuteDigit(time_t t);

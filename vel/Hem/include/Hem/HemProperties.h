@@ -243,6 +243,14 @@ class TAccountCategories : public HemSheetPage {
   uint32_t ItemKey(int item) const { return item >= 0 && item < ItemCount() ? items_[size_t(item)].key : 0; }
   int ItemImage(int item) const { return item >= 0 && item < ItemCount() ? items_[size_t(item)].image : -1; }
   void Toggle(int item);
+  // Whether a category key is in the graph's accounting list.
+  bool InAccounting(uint32_t key) const;
+  // The list's notifications: a click toggles the row under it only on the
+  // check image (x up to 20), a double click anywhere on the row, the space
+  // key the one selected row (1 when it took the key).
+  void OnClick(int row, int x);
+  void OnDblClick(int row);
+  int OnKeyDown(int key);
 
  private:
   struct Item {

@@ -47,4 +47,5 @@ class CChooseThNumPeregon : public TRpcDialog {
   std::vector<Span> spans_;
   wl::TListView* list_ = nullptr;
   bool changed_ = false;
+  bool images_ = false;  // the check strip was loaded
 };

@@ -49,6 +49,7 @@ HemSpanTrackChoice HemSpanTrackChoiceOf(int32_t records, int32_t spanway);
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
+#include "wl/regpos.h"
 #include "wl/rpcdialog.h"
 
 namespace wl {
@@ -61,13 +62,16 @@ class TUpDown;
 // and the track of the span next to it; steps to the previous and next
 // station events and opens the thread's identification. The thread is kept
 // from other changes (TF_MUSNT_CHANGE) while the dialog exists.
-class TEditEventDialog : public TRpcDialog {
+// With `rememberPlace` the dialog opens where it was last closed (the
+// placement under "\HEM\EventEditWindow").
+class TEditEventDialog : public TRpcDialog, public TRegPosSaveWindow {
  public:
   TEditEventDialog(wl::TWindow* parent, THemGlobal& graph, uint16_t thId, const HemEvent& event, unsigned resId,
-                   wl::TModule* module = nullptr);
+                   wl::TModule* module = nullptr, bool rememberPlace = true);
   ~TEditEventDialog() override;
 
   void SetupWindow() override;
+  void Destroy(int retVal = 0) override;
   void CmOk();
   void CmMinuteUp() { StepMinute(1); }
   void CmMinuteDown() { StepMinute(-1); }
@@ -91,6 +95,7 @@ class TEditEventDialog : public TRpcDialog {
 
  private:
   void LoadEvent();
+  bool HasKeptPlace() const;
   void FillWays(int32_t park, int32_t way);
   void ShowSpanTrack();
   HemEventEditValues Values() const;
@@ -103,6 +108,7 @@ class TEditEventDialog : public TRpcDialog {
   THemGlobal& graph_;
   uint16_t thId_;
   HemEvent event_;
+  bool rememberPlace_;
   std::vector<HemTrackRow> rows_;
   wl::TEdit* hours_;
   wl::TEdit* minutes_;

@@ -33,6 +33,7 @@ class TMarkTypeChoiceDlg : public TRpcDialog {
 namespace wl {
 class TEdit;
 class TListBox;
+class TStatic;
 }  // namespace wl
 
 inline constexpr unsigned kDialogMarkSetup = 18;
@@ -53,13 +54,19 @@ class TMarkSetupDlg : public TRpcDialog {
   void TypeChosen();
   void LabelChanged();
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+  // The dialog, then the sample: a mark button of the current type drawn
+  // as the graph draws one, at the middle of static 105.
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   int32_t Current() const { return current_; }
+  // The sample's rectangle in the dialog's client area (empty before set-up).
+  wl::TRect SampleRect() const;
 
   DECLARE_RESPONSE_TABLE(TMarkSetupDlg)
 
  private:
   void ChooseColour(wl::ColorButton* button);
   void TakeColour(wl::TColor c);
+  void RepaintSample();
   HemMarkTable& table_;
   HemMarkTable saved_;
   bool savedChanged_;
@@ -68,6 +75,7 @@ class TMarkSetupDlg : public TRpcDialog {
   wl::TEdit* label_;
   wl::ColorButton* background_;
   wl::ColorButton* text_;
+  wl::TStatic* sample_;
   wl::ColorButton* remembered_ = nullptr;  // the button whose popup is open
   wl::TColor initial_ = 0;
   bool loading_ = false;
