@@ -17,6 +17,7 @@
 #include "Hem/HemRecords.h"
 
 class THemGlobal;
+struct HemUndoRecord;
 
 inline constexpr int32_t kCombineNotEditable = 0x10;
 inline constexpr int32_t kCombineMissing = 0x20;
@@ -81,6 +82,17 @@ int32_t HemCombinePrepare(THemGlobal& g, HemCombineRequest& request, std::vector
 bool HemCombineExecute(THemGlobal& g, const std::vector<HemEvent>& routeEvents, int32_t status,
                        HemCombineRequest& request, time_t now);
 bool HemCombineThreads(THemGlobal& g, HemCombineRequest& request, time_t now);
+// The join step of HemCombineExecute, its checks passed and the threads
+// kept for undo in `undo`'s first group: a new thread from the first
+// thread's record takes its fact events up to the junction, the route
+// events and the second thread's fact events (or, after a route ending on
+// a span, a hidden copy of the second thread is the second result), the
+// identification as `keep` chooses; the two threads leave vReal and the
+// results go into `undo`'s second group and the undo list. The request's
+// halves then name the results. False when a thread is missing or the new
+// thread could not be made (then nothing of vReal is removed).
+bool HemCombineJoin(THemGlobal& g, const std::vector<HemEvent>& routeEvents, HemCombineRequest& request,
+                    uint16_t keep, HemUndoRecord& undo, time_t now);
 bool HemCombineThreads(THemGlobal& g, HemCombineRequest& request, const std::vector<int32_t>& route, time_t now);
 
 // The two ends that meet: `a` ends with the first thread's last event,
