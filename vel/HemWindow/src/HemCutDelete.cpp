@@ -16,6 +16,7 @@
 #include "HemWindow/HemUndo.h"
 #include "Net/HemNetState.h"
 #include "Spy/Occupancy.h"
+#include "Spy/SpyForget.h"
 #include "Spy/SpyUnit.h"
 #include "qzlib/error.h"
 #include "vel/CommandIds.h"
@@ -335,4 +336,17 @@ void HemAnnounceUnit(int32_t pe) {
   SpyUnitRecord u;
   if (!u.Read(recstore::DbAddr(pe))) return;
   SpyPropagateOccupancy(uint32_t(pe), u.Image(), +1, 0);
+}
+
+void HemForgetUnit(int32_t pe) {
+  THemGlobal& g = HEM_global();
+  if (pe == 0) {
+    // The edit pane's thread's unit, only while the editing pane is shown.
+    if (!(g.options & kHemModeEdit)) return;
+    const HemThread* t = g.vReal.FindById(g.editPaneThreadId);
+    if (!t) return;
+    pe = t->PeDBA;
+  }
+  if (pe <= 0 || pe > kHighestUnitAddress) return;
+  SpyForgetUnit(static_cast<recstore::DbAddr>(pe), 0);
 }

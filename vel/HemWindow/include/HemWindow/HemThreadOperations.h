@@ -151,6 +151,9 @@ bool HemDeleteThread(THemGlobal& g, time_t now);
 void HemClearUnitTrain(int32_t pe);
 // The unit's identification told along its occupancy; nothing for 0.
 void HemAnnounceUnit(int32_t pe);
+// The observers forget the unit `pe`; with 0, the unit of the edit pane's
+// thread while the editing pane is shown (nothing otherwise).
+void HemForgetUnit(int32_t pe);
 
 // The questions of the edits, asked as a plain yes/no box until their
 // dialogs exist. An automatic request gets the default answer without a
