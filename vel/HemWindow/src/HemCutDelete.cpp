@@ -350,3 +350,43 @@ void HemForgetUnit(int32_t pe) {
   if (pe <= 0 || pe > kHighestUnitAddress) return;
   SpyForgetUnit(static_cast<recstore::DbAddr>(pe), 0);
 }
+
+void HemCombineUnits(THemGlobal& g, uint16_t head, uint16_t tail) {
+  Vect_thread& v = g.vReal;
+  HemThread* t = v.FindById(head);
+  const HemThread* tailThread = v.FindById(tail);
+  if (!t || !tailThread || head == tail) return;
+  auto unitOf = [](const HemThread& x) { return x.PeDBA > 0 && x.PeDBA <= kHighestUnitAddress; };
+  // A unit's thread mirrors its unit's identification (HemSetIdentification
+  // writes it to the record), so each side's data are its thread's.
+  HemTrainIdent tData = t->ident, sData = tailThread->ident;
+  const int32_t sUnit = tailThread->PeDBA;
+  const uint32_t sFlags = tailThread->flags_data;
+  bool replace = false;
+  if (unitOf(*t)) {
+    const int32_t lt = HemLastFactIndex(*t), ls = HemLastFactIndex(*tailThread);
+    const bool endsDiffer =
+        lt < 0 || ls < 0 || !t->ArrayBody[lt].SameAs(tailThread->ArrayBody[ls]);
+    if (unitOf(*tailThread) || endsDiffer) {
+      // The head gives its unit up: its train leaves the unit's sections.
+      SpyUnitRecord u;
+      if (u.Read(recstore::DbAddr(t->PeDBA))) SpyPropagateOccupancy(uint32_t(t->PeDBA), u.Image(), -1, 0);
+      HemForgetUnit(t->PeDBA);
+      replace = true;
+    }
+  } else {
+    replace = true;
+  }
+  t = v.FindById(head);
+  HemTrainIdent given = sData;
+  if (sData.numberTrain == 0) {
+    given = tData;
+    sData.numberTrain = tData.numberTrain;
+    std::memcpy(sData.index, tData.index, sizeof sData.index);
+    std::memcpy(sData.Negabarit, tData.Negabarit, sizeof sData.Negabarit);
+    t->flags_data |= sFlags;
+  }
+  HemSetIdentification(*t, given, replace ? sUnit : t->PeDBA, g);
+  t = v.FindById(head);
+  if (replace && t && unitOf(*t)) HemAnnounceUnit(t->PeDBA);
+}

@@ -324,6 +324,9 @@ void SetTrainAnalysisPoster(bool (*post)(CAnalizeTrainInfo*)) { g_poster = post;
 bool TrainAnalysisPosterInstalled() { return g_poster != nullptr; }
 
 void StartAnalizeTrainInfo() {
+  // The worker could not hand its pairs over: a start-up that did not
+  // install the poster is a fault of the start-up.
+  if (!g_poster) SystemFailureAt("A", "StartAnalizeTrainInfo", __LINE__);
   AnalysisSlot& slot = *kAnalysis;
   {
     std::shared_ptr<CAnalizeTrainInfo> stale;

@@ -427,6 +427,37 @@ TEST_F(ThreadOperationsTest, DeletingAThreadPartlyAtAPeersPlacesRemovesOnlyTheEd
   EXPECT_EQ(g.vReal.Count(), 1);
 }
 
+// A tail joined across workstations gives the head its train and unit:
+// a numbered tail's data win; a numberless tail takes the head's number
+// and adds its flags; a head without a unit takes the tail's.
+TEST_F(ThreadOperationsTest, AJoinedTailGivesTheHeadItsTrainAndUnit) {
+  THemGlobal& g = HEM_global();
+  struct Case {
+    const char* what;
+    int32_t headNumber, tailNumber;
+    int32_t expectNumber;
+  } const cases[] = {
+      {"a numbered tail", 3001, 2001, 2001},
+      {"a numberless tail", 3001, 0, 3001},
+  };
+  for (const Case& c : cases) {
+    g.vReal.Clear(false);
+    const uint16_t head = AddThread({At(ha_THROUGH, H9, A), Run(H9 + 300, A, B)}, c.headNumber, -7);
+    const uint16_t tail = AddThread({Run(H9 + 400, A, B), At(ha_THROUGH, H9 + 700, B)}, c.tailNumber, 5);
+    g.vReal.FindById(tail)->flags_data |= TF_GLUED;
+    HemCombineUnits(g, head, tail);
+    const HemThread* h = g.vReal.FindById(head);
+    ASSERT_NE(h, nullptr) << c.what;
+    EXPECT_EQ(h->ident.numberTrain, c.expectNumber) << c.what;
+    EXPECT_EQ(h->PeDBA, 5) << c.what << ": the head had no unit";
+    EXPECT_EQ((h->flags_data & TF_GLUED) != 0, c.tailNumber == 0) << c.what;
+    EXPECT_NE(g.vReal.FindById(tail), nullptr) << c.what << ": the tail's events are the caller's";
+  }
+  const uint16_t head = AddThread({At(ha_THROUGH, H9, A)}, 1);
+  HemCombineUnits(g, head, 999);
+  EXPECT_EQ(g.vReal.FindById(head)->ident.numberTrain, 1) << "a missing tail changes nothing";
+}
+
 TEST_F(ThreadOperationsTest, TheEditStatusOfAnEventFollowsThePlacesGovernedHere) {
   THemGlobal& g = HEM_global();
   HemEvent info = Event(ha_WARN_INFO, 5, 0);

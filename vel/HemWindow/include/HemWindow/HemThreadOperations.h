@@ -151,6 +151,12 @@ bool HemDeleteThread(THemGlobal& g, time_t now);
 void HemClearUnitTrain(int32_t pe);
 // The unit's identification told along its occupancy; nothing for 0.
 void HemAnnounceUnit(int32_t pe);
+// A tail thread `tail` joined across workstations to the head `head`: the
+// head takes the tail's train (its own when the tail has no number, the
+// tail's flags added) and, when it had no unit or gives its own up (the
+// tail has one too, or their last events differ), the tail's unit, whose
+// occupancy is then told the train. Nothing when either is missing.
+void HemCombineUnits(THemGlobal& g, uint16_t head, uint16_t tail);
 // The observers forget the unit `pe`; with 0, the unit of the edit pane's
 // thread while the editing pane is shown (nothing otherwise).
 void HemForgetUnit(int32_t pe);
