@@ -1,5 +1,6 @@
 // A thread cut into two, copied or deleted; the questions and messages of
 // the thread operations; the train data of a unit cleared and announced.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentity.h"
 #include "Hem/VectThread.h"
+#include "HemWindow/HemGraph.h"
 #include "HemWindow/HemGraphLink.h"
 #include "HemWindow/HemThreadOperations.h"
 #include "HemWindow/HemThreadDialogs.h"
@@ -389,4 +391,12 @@ void HemCombineUnits(THemGlobal& g, uint16_t head, uint16_t tail) {
   HemSetIdentification(*t, given, replace ? sUnit : t->PeDBA, g);
   t = v.FindById(head);
   if (replace && t && unitOf(*t)) HemAnnounceUnit(t->PeDBA);
+}
+
+wl::TRect HemEventPairArea(THemGlobal& g, uint16_t a, int32_t i, uint16_t b, int32_t j) {
+  const auto* graph = dynamic_cast<const THemGraph*>(g.graphWindow);
+  if (!graph) return {};
+  const std::optional<wl::TPoint> p = graph->EventPoint(a, i), q = graph->EventPoint(b, j);
+  if (!p || !q) return {};
+  return {std::min(p->x, q->x), std::min(p->y, q->y), std::max(p->x, q->x), std::max(p->y, q->y)};
 }

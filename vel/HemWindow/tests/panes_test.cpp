@@ -17,6 +17,7 @@
 #include "Asoup_lang/AsoupStore.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemGraph.h"
+#include "HemWindow/HemThreadOperations.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemWindows.h"
 #include "HemWindow/HemUndo.h"
@@ -558,6 +559,26 @@ TEST_F(HemEditColumnTest, TheShiftBannerStandsBelowTheGraphAndFollowsItsLeftEdge
 }  // namespace
 
 namespace {
+
+// The area between two events' image points, normalised, where an
+// operation's questions are placed; nothing for a missing point.
+TEST_F(HemEditColumnTest, TheAreaOfTwoEventsIsTheRectangleBetweenTheirPoints) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  wl::testing::Pump();
+  const std::optional<wl::TPoint> p = graph->EventPoint(id, 0), q = graph->EventPoint(id, 1);
+  ASSERT_TRUE(p && q);
+  const wl::TRect r = HemEventPairArea(g, id, 1, id, 0);
+  EXPECT_EQ(r.left, std::min(p->x, q->x));
+  EXPECT_EQ(r.right, std::max(p->x, q->x));
+  EXPECT_EQ(r.top, std::min(p->y, q->y));
+  EXPECT_EQ(r.bottom, std::max(p->y, q->y));
+  const wl::TRect none = HemEventPairArea(g, id, 1, id, 77);
+  EXPECT_EQ(none.Width(), 0);
+  EXPECT_EQ(none.Height(), 0);
+}
 
 // The event cursors of the graph window: placed by 1293 (once per event),
 // removed by 1292; an event outside the window brings the time around it

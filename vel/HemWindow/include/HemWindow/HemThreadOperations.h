@@ -14,7 +14,9 @@
 #include <ctime>
 #include <vector>
 
+#include "Hem/HemEvents.h"  // HemRouteSegment
 #include "Hem/HemRecords.h"
+#include "wl/types.h"
 
 class THemGlobal;
 struct HemUndoRecord;
@@ -151,6 +153,11 @@ bool HemDeleteThread(THemGlobal& g, time_t now);
 void HemClearUnitTrain(int32_t pe);
 // The unit's identification told along its occupancy; nothing for 0.
 void HemAnnounceUnit(int32_t pe);
+// The normalised rectangle between the graph window's image points of
+// event `i` of thread `a` and event `j` of thread `b`, where the dialogs and
+// messages of an operation on them are placed; empty without the window or
+// either point.
+wl::TRect HemEventPairArea(THemGlobal& g, uint16_t a, int32_t i, uint16_t b, int32_t j);
 // A tail thread `tail` joined across workstations to the head `head`: the
 // head takes the tail's train (its own when the tail has no number, the
 // tail's flags added) and, when it had no unit or gives its own up (the
