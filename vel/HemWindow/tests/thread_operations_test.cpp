@@ -504,12 +504,18 @@ TEST_F(AsoupJoinTest, AStartWithinAnHourIsJoinedAheadOfTheRealThread) {
     g.vASOUP.Clear(false);
     Answer(wl::IDOK);
     AsoupStart(H9);
+    // A second message of the train, within the hour: visited only while
+    // the walk goes on.
+    AsoupStart(H9 + c.gap - 1800);
     const uint16_t r = Real(H9 + c.gap);
     ASSERT_TRUE(HemJoinAsoupIntoReal(g, r, nullptr, H9 + 7200)) << c.gap;
     EXPECT_EQ(Boxes(), 0u) << c.gap << ": one train, nothing to ask";
     ASSERT_EQ(g.vReal.Count(), 1) << c.gap << ": a rejected copy goes again";
     const std::vector<Step> steps = Steps(g.vReal.At(0)->ThId);
     EXPECT_EQ(g.vReal.IndexOf(r) < 0, c.joined) << c.gap;
+    // 3601 s: the walk follows the rejected new thread, which is gone, and
+    // ends before the second message; 3600 s: the first join ends it.
+    EXPECT_EQ(steps.front().moment, c.joined ? H9 : H9 + c.gap) << c.gap;
     if (c.joined) {
       EXPECT_EQ(steps.front(), (Step{ha_START, H9, B})) << "the message's start comes first";
       EXPECT_EQ(steps.back(), (Step{ha_STOP, H9 + c.gap + 600, C}));
