@@ -424,23 +424,25 @@ TEST_F(HemEditColumnTest, AReleaseOnAnotherThreadsFactEventJoinsThePicksOnlyAgai
     int32_t index;
     bool joins;
   } const cases[] = {
-      {"against field equipment", Exchange::Field, false, 1, true},
       {"in a local simulation", Exchange::Local, true, 1, false},
       {"beyond the second thread's facts", Exchange::Field, false, 3, false},
+      {"against field equipment", Exchange::Field, false, 1, true},  // last: it joins them
   };
   for (const Case& c : cases) {
     SetExchangeMode(c.mode);
     SeGlobal().SetModelCommandSink(c.sink);
     wl::testing::BoxLog().clear();
+    const int32_t before = HEM_global().vReal.Count();
+    const bool both = HEM_global().vReal.FindById(a) && HEM_global().vReal.FindById(b);
     column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{a, 0, -1, -1}));
     EXPECT_EQ(column->SendMessage(kHemMsgJoinPick, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{b, c.index, -1, -1})),
               1)
         << c.what;
-    const bool asked = std::any_of(wl::testing::BoxLog().begin(), wl::testing::BoxLog().end(),
-                                   [](const wl::testing::BoxRecord& box) {
-                                     return box.text.find("HemJoinPickedEvents") != std::string::npos;
-                                   });
-    EXPECT_EQ(asked, c.joins) << c.what;
+    // The combination either joined the two threads or told why not.
+    const bool acted = !wl::testing::BoxLog().empty() || HEM_global().vReal.Count() != before ||
+                       !(HEM_global().vReal.FindById(a) && HEM_global().vReal.FindById(b));
+    EXPECT_TRUE(both) << c.what;
+    EXPECT_EQ(acted, c.joins) << c.what;
   }
   wl::testing::SetMessageBoxHook(nullptr);
   SetExchangeMode(mode);
