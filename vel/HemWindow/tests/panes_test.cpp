@@ -660,8 +660,13 @@ TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePi
     const char* what;
     int32_t y;
   } cases[] = {{"on B's line", y}, {"below every row", 5000}};
-  // Against field equipment the picked event and the new end would be
-  // joined by the thread operations, which say they are not in this build.
+  // On a simulating workstation, where the picked event and the new end
+  // are not joined by the thread operations (against field equipment they
+  // would be: see the test of a release on another thread).
+  const Exchange mode = ExchangeMode();
+  const bool sink = SeGlobal().ModelCommandSink();
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -678,6 +683,8 @@ TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePi
     EXPECT_EQ(std::vector<HemEvent>(now.begin(), now.end()), before);
   }
   wl::testing::SetMessageBoxHook(nullptr);
+  SetExchangeMode(mode);
+  SeGlobal().SetModelCommandSink(sink);
 }
 
 
