@@ -120,7 +120,13 @@ bool SplitThread(THemGlobal& g, uint16_t id, int32_t firstEnd, int32_t secondSta
   if (numberFirst) secondRecord.ident = HemTrainIdent{};
   const uint16_t f1 = head.empty() ? 0 : AddPart(v, firstRecord, head, now);
   const uint16_t f2 = tail.empty() ? 0 : AddPart(v, secondRecord, tail, now);
-  if (f1 == 0 && f2 == 0) {
+  if ((f1 == 0 && f2 == 0) || (!head.empty() && f1 == 0) || (!tail.empty() && f2 == 0)) {
+    // A part that could not be made (no id left): the thread stays whole.
+    for (uint16_t made : {f1, f2})
+      if (HemThread* t = made ? v.FindById(made) : nullptr) {
+        t->flags_data |= TF_MUSNTTRANSFER;
+        v.RemoveById(made);
+      }
     undo.Discard();
     return false;
   }
