@@ -16,6 +16,8 @@
 #include "HemWindow/HemThreadOperations.h"
 #include "HemWindow/HemUndo.h"
 #include "Net/HemNetState.h"
+#include "Spy/Occupancy.h"
+#include "Spy/SpyUnit.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "wl/window.h"
@@ -273,6 +275,15 @@ void HemCombineIdentity(THemGlobal& g, uint16_t n, const HemCombineRequest& requ
   const bool bTracked = tb->PeDBA > 0 && tb->PeDBA <= kHighestUnitAddress;
   const bool aTracked = ta->PeDBA > 0 && ta->PeDBA <= kHighestUnitAddress;
   const int32_t pe = !bTracked && aTracked ? ta->PeDBA : tb->PeDBA;
+  if (aTracked) {
+    // The first thread's train leaves its unit's sections; the results
+    // announce theirs again when the join is done.
+    SpyUnitRecord u;
+    if (u.Read(recstore::DbAddr(ta->PeDBA))) SpyPropagateOccupancy(uint32_t(ta->PeDBA), u.Image(), -1, 0);
+    // The occupancy may have touched the graph: the thread by its id.
+    tn = v.FindById(n);
+    if (!tn) return;
+  }
   HemSetIdentification(*tn, ident, pe, g);
 }
 
