@@ -72,6 +72,51 @@ void THemGlobal::RebindAsoup(int32_t mark, uint16_t n, uint16_t o1, uint16_t o2)
   }
 }
 
+bool THemGlobal::UnbindAsoupFromTrain(HemThread& a) {
+  HemThread* r = nullptr;
+  for (int32_t i = 0; i < vReal.Count() && !r; ++i) {
+    HemThread* t = vReal.At(i);
+    if (t->TrainNumber() == a.TrainNumber() && HemSameIndex(t->ident.index, a.ident.index)) r = t;
+  }
+  if (!r) return false;
+  const uint16_t real = r->ThId;
+  int32_t s = -1;
+  for (int32_t k = 0; k < a.fact && a.ArrayBody && s < 0; ++k)
+    if (a.ArrayBody[k].IsStationEvent()) s = k;
+  const int32_t same = s >= 0 ? r->IndexOfEvent(a.ArrayBody[s]) : -1;
+  if (same >= 0) {
+    HemRemoveEvents(*r, same, 1);
+  } else {
+    // The events the messages gave the thread.
+    for (int32_t k = r->UsedEvents() - 1; k >= 0; --k)
+      if (r->ArrayBody[k].Ops & TE_ASOUP) HemRemoveEvents(*r, k, 1);
+  }
+  a.flags_data &= ~uint32_t(TF_ASOUP_BINDED | TF_NEED_ERASE_IMAGE | TF_NOT_IMAGE);
+  HemRefreshThread(a);
+  r = vReal.FindById(real);
+  r->ident = HemTrainIdent{};
+  HemRefreshThread(*r);
+  return true;
+}
+
+void THemGlobal::ShowBoundAsoup() {
+  constexpr uint32_t kShowBoundAsoup = 0xC0;
+  for (int32_t i = 0; i < vASOUP.Count(); ++i) {
+    HemThread* a = vASOUP.At(i);
+    if (!(a->flags_data & TF_ASOUP_BINDED)) continue;
+    if (options2 & kShowBoundAsoup) {
+      a->flags_data &= ~uint32_t(TF_NEED_ERASE_IMAGE | TF_NOT_IMAGE);
+      HemRefreshThread(*a);
+    } else {
+      // Not drawn: its image elements go back to its reserve and it has no
+      // hit region.
+      a->imreserv += a->imcount;
+      a->imcount = 0;
+      a->hMyRegion = nullptr;
+    }
+  }
+}
+
 bool HemThread::MatchesSignal(const HemIdentSignal& signal, int32_t tolerance) const {
   if (TrainNumber() != signal.ident.numberTrain || IndexText(ident) != IndexText(signal.ident)) return false;
   if (!ArrayBody) return false;

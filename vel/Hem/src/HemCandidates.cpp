@@ -14,6 +14,8 @@
 
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentQueue.h"
+#include "Hem/HemIdentity.h"
+#include "qzlib/GameClock.h"
 #include "Hem/HemReport.h"
 #include "Hem/VectThread.h"
 #include "qzlib/GameSlots.h"
@@ -398,4 +400,55 @@ void TraceIdentCandidates() {
     DebugTrace().Print(line);
   }
   DebugTrace().Flush();
+}
+
+bool HemThread::BindToNormative(THemGlobal& g, time_t earliest, std::vector<int32_t>& list) {
+  // Threads of trains and of lost units only: the pseudo threads of
+  // station ways and warnings have no train to take.
+  if (PeDBA < 0 || PeDBA > kHighestUnitAddress || TrainNumber() != 0 || !ArrayBody) return false;
+  int32_t stations = 0, lastStation = 0;
+  time_t lastTime = 0;
+  for (int32_t k = 0; k < fact; ++k) {
+    const HemEvent& e = ArrayBody[k];
+    if (!e.IsStationEvent()) continue;
+    if (stations == 0 || e.ESR != lastStation) ++stations;
+    lastStation = e.ESR;
+    lastTime = e.Moment;
+  }
+  if (stations < HemAutoIdentStations() || (earliest != 0 && lastTime <= earliest)) return false;
+  const std::vector<HemPassage> passages = HemThreadPassages(*this);
+  size_t best = list.size();
+  HemIdentCandidate bestCandidate{};
+  bestCandidate.score = kNoMatchScore;
+  for (size_t k = 0; k < list.size(); ++k) {
+    if (list[k] < 0 || list[k] >= g.vNorm.Count()) continue;
+    const HemThread* n = g.vNorm.At(list[k]);
+    HemIdentCandidate c{};
+    c.ident = n->ident;
+    c.ThId = n->ThId;
+    HemNormScore(g, passages, HemThreadPassages(*n), c);
+    if (c.score < bestCandidate.score) {
+      bestCandidate = c;
+      best = k;
+    }
+  }
+  if (best == list.size()) return false;
+  g.vNorm.At(list[best])->idBinded = ThId;
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(best));
+  HemSetIdentification(*this, bestCandidate.ident, PeDBA, g);
+  return true;
+}
+
+void HemNormativeBindingPass(THemGlobal& g, int32_t lookBack) {
+  if (!(g.options & kHemNormativeBinding)) return;
+  std::vector<int32_t> list;
+  for (int32_t i = 0; i < g.vNorm.Count(); ++i) {
+    const HemThread* n = g.vNorm.At(i);
+    const int32_t number = n->ident.numberTrain;
+    if (n->PeDBA < 0 || n->PeDBA > kHighestUnitAddress || n->idBinded != 0) continue;
+    if ((number >= 1 && number <= 999) || (number >= 6001 && number <= 6999)) list.push_back(i);
+  }
+  if (list.empty()) return;
+  const time_t earliest = lookBack != 0 ? GameClock::Instance().CurrentGameTime() - lookBack : 0;
+  for (int32_t i = 0; i < g.vReal.Count() && !list.empty(); ++i) g.vReal.At(i)->BindToNormative(g, earliest, list);
 }

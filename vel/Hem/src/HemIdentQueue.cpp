@@ -1,4 +1,5 @@
 #include "Hem/HemIdentQueue.h"
+#include "Hem/HemCandidates.h"
 
 #include "Hem/HemAsoupThreads.h"
 
@@ -560,6 +561,11 @@ int HemIdentifyBySignal(const HemIdentSignal& given, int cancel) {
   return 0;
 }
 
+namespace {
+// The normative binding looks back two minutes from the game time.
+constexpr int32_t kNormativeLookBack = 120;
+}  // namespace
+
 void HemIdentifyPending(int32_t start) {
   THemGlobal& g = HEM_global();
   if (!g.graphOn) return;
@@ -623,6 +629,8 @@ void HemIdentifyPending(int32_t start) {
       if (k != i && q[k].candidate == taken) q[k].candidate = 0;
     ++i;
   }
+  // Threads that no signal named may follow a normative train.
+  HemNormativeBindingPass(g, kNormativeLookBack);
 }
 
 void HemAddMeterRequest(const HemMeterRecord& meter) {

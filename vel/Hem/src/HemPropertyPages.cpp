@@ -174,6 +174,7 @@ int THemShowProperties::Apply() {
     if (switchedOn(COMLATE_GRUZ_SHOW)) facts_.recompute(false, true);
   }
   if (!g_.SaveOptions()) LogError("Слова режимов графика не записаны в реестр");
+  g_.ShowBoundAsoup();
   DebugTrace().PrintFmt("Свойства графика: show_flags 0x%X", unsigned(f));
   DebugTrace().Flush();
   // The normative threads of the time on view, when they are drawn or the
@@ -368,6 +369,7 @@ int THemCalcProperties::Apply() {
     take(112, g_.options2, ACCOUNT_SHOW);
     take(110, mode, AUTO_STIKED);
     if (!g_.SaveOptions()) LogError("Слова режимов графика не записаны в реестр");
+    g_.ShowBoundAsoup();
     for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
       for (HemStationRow& r : g_.stationRows) {
         if (r.SecondESR != 0 || r.FirstESR != it->station) continue;

@@ -6,7 +6,6 @@
 #include "Hem/HemEvents.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/VectThread.h"
-#include "wl/notavailable.h"
 
 namespace {
 
@@ -101,8 +100,4 @@ int32_t HemMergeThreadInto(THemGlobal& g, int32_t unitA, uint16_t threadB, time_
   v.EnsureEventReserve(index, 4);
   NormalizeAndRefresh(v, a, now);
   return 1;
-}
-
-void HemJoinPickedEvents(THemGlobal&, uint16_t, int32_t, uint16_t, int32_t) {
-  ShowNotAvailableYet("HemJoinPickedEvents");
 }

@@ -174,4 +174,50 @@ TEST_F(AsoupThreadsTest, CancellingABoundMessageHandsTheBindingOnAndRebuilds) {
   EXPECT_FALSE(HemCancelAsoupSignal(g, first)) << "its ASOUP thread is gone";
 }
 
+// The graph window's unbinding: the train's executed thread loses the
+// message's event and its identification, the ASOUP thread its binding
+// mark; a train without an executed thread answers false.
+TEST_F(AsoupThreadsTest, UnbindingFromTheTrainTakesTheMessagesEventAndNumberAway) {
+  THemGlobal& g = HEM_global();
+  const HemIdentSignal s = Signal(ha_STOP, kT);
+  const uint16_t a = HemBuildAsoupThread(g, s);
+  ASSERT_TRUE(HemBindAsoupThread(g, s, a));
+  ASSERT_EQ(g.vReal.Count(), 1);
+  const uint16_t r = g.vReal.At(0)->ThId;
+  // The thread's event still carries the message's mark (no event of the
+  // thread is the ASOUP thread's own, which has the mark too).
+  g.vReal.At(0)->ArrayBody[0].Ops |= TE_ASOUP;
+  HemThread* asoup = g.vASOUP.FindById(a);
+  asoup->flags_data |= TF_ASOUP_BINDED | TF_NOT_IMAGE;
+  ASSERT_TRUE(g.UnbindAsoupFromTrain(*asoup));
+  asoup = g.vASOUP.FindById(a);
+  EXPECT_FALSE(asoup->flags_data & (TF_ASOUP_BINDED | TF_NOT_IMAGE));
+  const HemThread* real = g.vReal.FindById(r);
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(real->ident.numberTrain, 0);
+  EXPECT_EQ(real->fact, 0) << "the event the message gave is gone";
+  // Now no executed thread carries the train.
+  EXPECT_FALSE(g.UnbindAsoupFromTrain(*asoup));
+}
+
+// After the display options change, bound ASOUP threads are drawn again
+// when the 0xC0 bits of the second word say so; unbound ones are left
+// alone. (The vectors keep no image elements: the counts stay 0.)
+TEST_F(AsoupThreadsTest, BoundAsoupThreadsFollowTheDisplayOption) {
+  THemGlobal& g = HEM_global();
+  const uint16_t bound = HemBuildAsoupThread(g, Signal(ha_THROUGH, kT));
+  const uint16_t loose = HemBuildAsoupThread(g, Signal(ha_THROUGH, kT + 7200, 4, "1234-001-0004"));
+  ASSERT_NE(bound, 0);
+  ASSERT_NE(loose, 0);
+  for (uint16_t id : {bound, loose}) g.vASOUP.FindById(id)->flags_data |= TF_NOT_IMAGE | TF_NEED_ERASE_IMAGE;
+  g.vASOUP.FindById(bound)->flags_data |= TF_ASOUP_BINDED;
+  g.options2 &= ~0xC0u;
+  g.ShowBoundAsoup();
+  EXPECT_TRUE(g.vASOUP.FindById(bound)->flags_data & TF_NOT_IMAGE) << "not drawn while the option is off";
+  g.options2 |= 0x40u;
+  g.ShowBoundAsoup();
+  EXPECT_FALSE(g.vASOUP.FindById(bound)->flags_data & (TF_NOT_IMAGE | TF_NEED_ERASE_IMAGE));
+  EXPECT_TRUE(g.vASOUP.FindById(loose)->flags_data & TF_NOT_IMAGE);
+}
+
 }  // namespace

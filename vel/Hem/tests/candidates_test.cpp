@@ -192,3 +192,57 @@ TEST_F(CandidatesTest, AsoupThreadsRankedWithTheBestOfEachNumberFirst) {
 }
 
 }  // namespace
+
+// The normative binding at the end of an identification pass: a numberless
+// thread that followed normative train 2 through three flagged stations
+// takes its number; one of too few stations, one already numbered and one
+// whose last station lies before the look-back do not; the switch off binds
+// nothing.
+TEST_F(CandidatesTest, NormativeBindingTakesOnlyRecentNumberlessThreadsOfEnoughStations) {
+  Axis("10100=чет нечет\r\n10200=чет нечет\r\n10300=чет нечет\r\n");
+  const std::vector<HemEvent> norm = {Event(ha_THROUGH, H(10, 0), kA), Event(ha_THROUGH, H(10, 30), kB),
+                                      Event(ha_THROUGH, H(11, 0), kC)};
+  struct Case {
+    const char* what;
+    std::vector<HemEvent> events;
+    int32_t number;
+    bool switchOn;
+    bool bound;
+  };
+  const Case cases[] = {
+      {"follows it through three stations", norm, 0, true, true},
+      {"the switch is off", norm, 0, false, false},
+      {"two stations only", {norm[0], norm[1]}, 0, true, false},
+      {"numbered already", norm, 5, true, false},
+  };
+  for (const Case& c : cases) {
+    HEM_global().vNorm.Clear(true);
+    HEM_global().vReal.Clear(true);
+    GameClock::Instance().Set(H(11, 1), 0);
+    const uint16_t n = Norm(2, norm);
+    const uint16_t id = Real(c.events, c.number);
+    if (c.switchOn) HEM_global().options |= kHemNormativeBinding;
+    else HEM_global().options &= ~kHemNormativeBinding;
+    HemNormativeBindingPass(HEM_global(), 120);
+    const HemThread* t = HEM_global().vReal.FindById(id);
+    EXPECT_EQ(t->ident.numberTrain, c.bound ? 2 : c.number) << c.what;
+    EXPECT_EQ(HEM_global().vNorm.FindById(n)->idBinded, c.bound ? id : 0) << c.what;
+  }
+  // The last station event lies more than two minutes back.
+  HEM_global().vNorm.Clear(true);
+  HEM_global().vReal.Clear(true);
+  GameClock::Instance().Set(H(11, 3), 0);
+  Norm(2, norm);
+  const uint16_t old = Real(norm);
+  HEM_global().options |= kHemNormativeBinding;
+  HemNormativeBindingPass(HEM_global(), 120);
+  EXPECT_EQ(HEM_global().vReal.FindById(old)->ident.numberTrain, 0);
+  // Without a look-back any time will do, and a bound normative thread is
+  // not offered again.
+  HemNormativeBindingPass(HEM_global(), 0);
+  EXPECT_EQ(HEM_global().vReal.FindById(old)->ident.numberTrain, 2);
+  const uint16_t second = Real(norm);
+  HemNormativeBindingPass(HEM_global(), 0);
+  EXPECT_EQ(HEM_global().vReal.FindById(second)->ident.numberTrain, 0);
+  HEM_global().options &= ~kHemNormativeBinding;
+}

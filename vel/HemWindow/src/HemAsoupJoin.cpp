@@ -106,6 +106,10 @@ bool HemJoinAsoupIntoReal(THemGlobal& g, uint16_t real, const HemAsoupJoinStart*
       reject(nullptr);
       continue;
     }
+    // A new thread that goes first is the one the walk follows from here,
+    // even when it is rejected below (the walk then ends).
+    const uint16_t realNow = remembered;
+    if (nFirst) remembered = n;
     const HemThread* tn = g.vReal.FindById(n);
     if (!tn || k >= tn->fact) {
       reject("нет события для сравнения");
@@ -116,8 +120,6 @@ bool HemJoinAsoupIntoReal(THemGlobal& g, uint16_t real, const HemAsoupJoinStart*
       continue;
     }
     // `r` may have moved with the new thread: the real thread by its id.
-    const uint16_t realNow = remembered;
-    if (nFirst) remembered = n;
     HemCombineRequest request =
         nFirst ? HemCombineRequest::OfThreads(g, n, realNow, false) : HemCombineRequest::OfThreads(g, realNow, n, false);
     constexpr uint32_t kJoiningInProgress = 0x1000;

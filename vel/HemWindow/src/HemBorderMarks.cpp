@@ -11,6 +11,7 @@
 #include "Hem/VectThread.h"
 #include "HemWindow/HemGraphLink.h"
 #include "HemWindow/HemPeriodicWork.h"
+#include "HemWindow/HemThreadOperations.h"
 #include "HemWindow/HemUndo.h"
 #include "Net/HemNetState.h"
 #include "qzlib/GameClock.h"
@@ -86,6 +87,8 @@ void HemNetOnSameThread(std::vector<uint8_t>& s) {
   if (v.IndexOf(localTail) < 0 || v.IndexOf(localHead) < 0 || localTail == localHead) return;
   // The tail's events that the head lacks go on the head, which takes the
   // tail's train when it has none of its own.
+  // In the executed graph the head first takes the tail's train and unit.
+  if (&v == &HEM_global().vReal) HemCombineUnits(HEM_global(), localHead, localTail);
   const HemThread tailRecord = *v.FindById(localTail);
   const std::span<HemEvent> tailAll = v.Events(v.IndexOf(localTail));
   const std::vector<HemEvent> tailFacts(tailAll.begin(), tailAll.begin() + tailRecord.fact);
@@ -94,8 +97,10 @@ void HemNetOnSameThread(std::vector<uint8_t>& s) {
   v.GrowEventReserve(v.IndexOf(localHead), static_cast<int32_t>(tailFacts.size()) - from + 1);
   for (size_t k = size_t(from); k < tailFacts.size(); ++k) HemAppendFactEvent(*v.FindById(localHead), tailFacts[k]);
   HemThread* h = v.FindById(localHead);
-  if (h->ident.numberTrain == 0) h->ident = tailRecord.ident;
-  if (!h->IsUnitBound() || h->PeDBA == 0) h->PeDBA = tailRecord.PeDBA;
+  if (&v != &HEM_global().vReal) {
+    if (h->ident.numberTrain == 0) h->ident = tailRecord.ident;
+    if (!h->IsUnitBound() || h->PeDBA == 0) h->PeDBA = tailRecord.PeDBA;
+  }
   int32_t spanStop = 0;
   HemNormalize(*h, nullptr, spanStop, GameClock::Instance().CurrentGameTime());
   // The other peers hear of the join; the tail's links name the head.

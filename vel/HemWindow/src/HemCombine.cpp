@@ -16,6 +16,8 @@
 #include "HemWindow/HemThreadOperations.h"
 #include "HemWindow/HemUndo.h"
 #include "Net/HemNetState.h"
+#include "Spy/Occupancy.h"
+#include "Spy/SpyUnit.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
 #include "wl/window.h"
@@ -273,6 +275,15 @@ void HemCombineIdentity(THemGlobal& g, uint16_t n, const HemCombineRequest& requ
   const bool bTracked = tb->PeDBA > 0 && tb->PeDBA <= kHighestUnitAddress;
   const bool aTracked = ta->PeDBA > 0 && ta->PeDBA <= kHighestUnitAddress;
   const int32_t pe = !bTracked && aTracked ? ta->PeDBA : tb->PeDBA;
+  if (aTracked) {
+    // The first thread's train leaves its unit's sections; the results
+    // announce theirs again when the join is done.
+    SpyUnitRecord u;
+    if (u.Read(recstore::DbAddr(ta->PeDBA))) SpyPropagateOccupancy(uint32_t(ta->PeDBA), u.Image(), -1, 0);
+    // The occupancy may have touched the graph: the thread by its id.
+    tn = v.FindById(n);
+    if (!tn) return;
+  }
   HemSetIdentification(*tn, ident, pe, g);
 }
 
@@ -311,6 +322,24 @@ bool HemCombineExecute(THemGlobal& g, const std::vector<HemEvent>& routeEvents, 
   if (automatic) undo.undoFlags |= US_NOUNDO;
   undo.SaveOperation(1, a, b);
 
+  if (!HemCombineJoin(g, routeEvents, request, keep, undo, now)) {
+    // The second step failed: the two threads come back as they were.
+    if (keptA) PutBack(v, *keptA);
+    if (keptB) PutBack(v, *keptB);
+    undo.Discard();
+    return false;
+  }
+  return true;
+}
+
+bool HemCombineJoin(THemGlobal& g, const std::vector<HemEvent>& routeEvents, HemCombineRequest& request,
+                    uint16_t keep, HemUndoRecord& undo, time_t now) {
+  Vect_thread& v = g.vReal;
+  const bool automatic = request.automatic != 0;
+  const uint16_t a = request.first.ThId, b = request.second.ThId;
+  if (!v.FindById(a) || !v.FindById(b)) return false;
+  const bool selected = g.IsSelectedThread(a) || g.IsSelectedThread(b);
+  HemThread* tb = nullptr;
   // The join itself.
   std::vector<HemEvent> first = FactEvents(v, a), second = FactEvents(v, b);
   const int32_t last = HemLastFactIndex(*v.FindById(a));
@@ -331,7 +360,6 @@ bool HemCombineExecute(THemGlobal& g, const std::vector<HemEvent>& routeEvents, 
   const uint16_t n = AddThreadWith(v, record, first);
   if (n == 0) {
     LogError("Склейка нитей %u и %u: нет номера для новой нити", unsigned(a), unsigned(b));
-    undo.Discard();
     return false;
   }
   if (!routeEvents.empty()) v.FindById(n)->PeDBA = 0;
@@ -348,12 +376,8 @@ bool HemCombineExecute(THemGlobal& g, const std::vector<HemEvent>& routeEvents, 
     NormalizeAndRefresh(v, n, now);
   }
   if (!v.FindById(n) || v.FindById(n)->fact == 0) {
-    // The second step failed: the two threads come back as they were.
     v.RemoveById(n);
     if (secondResult) v.RemoveById(secondResult);
-    if (keptA) PutBack(v, *keptA);
-    if (keptB) PutBack(v, *keptB);
-    undo.Discard();
     return false;
   }
   if (selected) {

@@ -1,5 +1,6 @@
 // A thread cut into two, copied or deleted; the questions and messages of
 // the thread operations; the train data of a unit cleared and announced.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -10,12 +11,14 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemIdentity.h"
 #include "Hem/VectThread.h"
+#include "HemWindow/HemGraph.h"
 #include "HemWindow/HemGraphLink.h"
 #include "HemWindow/HemThreadOperations.h"
 #include "HemWindow/HemThreadDialogs.h"
 #include "HemWindow/HemUndo.h"
 #include "Net/HemNetState.h"
 #include "Spy/Occupancy.h"
+#include "Spy/SpyForget.h"
 #include "Spy/SpyUnit.h"
 #include "qzlib/error.h"
 #include "vel/CommandIds.h"
@@ -117,7 +120,13 @@ bool SplitThread(THemGlobal& g, uint16_t id, int32_t firstEnd, int32_t secondSta
   if (numberFirst) secondRecord.ident = HemTrainIdent{};
   const uint16_t f1 = head.empty() ? 0 : AddPart(v, firstRecord, head, now);
   const uint16_t f2 = tail.empty() ? 0 : AddPart(v, secondRecord, tail, now);
-  if (f1 == 0 && f2 == 0) {
+  if ((f1 == 0 && f2 == 0) || (!head.empty() && f1 == 0) || (!tail.empty() && f2 == 0)) {
+    // A part that could not be made (no id left): the thread stays whole.
+    for (uint16_t made : {f1, f2})
+      if (HemThread* t = made ? v.FindById(made) : nullptr) {
+        t->flags_data |= TF_MUSNTTRANSFER;
+        v.RemoveById(made);
+      }
     undo.Discard();
     return false;
   }
@@ -335,4 +344,65 @@ void HemAnnounceUnit(int32_t pe) {
   SpyUnitRecord u;
   if (!u.Read(recstore::DbAddr(pe))) return;
   SpyPropagateOccupancy(uint32_t(pe), u.Image(), +1, 0);
+}
+
+void HemForgetUnit(int32_t pe) {
+  THemGlobal& g = HEM_global();
+  if (pe == 0) {
+    // The edit pane's thread's unit, only while the editing pane is shown.
+    if (!(g.options & kHemModeEdit)) return;
+    const HemThread* t = g.vReal.FindById(g.editPaneThreadId);
+    if (!t) return;
+    pe = t->PeDBA;
+  }
+  if (pe <= 0 || pe > kHighestUnitAddress) return;
+  SpyForgetUnit(static_cast<recstore::DbAddr>(pe), 0);
+}
+
+void HemCombineUnits(THemGlobal& g, uint16_t head, uint16_t tail) {
+  Vect_thread& v = g.vReal;
+  HemThread* t = v.FindById(head);
+  const HemThread* tailThread = v.FindById(tail);
+  if (!t || !tailThread || head == tail) return;
+  auto unitOf = [](const HemThread& x) { return x.PeDBA > 0 && x.PeDBA <= kHighestUnitAddress; };
+  // A unit's thread mirrors its unit's identification (HemSetIdentification
+  // writes it to the record), so each side's data are its thread's.
+  HemTrainIdent tData = t->ident, sData = tailThread->ident;
+  const int32_t sUnit = tailThread->PeDBA;
+  const uint32_t sFlags = tailThread->flags_data;
+  bool replace = false;
+  if (unitOf(*t)) {
+    const int32_t lt = HemLastFactIndex(*t), ls = HemLastFactIndex(*tailThread);
+    const bool endsDiffer =
+        lt < 0 || ls < 0 || !t->ArrayBody[lt].SameAs(tailThread->ArrayBody[ls]);
+    if (unitOf(*tailThread) || endsDiffer) {
+      // The head gives its unit up: its train leaves the unit's sections.
+      SpyUnitRecord u;
+      if (u.Read(recstore::DbAddr(t->PeDBA))) SpyPropagateOccupancy(uint32_t(t->PeDBA), u.Image(), -1, 0);
+      HemForgetUnit(t->PeDBA);
+      replace = true;
+    }
+  } else {
+    replace = true;
+  }
+  t = v.FindById(head);
+  HemTrainIdent given = sData;
+  if (sData.numberTrain == 0) {
+    given = tData;
+    sData.numberTrain = tData.numberTrain;
+    std::memcpy(sData.index, tData.index, sizeof sData.index);
+    std::memcpy(sData.Negabarit, tData.Negabarit, sizeof sData.Negabarit);
+    t->flags_data |= sFlags;
+  }
+  HemSetIdentification(*t, given, replace ? sUnit : t->PeDBA, g);
+  t = v.FindById(head);
+  if (replace && t && unitOf(*t)) HemAnnounceUnit(t->PeDBA);
+}
+
+wl::TRect HemEventPairArea(THemGlobal& g, uint16_t a, int32_t i, uint16_t b, int32_t j) {
+  const auto* graph = dynamic_cast<const THemGraph*>(g.graphWindow);
+  if (!graph) return {};
+  const std::optional<wl::TPoint> p = graph->EventPoint(a, i), q = graph->EventPoint(b, j);
+  if (!p || !q) return {};
+  return {std::min(p->x, q->x), std::min(p->y, q->y), std::max(p->x, q->x), std::max(p->y, q->y)};
 }

@@ -1,4 +1,5 @@
 #include "HemWindow/HemLayout.h"
+#include "HemWindow/HemThreadOperations.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1054,8 +1055,16 @@ int32_t THemLayoutEdit::JoinPick(const HemPickRecord& released) {
       if (!t) t = graph_.vASOUP.FindById(id);
       return t && index >= 0 && index < t->fact;
     };
-    if (factIndex(pick_.thread, pick_.index) && factIndex(r.thread, r.index))
-      HemJoinPickedEvents(graph_, pick_.thread, pick_.index, r.thread, r.index);
+    if (factIndex(pick_.thread, pick_.index) && factIndex(r.thread, r.index)) {
+      const time_t now = GameClock::Instance().CurrentGameTime();
+      if (pick_.thread == r.thread) {
+        HemCutThread(graph_, pick_.thread, pick_.index, r.index, now);
+      } else {
+        HemCombineRequest request =
+            HemCombineRequest::OfEvents(graph_, pick_.thread, pick_.index, r.thread, r.index, false);
+        HemCombineThreads(graph_, request, now);
+      }
+    }
   }
   EndPicking();
   return 1;

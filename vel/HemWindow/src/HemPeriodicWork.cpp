@@ -15,6 +15,7 @@
 #include "Lgk/LgkSynchroniser.h"
 #include "HemWindow/HemAccount.h"
 #include "HemWindow/HemGraph.h"
+#include "HemWindow/HemTrainAnalysis.h"
 #include "HemWindow/HemWindows.h"
 #include "Net/HeapGrowth.h"
 #include "Net/PeerExchange.h"
@@ -301,4 +302,3 @@ void PFunc_ArchiveGame() {}
 void PFunc_SeriousErrorShow() {}
 void PFunc_AutoRestartHbx() {}
 void PFunc_Spy_Ext_Process_Ask() {}
-void StartAnalizeTrainInfo() {}

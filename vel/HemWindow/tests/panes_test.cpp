@@ -17,6 +17,7 @@
 #include "Asoup_lang/AsoupStore.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemGraph.h"
+#include "HemWindow/HemThreadOperations.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemWindows.h"
 #include "HemWindow/HemUndo.h"
@@ -423,23 +424,25 @@ TEST_F(HemEditColumnTest, AReleaseOnAnotherThreadsFactEventJoinsThePicksOnlyAgai
     int32_t index;
     bool joins;
   } const cases[] = {
-      {"against field equipment", Exchange::Field, false, 1, true},
       {"in a local simulation", Exchange::Local, true, 1, false},
       {"beyond the second thread's facts", Exchange::Field, false, 3, false},
+      {"against field equipment", Exchange::Field, false, 1, true},  // last: it joins them
   };
   for (const Case& c : cases) {
     SetExchangeMode(c.mode);
     SeGlobal().SetModelCommandSink(c.sink);
     wl::testing::BoxLog().clear();
+    const int32_t before = HEM_global().vReal.Count();
+    const bool both = HEM_global().vReal.FindById(a) && HEM_global().vReal.FindById(b);
     column->SendMessage(kHemMsgPickedEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{a, 0, -1, -1}));
     EXPECT_EQ(column->SendMessage(kHemMsgJoinPick, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{b, c.index, -1, -1})),
               1)
         << c.what;
-    const bool asked = std::any_of(wl::testing::BoxLog().begin(), wl::testing::BoxLog().end(),
-                                   [](const wl::testing::BoxRecord& box) {
-                                     return box.text.find("HemJoinPickedEvents") != std::string::npos;
-                                   });
-    EXPECT_EQ(asked, c.joins) << c.what;
+    // The combination either joined the two threads or told why not.
+    const bool acted = !wl::testing::BoxLog().empty() || HEM_global().vReal.Count() != before ||
+                       !(HEM_global().vReal.FindById(a) && HEM_global().vReal.FindById(b));
+    EXPECT_TRUE(both) << c.what;
+    EXPECT_EQ(acted, c.joins) << c.what;
   }
   wl::testing::SetMessageBoxHook(nullptr);
   SetExchangeMode(mode);
@@ -559,6 +562,26 @@ TEST_F(HemEditColumnTest, TheShiftBannerStandsBelowTheGraphAndFollowsItsLeftEdge
 
 namespace {
 
+// The area between two events' image points, normalised, where an
+// operation's questions are placed; nothing for a missing point.
+TEST_F(HemEditColumnTest, TheAreaOfTwoEventsIsTheRectangleBetweenTheirPoints) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  wl::testing::Pump();
+  const std::optional<wl::TPoint> p = graph->EventPoint(id, 0), q = graph->EventPoint(id, 1);
+  ASSERT_TRUE(p && q);
+  const wl::TRect r = HemEventPairArea(g, id, 1, id, 0);
+  EXPECT_EQ(r.left, std::min(p->x, q->x));
+  EXPECT_EQ(r.right, std::max(p->x, q->x));
+  EXPECT_EQ(r.top, std::min(p->y, q->y));
+  EXPECT_EQ(r.bottom, std::max(p->y, q->y));
+  const wl::TRect none = HemEventPairArea(g, id, 1, id, 77);
+  EXPECT_EQ(none.Width(), 0);
+  EXPECT_EQ(none.Height(), 0);
+}
+
 // The event cursors of the graph window: placed by 1293 (once per event),
 // removed by 1292; an event outside the window brings the time around it
 // into view; a new current row while the thread is edited moves the cursor
@@ -637,8 +660,13 @@ TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePi
     const char* what;
     int32_t y;
   } cases[] = {{"on B's line", y}, {"below every row", 5000}};
-  // Against field equipment the picked event and the new end would be
-  // joined by the thread operations, which say they are not in this build.
+  // On a simulating workstation, where the picked event and the new end
+  // are not joined by the thread operations (against field equipment they
+  // would be: see the test of a release on another thread).
+  const Exchange mode = ExchangeMode();
+  const bool sink = SeGlobal().ModelCommandSink();
+  SetExchangeMode(Exchange::Local);
+  SeGlobal().SetModelCommandSink(true);
   wl::testing::SetMessageBoxHook([](const wl::testing::BoxRecord&) { return wl::IDOK; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -655,6 +683,8 @@ TEST_F(HemEditColumnTest, AReleaseOnAnEmptyPlaceMakesASecondEndThatGoesWhenThePi
     EXPECT_EQ(std::vector<HemEvent>(now.begin(), now.end()), before);
   }
   wl::testing::SetMessageBoxHook(nullptr);
+  SetExchangeMode(mode);
+  SeGlobal().SetModelCommandSink(sink);
 }
 
 

@@ -427,6 +427,37 @@ TEST_F(ThreadOperationsTest, DeletingAThreadPartlyAtAPeersPlacesRemovesOnlyTheEd
   EXPECT_EQ(g.vReal.Count(), 1);
 }
 
+// A tail joined across workstations gives the head its train and unit:
+// a numbered tail's data win; a numberless tail takes the head's number
+// and adds its flags; a head without a unit takes the tail's.
+TEST_F(ThreadOperationsTest, AJoinedTailGivesTheHeadItsTrainAndUnit) {
+  THemGlobal& g = HEM_global();
+  struct Case {
+    const char* what;
+    int32_t headNumber, tailNumber;
+    int32_t expectNumber;
+  } const cases[] = {
+      {"a numbered tail", 3001, 2001, 2001},
+      {"a numberless tail", 3001, 0, 3001},
+  };
+  for (const Case& c : cases) {
+    g.vReal.Clear(false);
+    const uint16_t head = AddThread({At(ha_THROUGH, H9, A), Run(H9 + 300, A, B)}, c.headNumber, -7);
+    const uint16_t tail = AddThread({Run(H9 + 400, A, B), At(ha_THROUGH, H9 + 700, B)}, c.tailNumber, 5);
+    g.vReal.FindById(tail)->flags_data |= TF_GLUED;
+    HemCombineUnits(g, head, tail);
+    const HemThread* h = g.vReal.FindById(head);
+    ASSERT_NE(h, nullptr) << c.what;
+    EXPECT_EQ(h->ident.numberTrain, c.expectNumber) << c.what;
+    EXPECT_EQ(h->PeDBA, 5) << c.what << ": the head had no unit";
+    EXPECT_EQ((h->flags_data & TF_GLUED) != 0, c.tailNumber == 0) << c.what;
+    EXPECT_NE(g.vReal.FindById(tail), nullptr) << c.what << ": the tail's events are the caller's";
+  }
+  const uint16_t head = AddThread({At(ha_THROUGH, H9, A)}, 1);
+  HemCombineUnits(g, head, 999);
+  EXPECT_EQ(g.vReal.FindById(head)->ident.numberTrain, 1) << "a missing tail changes nothing";
+}
+
 TEST_F(ThreadOperationsTest, TheEditStatusOfAnEventFollowsThePlacesGovernedHere) {
   THemGlobal& g = HEM_global();
   HemEvent info = Event(ha_WARN_INFO, 5, 0);
@@ -473,12 +504,18 @@ TEST_F(AsoupJoinTest, AStartWithinAnHourIsJoinedAheadOfTheRealThread) {
     g.vASOUP.Clear(false);
     Answer(wl::IDOK);
     AsoupStart(H9);
+    // A second message of the train, within the hour: visited only while
+    // the walk goes on.
+    AsoupStart(H9 + c.gap - 1800);
     const uint16_t r = Real(H9 + c.gap);
     ASSERT_TRUE(HemJoinAsoupIntoReal(g, r, nullptr, H9 + 7200)) << c.gap;
     EXPECT_EQ(Boxes(), 0u) << c.gap << ": one train, nothing to ask";
     ASSERT_EQ(g.vReal.Count(), 1) << c.gap << ": a rejected copy goes again";
     const std::vector<Step> steps = Steps(g.vReal.At(0)->ThId);
     EXPECT_EQ(g.vReal.IndexOf(r) < 0, c.joined) << c.gap;
+    // 3601 s: the walk follows the rejected new thread, which is gone, and
+    // ends before the second message; 3600 s: the first join ends it.
+    EXPECT_EQ(steps.front().moment, c.joined ? H9 : H9 + c.gap) << c.gap;
     if (c.joined) {
       EXPECT_EQ(steps.front(), (Step{ha_START, H9, B})) << "the message's start comes first";
       EXPECT_EQ(steps.back(), (Step{ha_STOP, H9 + c.gap + 600, C}));

@@ -19,6 +19,7 @@
 #include "AppFrame.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemGraphLink.h"
+#include "HemWindow/HemTrainAnalysis.h"
 #include "HemWindow/HemWindows.h"
 #include "Lgk/FaultManager.h"
 #include "Lgk/LgkSynchroniser.h"
@@ -290,6 +291,7 @@ void TVelApp::FinishUnattendedRun() {
   TraceMainMenuState();
   TraceSimulatedSeconds();
   TraceTrainGraphThreads();
+  TraceJoiningTotals();
   TraceWarningsTable();
   TraceTrainGraphLink();
   TraceTrainGraphWindow();

@@ -8,6 +8,7 @@
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/SectionOccupancy.h"
 #include "HemWindow/HemPeriodicWork.h"
+#include "HemWindow/HemTrainAnalysis.h"
 #include "Net/StationRightsNotices.h"
 #include "Se/ElementEvents.h"
 #include "Dspr/WarningServices.h"
@@ -34,6 +35,8 @@ const Hook kHooks[] = {
      [] { TheStationRightsNotices().RightsReloaded(); }},
     {"telecontrol protocol reader", &TelecontrolProtocolReaderInstalled, [] { SetTelecontrolProtocolReader(nullptr); },
      [] { ProtocolTextBlock(6, ProtocolPeriod{}); }},
+    {"automatic joining's hand-over", &TrainAnalysisPosterInstalled, [] { SetTrainAnalysisPoster(nullptr); },
+     [] { StartAnalizeTrainInfo(); }},
     {"train warning access", &TrainWarningAccessInstalled, [] { SetTrainWarningAccess(nullptr); },
      [] { TrainWarningAccessible(1); }},
 };

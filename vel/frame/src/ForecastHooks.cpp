@@ -9,6 +9,7 @@
 #include "Net/PeerExchange.h"
 #include "Prd/ForecastServices.h"
 #include "Prd/ForecastWorker.h"
+#include "HemWindow/HemTrainAnalysis.h"
 #include "shell/Notifications.h"
 #include "wl/window.h"
 
@@ -16,6 +17,12 @@ namespace {
 
 bool PostForecastDone(TForecastThread* thread) {
   return wl::PostMessage(NotificationTarget(), WM_FORECAST_DONE, 0, reinterpret_cast<wl::LPARAM>(thread));
+}
+
+// The automatic joining's worker hands its pairs to the GUI thread the
+// same way.
+bool PostTrainAnalysisDone(CAnalizeTrainInfo* info) {
+  return wl::PostMessage(NotificationTarget(), WM_TRAIN_ANALYSIS_DONE, 0, reinterpret_cast<wl::LPARAM>(info));
 }
 
 bool OtherWorkstationLeads() { return HemNetActive() && !HemNetState::Instance().Leads(); }
@@ -51,6 +58,7 @@ void InstallForecastHooks() {
   links.leaderAddress = LeaderAddress;
   links.signalPeer = HemNetSignalPeer;
   SetForecastLinks(links);
+  SetTrainAnalysisPoster(PostTrainAnalysisDone);
   ForecastShellEntries entries;
   entries.start = StartForecastRun;
   entries.ready = WorkerReady;

@@ -7,6 +7,7 @@
 #include "Net/ClientRights.h"
 #include "Net/PeerExchange.h"
 #include "Prd/ForecastWorker.h"
+#include "HemWindow/HemTrainAnalysis.h"
 #include "Se/SeGlobal.h"
 #include "Tu/TuStationInput.h"
 #include "Operator/SidingEntryQuestion.h"
@@ -232,7 +233,8 @@ wl::LRESULT EvForecastDone(wl::WPARAM, wl::LPARAM lParam) {
 }
 
 wl::LRESULT EvTrainAnalysisDone(wl::WPARAM, wl::LPARAM lParam) {
-  if (lParam) LogError("Сообщение о завершении анализа поездов для неизвестного потока проигнорировано");
+  // A stale message (another analysis object) is logged and ignored there.
+  ApplyTrainAnalysis(reinterpret_cast<CAnalizeTrainInfo*>(lParam));
   return 1;
 }
 

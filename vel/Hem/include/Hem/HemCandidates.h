@@ -81,6 +81,16 @@ bool HemAsoupCandidate(const HemThread& q, const HemThread& e, HemIdentCandidate
 // is not in vReal.
 int HemIdentCandidates(THemGlobal& g, uint16_t thId, HemIdentCandidate* buffer, int capacity);
 
+// The first option word's switch of the normative binding ([ГИД]
+// "автоидентификацияПоНормативке").
+inline constexpr uint32_t kHemNormativeBinding = 0x1000000;
+// The normative binding at the end of an identification pass: with the
+// switch on, each executed thread without a number may take one of the
+// unbound normative threads of a train (numbers 1..999, 6001..6999) whose
+// last station event lies within `lookBack` seconds of the game time (0:
+// any time).
+void HemNormativeBindingPass(THemGlobal& g, int32_t lookBack);
+
 // The first candidate of each numbered executed thread, for the program's
 // trace at the end of a run.
 void TraceIdentCandidates();

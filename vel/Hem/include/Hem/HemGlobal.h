@@ -367,6 +367,16 @@ class THemGlobal {
   // unbound); `mark` is the marking the identification gives bound ASOUP
   // threads.
   void RebindAsoup(int32_t mark, uint16_t n, uint16_t o1, uint16_t o2);
+  // The graph window's unbinding of ASOUP thread `a` from its train: the
+  // executed thread of a's train number and index loses a's first station
+  // event (when it holds the same event), else every event the messages
+  // gave it, and its identification; `a` is shown unbound. False when the
+  // train has no executed thread.
+  bool UnbindAsoupFromTrain(HemThread& a);
+  // After a change of the display options: bound ASOUP threads are drawn
+  // again when a bit of 0xC0 of the second option word is on, else they
+  // give up their image and hit region.
+  void ShowBoundAsoup();
   bool IsSelectedThread(uint16_t id) const { return id != 0 && (id == selectedThread1 || id == selectedThread2); }
 
   // Whether no other unit's thread of vReal with `number` has the train

@@ -299,6 +299,7 @@ struct HemDisplayFilter {
 };
 
 struct HemIdentSignal;
+class THemGlobal;
 
 class HemThread {
  public:
@@ -402,6 +403,13 @@ class HemThread {
   bool MatchesAsoupThread(const HemThread& asoup) const;
   // The same train number and index.
   bool SameTrain(const HemThread& other) const;
+  // A thread without a train number takes the identification of the
+  // listed normative thread (indexes in vNorm) it follows best at the
+  // stations of the automatic identification, when it has visited at least
+  // the least number of its stations and its last station event is later
+  // than `earliest` (0: any). The normative thread is then bound to it and
+  // leaves `list`. True when it was bound.
+  bool BindToNormative(THemGlobal& g, time_t earliest, std::vector<int32_t>& list);
   // The destination station of the index (its last group) / 1; 0 when the
   // index is 8 characters or shorter.
   int32_t IndexDestination() const;

@@ -26,9 +26,3 @@ int32_t HemMergeUnitThreads(THemGlobal& g, int32_t unitA, int32_t unitB, time_t 
 // names its unit) into the thread of unit `unitA`. 1, or 0 when either is
 // missing or both are one.
 int32_t HemMergeThreadInto(THemGlobal& g, int32_t unitA, uint16_t b, time_t now);
-
-// The join with the mouse of two picked fact events of vReal (the edit
-// question decides between cutting and combining their threads): an
-// operation of a workstation that works against field equipment, not in
-// this build, where it says so.
-void HemJoinPickedEvents(THemGlobal& g, uint16_t first, int32_t firstIndex, uint16_t second, int32_t secondIndex);

@@ -54,4 +54,3 @@ void PFunc_SeriousErrorShow();
 void PFunc_AutoRestartHbx();
 void PFunc_Spy_Ext_Process_Ask();
 void SPY_ProcessPostpone();
-void StartAnalizeTrainInfo();

@@ -14,9 +14,12 @@
 #include <ctime>
 #include <vector>
 
+#include "Hem/HemEvents.h"  // HemRouteSegment
 #include "Hem/HemRecords.h"
+#include "wl/types.h"
 
 class THemGlobal;
+struct HemUndoRecord;
 
 inline constexpr int32_t kCombineNotEditable = 0x10;
 inline constexpr int32_t kCombineMissing = 0x20;
@@ -81,6 +84,17 @@ int32_t HemCombinePrepare(THemGlobal& g, HemCombineRequest& request, std::vector
 bool HemCombineExecute(THemGlobal& g, const std::vector<HemEvent>& routeEvents, int32_t status,
                        HemCombineRequest& request, time_t now);
 bool HemCombineThreads(THemGlobal& g, HemCombineRequest& request, time_t now);
+// The join step of HemCombineExecute, its checks passed and the threads
+// kept for undo in `undo`'s first group: a new thread from the first
+// thread's record takes its fact events up to the junction, the route
+// events and the second thread's fact events (or, after a route ending on
+// a span, a hidden copy of the second thread is the second result), the
+// identification as `keep` chooses; the two threads leave vReal and the
+// results go into `undo`'s second group and the undo list. The request's
+// halves then name the results. False when a thread is missing or the new
+// thread could not be made (then nothing of vReal is removed).
+bool HemCombineJoin(THemGlobal& g, const std::vector<HemEvent>& routeEvents, HemCombineRequest& request,
+                    uint16_t keep, HemUndoRecord& undo, time_t now);
 bool HemCombineThreads(THemGlobal& g, HemCombineRequest& request, const std::vector<int32_t>& route, time_t now);
 
 // The two ends that meet: `a` ends with the first thread's last event,
@@ -139,6 +153,20 @@ bool HemDeleteThread(THemGlobal& g, time_t now);
 void HemClearUnitTrain(int32_t pe);
 // The unit's identification told along its occupancy; nothing for 0.
 void HemAnnounceUnit(int32_t pe);
+// The normalised rectangle between the graph window's image points of
+// event `i` of thread `a` and event `j` of thread `b`, where the dialogs and
+// messages of an operation on them are placed; empty without the window or
+// either point.
+wl::TRect HemEventPairArea(THemGlobal& g, uint16_t a, int32_t i, uint16_t b, int32_t j);
+// A tail thread `tail` joined across workstations to the head `head`: the
+// head takes the tail's train (its own when the tail has no number, the
+// tail's flags added) and, when it had no unit or gives its own up (the
+// tail has one too, or their last events differ), the tail's unit, whose
+// occupancy is then told the train. Nothing when either is missing.
+void HemCombineUnits(THemGlobal& g, uint16_t head, uint16_t tail);
+// The observers forget the unit `pe`; with 0, the unit of the edit pane's
+// thread while the editing pane is shown (nothing otherwise).
+void HemForgetUnit(int32_t pe);
 
 // The questions of the edits, asked as a plain yes/no box until their
 // dialogs exist. An automatic request gets the default answer without a
