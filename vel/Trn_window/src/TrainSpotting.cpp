@@ -19,6 +19,7 @@
 #include "movement/UnitKindNames.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/Packed.h"
+#include "qzlib/error.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
 #include "vel/CommandIds.h"
@@ -489,7 +490,16 @@ int CTrainSpottingDlg::EntryTone(int index) const {
 }
 
 void CTrainSpottingDlg::SetButtons() {
-  if (wl::TWindow* ok = GetDlgItem(wl::IDOK)) ok->EnableWindow(AllWaysOnLayout());
+  const bool okEnabled = AllWaysOnLayout();
+  if (wl::TWindow* ok = GetDlgItem(wl::IDOK)) ok->EnableWindow(okEnabled);
+  // Nobody is at the screen of an unattended run: OK, the default button,
+  // is taken as soon as it is enabled.
+  if (okEnabled && IsUnattendedRun() && !okPosted_) {
+    okPosted_ = true;
+    wl::PostCall([this] {
+      if (g_open == this) CmOk();
+    });
+  }
   const int selected = SelectedEntry();
   const bool free = selected >= 0 && entries_[static_cast<size_t>(selected)].unit != 0 &&
                     !entries_[static_cast<size_t>(selected)].sections.empty();
@@ -573,22 +583,23 @@ void CTrainSpottingDlg::CmOk() {
   UnmarkSelected();
   shownEntry_ = -1;
   CommandRoad& road = GameCommandRoad();
+  // The trace names every unit's entry with its way, then the end.
   std::string trace = "Расстановка поездов:";
   for (const SpottingEntry& e : entries_) {
     if (e.unit == 0) continue;
+    trace += " " + e.title + " [";
+    for (size_t i = 0; i < e.sections.size(); ++i) trace += (i ? ", " : "") + SectionName(e.sections[i]);
+    trace += "];";
     if (std::any_of(e.sections.begin(), e.sections.end(), [](recstore::DbAddr s) { return !IsLayoutBoundSection(s); }))
       continue;
     OperatorCommand c;
     c.kind = OperatorCommand::Kind::UnitPlace;
     c.object = e.unit;
     c.sections.assign(e.sections.begin(), e.sections.end());
-    road.Execute(c);
-    trace += " " + e.title + " [";
-    for (size_t i = 0; i < e.sections.size(); ++i) trace += (i ? " " : "") + SectionName(e.sections[i]);
-    trace += "]";
+    if (!road.Execute(c)) trace += " (не расставлен)";
   }
   EndPlacement();
-  trace += "; расставлены";
+  trace += " расставлены";
   DebugTrace().PrintFmt("%s", trace.c_str());
   kSpottingSlot->done = true;
   Destroy(wl::IDOK);

@@ -127,7 +127,7 @@ class CTrainSpottingDlg : public TRpcDialog {
   bool pausedByDialog_ = false;
   // The confirmation or message box shown now: clicks wait for it.
   wl::TWindow* openBox_ = nullptr;
-  bool closingWithOk_ = false;
+  bool okPosted_ = false;
   bool deletePosted_ = false;
 };
 
