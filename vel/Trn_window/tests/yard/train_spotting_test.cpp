@@ -319,3 +319,46 @@ TEST_F(TrainSpotting, AShiftClickThrowsASwitchBeforeThePlacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The placement the spotting's OK sends: only this workstation's own, on
+// the model it runs, with the control of the sections' station; a dry run
+// leaves the unit where it is.
+TEST_F(TrainSpotting, ThePlacementGoesTheRoadOnlyFromHere) {
+  const auto head = [this] {
+    recstore::PeRec pe{};
+    EXPECT_EQ(recstore::SetCurrentRecord(train_), recstore::kOk);
+    EXPECT_EQ(recstore::ReadRecord(pe), recstore::kOk);
+    return qz::Value(pe.G_PE);
+  };
+  OperatorCommand c;
+  c.kind = OperatorCommand::Kind::UnitPlace;
+  c.object = train_;
+  c.sections = {A("IIП")};
+  struct Case {
+    const char* what;
+    RoadCaller caller;
+    RoadMode mode;
+    bool controlled;
+    bool acts;
+  };
+  const std::vector<Case> cases = {
+      {"a peer", RoadCaller::PeerAt("127.0.0.2", 4000), RoadMode::LocalModel, true, false},
+      {"an outside link", RoadCaller::OutsideLinkAt("127.0.0.3"), RoadMode::LocalModel, true, false},
+      {"a pupil's road", RoadCaller::Here(), RoadMode::PupilOfServer, true, false},
+      {"without the station's control", RoadCaller::Here(), RoadMode::LocalModel, false, false},
+      {"here", RoadCaller::Here(), RoadMode::LocalModel, true, true},
+  };
+  for (const Case& k : cases) {
+    StationTable()[0].RoleFlags = k.controlled ? 2 : 0;
+    CommandRoad road(k.mode, nullptr);
+    c.caller = k.caller;
+    EXPECT_EQ(road.WouldAct(c), k.acts) << k.what;
+    EXPECT_EQ(head(), A("4СП")) << k.what << ": the dry run moved nothing";
+    EXPECT_EQ(road.Execute(c), k.acts) << k.what;
+    EXPECT_EQ(head(), k.acts ? A("IIП") : A("4СП")) << k.what;
+  }
+}
+
+}  // namespace
