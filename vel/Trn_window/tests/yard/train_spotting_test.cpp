@@ -362,3 +362,18 @@ TEST_F(TrainSpotting, ThePlacementGoesTheRoadOnlyFromHere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A station window's click reaches the open dialog by its cell: IIП's
+// picture runs along row 6 from column 7 to 22; with shift the click goes
+// to the switch at the cell, of which there is none there.
+TEST_F(TrainSpotting, AStationClickTakesThePaintedSectionAtTheCell) {
+  CTrainSpottingDlg& d = OpenDialog();
+  OnStationClick(1, 15, 6, true);
+  EXPECT_EQ(Way(d, 0), (std::vector<DbAddr>{A("4СП")})) << "no switch at the cell";
+  OnStationClick(1, 15, 6, false);
+  EXPECT_EQ(Way(d, 0), (std::vector<DbAddr>{A("4СП"), A("IIП")}));
+}
+
+}  // namespace
