@@ -2,11 +2,15 @@
 
 #include <algorithm>
 
-void SpottingList::AddUnknownOccupation(uint32_t section) {
-  if (section == 0 || std::find(sections_.begin(), sections_.end(), section) != sections_.end()) return;
+void UnassignedSections::Add(uint32_t section) {
+  if (section == 0 || Contains(section)) return;
   sections_.push_back(section);
 }
 
-void SpottingList::RemoveSection(uint32_t section) {
+void UnassignedSections::Remove(uint32_t section) {
   sections_.erase(std::remove(sections_.begin(), sections_.end(), section), sections_.end());
+}
+
+bool UnassignedSections::Contains(uint32_t section) const {
+  return std::find(sections_.begin(), sections_.end(), section) != sections_.end();
 }

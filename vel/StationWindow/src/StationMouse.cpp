@@ -214,14 +214,7 @@ bool TVelStation::LeftPress(unsigned keys, wl::TPoint point) {
 bool TVelStation::LeftPressSteps(unsigned keys, wl::TPoint point) {
   MouseToCell(point, keys);
   if (TrainSpottingDlgOpen()) {
-    if (clickFlags_ & kClickLeftPress) {
-      if (keys & wl::MK_SHIFT) {
-        const o_base sw(index_ + 1, mouseColumn_, mouseRow_, 2, 4);
-        TrainSpottingTakeObject(sw.Address());
-      } else {
-        TrainSpottingTakeObject(o_spaint(index_ + 1, mouseColumn_, mouseRow_, 0, 0).Address());
-      }
-    }
+    if (clickFlags_ & kClickLeftPress) OnStationClick(index_ + 1, mouseColumn_, mouseRow_, (keys & wl::MK_SHIFT) != 0);
     return true;
   }
   if (!(clickFlags_ & kClickLeftPress)) return false;

@@ -1347,6 +1347,25 @@ inline constexpr uint32_t kTextSpanEntranceSignal = 14528;
 inline constexpr uint32_t kTextSpanEntranceStation = 14530;
 // The speed scale dialog.
 inline constexpr unsigned kScaleSpeedDialog = 129;
+// The train spotting dialog: its template, the caption of its messages
+// and of its questions, the instruction, the selected entry's title, the
+// unassigned sections' entry and its place, the messages and questions.
+inline constexpr unsigned kTrainSpottingDialog = 132;
+inline constexpr uint32_t kTextSpottingCaption = 12580;
+inline constexpr uint32_t kTextSpottingQuestionCaption = 13266;
+inline constexpr uint32_t kTextSpottingInstruction = 14488;
+inline constexpr uint32_t kTextSpottingEntryTitle = 14489;
+inline constexpr uint32_t kTextSpottingNotAdjacent = 14490;
+inline constexpr uint32_t kTextSpottingUnassigned = 14491;
+inline constexpr uint32_t kTextSpottingOtherEntry = 14492;
+inline constexpr uint32_t kTextSpottingUnassignedPlace = 14493;
+inline constexpr uint32_t kTextSpottingMiddle = 14494;
+inline constexpr uint32_t kTextSpottingFreeUnit = 14496;
+inline constexpr uint32_t kTextSpottingNoUnit = 14498;
+inline constexpr uint32_t kTextSpottingNewWay = 14529;
+inline constexpr uint32_t kTextSpottingNotOccupied = 14543;
+inline constexpr uint32_t kTextSpottingNotSection = 14544;
+inline constexpr uint32_t kTextSpottingSwitchDone = 14545;
 // The connections dialog of a networked game's server: the template, the
 // column headers of its participants and its roles, the texts of a role's
 // station control, and the commands of its station menu's entries.

@@ -24,6 +24,7 @@
 #include "interlocking/RedCaps.h"
 #include "interlocking/Routes.h"
 #include "interlocking/SwitchThrows.h"
+#include "movement/CPe.h"
 #include "movement/LayoutSync.h"
 #include "engine/RoadCommandMessage.h"
 #include "Dspr/WarningApply.h"
@@ -120,6 +121,14 @@ bool RunOnLocalModel(const OperatorCommand& c, bool dryRun, RoadAnswer& answer) 
     case Kind::UnitRemove: {
       ModelAccessScope access;
       return TakeUnitOffModel(static_cast<recstore::DbAddr>(c.object), dryRun);
+    }
+    case Kind::UnitPlace: {
+      CPe unit(static_cast<recstore::DbAddr>(c.object));
+      if (!unit.Bound()) return false;
+      if (dryRun) return true;
+      ModelAccessScope access;
+      unit.PlaceOnReportedSections(std::vector<recstore::DbAddr>(c.sections.begin(), c.sections.end()));
+      return true;
     }
     case Kind::RouteCheck: {
       // The interlocking's own route setting, stopped at its first write:
@@ -343,6 +352,15 @@ RoadCall CallOf(const OperatorCommand& c, bool dryRun) {
     case Kind::WarningEnter:
     case Kind::WarningChange:
     case Kind::WarningCancel: call.stations = WarningStations(c.warning); break;
+    case Kind::UnitPlace:
+      // Taken off the track a unit names no station: the layout's
+      // workstation places it.
+      for (const uint32_t section : c.sections) {
+        const o_base element(static_cast<recstore::DbAddr>(section));
+        call.stations.push_back(element.Address() != 0 ? element.StationNumber() : 0);
+      }
+      call.participant = c.sections.empty();
+      break;
     default: {
       const o_base sw(static_cast<recstore::DbAddr>(c.object));
       call.stations = {c.object != 0 && sw.Address() != 0 ? sw.StationNumber() : 0};
@@ -458,6 +476,11 @@ bool CommandRoad::Run(const OperatorCommand& c, bool dryRun, RoadAnswer& answer)
   // field equipment drives it; a pupil's asks the server (below).
   if (c.kind == Kind::RouteCheck && mode_ != RoadMode::PupilOfServer) return RunOnLocalModel(c, dryRun, answer);
   if (mode_ == RoadMode::ViewOnly) return false;
+  // The spotting's placement belongs to the workstation that drives the
+  // layout and runs the model: no peer's, no pupil's.
+  if (c.kind == Kind::UnitPlace)
+    return c.caller.IsHere() && mode_ == RoadMode::LocalModel && Admits(c.caller, CallOf(c, dryRun)) &&
+           RunOnLocalModel(c, dryRun, answer);
   if (IsWarningCommand(c.kind)) {
     if (c.caller.IsHere()) {
       // A pupil's warnings are the server's: its trains take their limits.

@@ -365,6 +365,9 @@ void OnTailSectionEvent(CPe& unit) {
 
 void OnLayoutOccupied(const TimedCommandPlace& reported) {
   if (reported.section == 0 || reported.fromPercent < 0 || reported.toPercent > 100) return;
+  // While the operator places the units in the spotting dialog, the
+  // occupations stand as they are: the dialog takes the sections.
+  if (SpottingDialogOpen()) return;
   TrackPlace place = reported;
   NormalisePlace(place);
   DebugTrace().PrintFmt("Макет: занято %s в %d", PlaceText(place).c_str(), static_cast<int>(Now()));
@@ -390,7 +393,7 @@ void OnLayoutOccupied(const TimedCommandPlace& reported) {
   }
   // No unit accounts for it: the train-spotting dialog places one there.
   DebugTrace().PrintFmt("Макет: занятие %s без ПЕ", PlaceText(place).c_str());
-  SpottingAddUnknownOccupation(static_cast<uint32_t>(place.section));
+  AddUnassignedSection(static_cast<uint32_t>(place.section));
 }
 
 void CPe::HeadAtReportedPlace(const TimedCommandPlace& place) {
@@ -462,7 +465,7 @@ bool CPe::CatchUpHead(const TimedCommandPlace& reported) {
 void OnLayoutReleased(const TimedCommandPlace& reported) {
   if (reported.section == 0 || reported.fromPercent < 0 || reported.toPercent > 100) return;
   const DbAddr section = static_cast<DbAddr>(reported.section);
-  if (FirstUnitOnObject(section) != 0) {
+  if (FirstUnitOnObject(section) != 0 && !SpottingDialogOpen()) {
     TrackPlace place = reported;
     NormalisePlace(place);
     int key = recstore::H_PE;
@@ -488,7 +491,7 @@ void OnLayoutReleased(const TimedCommandPlace& reported) {
   }
   if (!SectionHasOccupiedPieces(section)) {
     ReleaseSectionInInterlocking(section);
-    SpottingRemoveSection(section);
+    RemoveUnassignedSection(section);
   }
 }
 

@@ -46,7 +46,7 @@ class LayoutSyncTest : public TrackFixture {
     GameClock::Instance().SetSpeed(savedSpeed_);
     Layout().Clear();
     kTimedCommandQueueSlot->Clear();
-    kSpottingListSlot->Clear();
+    UnassignedSectionList().Clear();
     TrackFixture::TearDown();
   }
 
@@ -158,7 +158,7 @@ TEST_F(LayoutSyncTest, AWaitingUnitCatchesUpWithTheTrainAhead) {
   EXPECT_EQ(qz::Value(after.PG_PE), A("4СП"));
   EXPECT_LE(after.HeadJointDistance(), SectionLength(A("IIП")) / 2) << "the head stands on the far piece";
   EXPECT_NE(Serious().find("НЕ ДОЖДАЛИСЬ ЗАНЯТИЯ СЕКЦИЙ: "), std::string::npos);
-  EXPECT_TRUE(kSpottingListSlot->Sections().empty());
+  EXPECT_TRUE(UnassignedSectionList().Sections().empty());
 }
 
 // IIП bound in three pieces, 0-25, 25-75 and 75-100: the head runs into
@@ -206,7 +206,7 @@ TEST_F(LayoutSyncTest, AHeadFrozenInsideASectionCatchesUpOntoAFartherPiece) {
   EXPECT_EQ(qz::Value(after.G_PE), A("IIП"));
   EXPECT_LE(after.HeadJointDistance(), length / 4) << "the head stands on the far piece";
   EXPECT_NE(Serious().find("НЕ ДОЖДАЛИСЬ ЗАНЯТИЯ СЕКЦИЙ: "), std::string::npos) << Serious();
-  EXPECT_TRUE(kSpottingListSlot->Sections().empty());
+  EXPECT_TRUE(UnassignedSectionList().Sections().empty());
 }
 
 // Without the markers (gone when the unit stops) the same report moves no
@@ -220,11 +220,11 @@ TEST_F(LayoutSyncTest, AnOccupationNoUnitAwaitsGoesToTheSpottingList) {
   EXPECT_TRUE(Frozen(at));
   EXPECT_EQ(qz::Value(CPe(at).G_PE), A("4СП"));
   EXPECT_EQ(Serious().find("НЕ ДОЖДАЛИСЬ"), std::string::npos);
-  EXPECT_EQ(kSpottingListSlot->Sections(), (std::vector<uint32_t>{A("IIП")}));
+  EXPECT_EQ(UnassignedSectionList().Sections(), (std::vector<uint32_t>{A("IIП")}));
   ReportIIP(false, true);
-  EXPECT_EQ(kSpottingListSlot->Sections().size(), 1u) << "listed once";
+  EXPECT_EQ(UnassignedSectionList().Sections().size(), 1u) << "listed once";
   ReportIIP(false, false);
-  EXPECT_TRUE(kSpottingListSlot->Sections().empty()) << "IIП is free again";
+  EXPECT_TRUE(UnassignedSectionList().Sections().empty()) << "IIП is free again";
 }
 
 // A train at 36 km/h leaving IIП for 2СП, its head 30 m into 2СП and its

@@ -22,5 +22,3 @@ bool IsSidingFreeForWorkstation(const std::string& siding, int kind);
 // (Trn_window/ShippingJournal.h); the state window is not built: a trace
 // line tells what would open.
 void OpenShippingWindow(const std::string& siding, int kind, int stationNumber);
-// The open train spotting dialog takes the element at a record address.
-void TrainSpottingTakeObject(uint32_t address);

@@ -70,6 +70,11 @@ struct OperatorCommand {
     // table (engine/GraphSignalRows.h) runs it. The caller is the channel.
     // It runs in every road mode: the train graph is no station model.
     GraphSignal,
+    // The train spotting's placement: the unit `object` goes onto exactly
+    // `sections` (head to tail; none takes it off the track). Only this
+    // workstation's own, on the model it runs, with the control of the
+    // sections' stations.
+    UnitPlace,
   };
   Kind kind = Kind::Button;
   std::string name;
@@ -87,6 +92,8 @@ struct OperatorCommand {
   std::string warningText;
   // The signal of a GraphSignal.
   std::vector<uint8_t> signal;
+  // The sections of a UnitPlace.
+  std::vector<uint32_t> sections;
 };
 
 // The call number of a pupil's command message (network sub-kind 33) in
