@@ -698,8 +698,9 @@ void TellStation(const std::string& text, const std::string& caption, int32_t st
     return;
   }
   // A crew's report opens its message dialog on the GUI thread, as it does
-  // on a pupil's workstation.
-  if (notice != nullptr) {
+  // on a pupil's workstation; a program without the dialog (a test of this
+  // layer) shows the box.
+  if (notice != nullptr && FaultNoticeViewerInstalled()) {
     wl::PostCall([report = *notice] { ShowFaultEventNotice(report); });
     return;
   }

@@ -55,6 +55,7 @@ void (*g_noticeViewer)(const FaultEventNotice&) = nullptr;
 }  // namespace
 
 void SetFaultNoticeViewer(void (*viewer)(const FaultEventNotice& notice)) { g_noticeViewer = viewer; }
+bool FaultNoticeViewerInstalled() { return g_noticeViewer != nullptr; }
 
 void ShowFaultEventNotice(const FaultEventNotice& notice) {
   if (g_noticeViewer != nullptr) {

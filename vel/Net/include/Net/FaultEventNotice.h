@@ -32,3 +32,4 @@ std::optional<FaultEventNotice> ReadFaultEventNotice(const uint8_t* data, size_t
 // layer) shows it in a box titled "Сообщение: " with the duty and the crew.
 void ShowFaultEventNotice(const FaultEventNotice& notice);
 void SetFaultNoticeViewer(void (*viewer)(const FaultEventNotice& notice));
+bool FaultNoticeViewerInstalled();
