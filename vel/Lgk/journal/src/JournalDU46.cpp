@@ -143,6 +143,8 @@ JournalDU46_Dialog::JournalDU46_Dialog(uint32_t object, uint32_t unit, int32_t, 
 
 JournalDU46_Dialog::~JournalDU46_Dialog() {
   if (g_openJournal == this) g_openJournal = nullptr;
+  // The list outlives this part of the dialog: it forgets the tooltip.
+  duties_->SetTooltip(nullptr);
 }
 
 JournalDU46_Dialog* JournalDU46_Dialog::OpenJournal() { return g_openJournal; }
@@ -309,6 +311,7 @@ void JournalDU46_Dialog::FillDuties() {
     duties_->SetItemData(at, code);
   }
   if (keep >= 0 && keep < duties_->GetCount()) duties_->SetSelIndex(keep);
+  duties_->SetTooltip(&dutyTips_);
 }
 
 void JournalDU46_Dialog::LoadRequiredDuties() {

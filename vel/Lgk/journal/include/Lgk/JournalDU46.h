@@ -135,6 +135,8 @@ class JournalDU46_Dialog : public TRpcDialog {
   bool closing_ = false;
   bool deletePosted_ = false;
 
+  // The duties list's tooltip: a duty too long for the list shows whole.
+  CListTooltip dutyTips_;
   wl::TEdit* entry_;
   TListFaultEventView* events_;
   wl::TButton* newEntry_;
