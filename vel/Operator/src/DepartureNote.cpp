@@ -62,13 +62,6 @@ wl::TWindow* MainClient() {
 
 }  // namespace
 
-std::optional<DepartureRequest> ReadDepartureRequest(const char* data, size_t size) {
-  if (data == nullptr || size != sizeof(DepartureRequest)) return std::nullopt;
-  DepartureRequest request;
-  std::memcpy(&request, data, sizeof request);
-  return request;
-}
-
 std::string DepartureNoteText(const DepartureRequest& request) {
   std::string text;
   if (const char* name = UnitSituationName(kReadyToAppear);
