@@ -75,3 +75,8 @@ const ModelSettings& CurrentModelSettings() {
   }
   return settings;
 }
+
+CarServiceTimes ReadCarServiceTimes() {
+  const ModelSettings& settings = CurrentModelSettings();
+  return {settings.WagonInspectionSeconds(), settings.WagonControlSeconds()};
+}

@@ -34,6 +34,9 @@ TEST_F(CarServiceTimes, OnlyAPlainNumberOfMinutesInItsRangeCounts) {
     settings.Read();
     EXPECT_EQ(settings.WagonControlSeconds(), c.seconds);
     EXPECT_EQ(settings.WagonInspectionSeconds(), c.seconds);
+    const ::CarServiceTimes times = ReadCarServiceTimes();
+    EXPECT_EQ(times.technicalSeconds, c.seconds);
+    EXPECT_EQ(times.commercialSeconds, c.seconds);
   }
 }
 

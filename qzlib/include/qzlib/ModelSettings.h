@@ -110,3 +110,12 @@ class ModelSettings {
 // The settings of the settings file in use; GUI thread or the model lock's
 // holder.
 const ModelSettings& CurrentModelSettings();
+
+// The two car service times of the settings in use, in seconds: the
+// technical service ("ВремяТОвагона") and the commercial inspection
+// ("ВремяКОвагона") of one car, as CurrentModelSettings reads them.
+struct CarServiceTimes {
+  int32_t technicalSeconds = 60;
+  int32_t commercialSeconds = 60;
+};
+CarServiceTimes ReadCarServiceTimes();

@@ -17,6 +17,7 @@
 #include "Net/TeamFeature.h"
 #include "qzlib/trace.h"
 #include "wl/msgbox.h"
+#include "wl/window.h"
 #include "Se/Boards.h"
 #include "Se/ElementEvents.h"
 #include "Se/ModelMemory.h"
@@ -694,6 +695,13 @@ void TellStation(const std::string& text, const std::string& caption, int32_t st
   if (IsUnattendedRun()) {
     DebugTrace().PrintFmt("%s: %s", caption.c_str(), text.c_str());
     DebugTrace().Flush();
+    return;
+  }
+  // A crew's report opens its message dialog on the GUI thread, as it does
+  // on a pupil's workstation; a program without the dialog (a test of this
+  // layer) shows the box.
+  if (notice != nullptr && FaultNoticeViewerInstalled()) {
+    wl::PostCall([report = *notice] { ShowFaultEventNotice(report); });
     return;
   }
   ShowFaultBox(text, caption, wl::MB_TOPMOST | wl::MB_ICONEXCLAMATION);

@@ -49,7 +49,19 @@ std::optional<FaultEventNotice> ReadFaultEventNotice(const uint8_t* data, size_t
   return n;
 }
 
+namespace {
+// Set once by the start-up, a function of the program rather than a game's.
+void (*g_noticeViewer)(const FaultEventNotice&) = nullptr;
+}  // namespace
+
+void SetFaultNoticeViewer(void (*viewer)(const FaultEventNotice& notice)) { g_noticeViewer = viewer; }
+bool FaultNoticeViewerInstalled() { return g_noticeViewer != nullptr; }
+
 void ShowFaultEventNotice(const FaultEventNotice& notice) {
+  if (g_noticeViewer != nullptr) {
+    g_noticeViewer(notice);
+    return;
+  }
   std::string caption = "Сообщение: " + notice.duty;
   if (!notice.crew.empty()) caption += " " + notice.crew;
   TimedMessageBox(wl::kNoHandle, notice.text.c_str(), caption.c_str(), 0x40, -1, 0, 0);

@@ -69,7 +69,8 @@ void TStationPopupCommands::CmPopup(unsigned id) {
     case kCmObjectFind: {
       int32_t fault = 0;
       rpcfaultGetObjectFault(slot, fault);
-      ShowFaultJournal(owner, slot, fault);
+      // The slot is one of the units shown with the object.
+      ShowFaultJournal(owner, 0, fault, slot);
       break;
     }
     case kCmObjectTrackWork: EnterTrainWarning(owner, slot, PopupRoad()); break;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Lgk/FaultDialogs.h"
 #include "Se/ModelMemory.h"
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/TimedCommandQueue.h"
@@ -823,11 +824,21 @@ TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {
   EXPECT_FALSE(Enabled(kCmObjectFaultEntry));
   LoadLanguage(25);
   window_->SendMessage(wl::WM_COMMAND, kCmObjectFaultEntry);
+  // The journal (a window library above this one) gets the object and its
+  // fault, none here.
+  static std::vector<std::pair<uint32_t, int32_t>> journals;
+  journals.clear();
+  SetFaultJournalOpener([](wl::TWindow*, uint32_t object, uint32_t, int32_t fault) {
+    journals.emplace_back(object, fault);
+  });
   window_->SendMessage(wl::WM_COMMAND, kCmObjectJournal);
+  SetFaultJournalOpener(nullptr);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0], reinterpret_cast<const char*>(u8"Стрелка: 1"));
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_NE(boxes_[0].find("JournalDU46_Dialog"), std::string::npos) << boxes_[0];
+  ASSERT_EQ(journals.size(), 1u);
+  EXPECT_EQ(journals[0].first, FindObjectByName(A("1")));
+  EXPECT_EQ(journals[0].second, 0);
+  EXPECT_TRUE(boxes_.empty());
   window_->SetCurrentObject(0);
   window_->SendMessage(wl::WM_COMMAND, kCmObjectFaultEntry);
   EXPECT_EQ(entries.size(), 1u) << "no object, nothing";
@@ -841,7 +852,7 @@ TEST_F(StationCommandsTest, TheFaultEntryAndTheJournal) {
   }
   wl::testing::SetModalHook(nullptr);
   EXPECT_EQ(entries.size(), 2u);
-  EXPECT_EQ(boxes_.size(), 1u);
+  EXPECT_TRUE(boxes_.empty());
 }
 
 // The red cap goes on and off the switch that the cell's switch button

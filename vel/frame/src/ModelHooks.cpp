@@ -33,6 +33,8 @@
 #include "Tu/TuProtocol.h"
 #include "frame/EventSounds.h"
 #include "frame/Placement.h"
+#include "frame/ReceivedMessages.h"
+#include "Lgk/JournalDU46.h"
 #include "Layout/LayoutElements.h"
 #include "Layout/LocoNet.h"
 #include "frame/MainFrame.h"
@@ -64,6 +66,10 @@ void InstallModelHooks() {
   // A peer's span entrance block shows its message.
   InstallSpanEntranceMessages();
   InstallPeInfoBoxes();
+  // A crew's report about a fault opens its message dialog; the fault
+  // windows open the DU-46 journal.
+  InstallFaultMessageViewer();
+  InstallDU46Journal();
   // The train graph's thread menu opens the train's ASOUP information.
   SetHemAsoupWindowOpener([](wl::TWindow* parent, const std::string& trainIndex, int32_t number) {
     OpenAsoupWindow(parent, trainIndex, number, TrainInfoWnd::kAsoupTrainInfo);

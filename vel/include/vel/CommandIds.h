@@ -1479,3 +1479,10 @@ inline constexpr uint32_t kTextPeerLinkNone = 12089;
 inline constexpr uint32_t kTextPeerLinkModel = 12090;
 inline constexpr uint32_t kTextPeerLinkHem = 12091;
 
+
+// The choice of a faulty object (template 140): the station's label, an
+// approach's label, the text that the object is sound and its caption.
+inline constexpr uint32_t kTextFaultObjStation = 12012;
+inline constexpr uint32_t kTextFaultObjApproach = 14119;
+inline constexpr uint32_t kTextFaultObjSound = 14447;
+inline constexpr uint32_t kTextFaultObjCaption = 12580;

@@ -10,6 +10,11 @@
 
 #include "qzlib/Packed.h"
 #include "Lgk/FaultObjectChoice.h"
+#include "Lgk/JournalDU46.h"
+#include "Lgk/StationPairTable.h"
+#include "wl/dialog.h"
+#include "wl/lang.h"
+#include "wl/testing.h"
 #include "Se/o_base.h"
 #include "platform/codepage.h"
 #include "recstore/engine.h"
@@ -64,6 +69,103 @@ TEST_F(SampleFaultTest, SelectFaultObjOffersAStationsObjectsWithTheirFaults) {
     }
   }
   EXPECT_TRUE(StationFaultObjects(99).empty());
+}
+
+
+// The dialog over the sample: typed parts, an exact name, a span, a sound
+// object and the faulty 4СП, which opens the DU-46 journal.
+class SelectFaultObjDialogTest : public SampleFaultTest {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(SampleFaultTest::SetUp());
+    LoadLanguage(25);
+    InstallDU46Journal();
+    wl::testing::SetMessageBoxHook([this](const wl::testing::BoxRecord& box) {
+      boxes_.push_back(box);
+      return wl::IDOK;
+    });
+    wl::testing::Pump();
+    boxes_.clear();
+  }
+  void TearDown() override {
+    if (CSelectFaultObjDlg* d = OpenSelectFaultObjDialog()) d->Destroy();
+    if (JournalDU46_Dialog* j = JournalDU46_Dialog::OpenJournal()) j->Destroy();
+    wl::testing::Pump();
+    wl::testing::SetMessageBoxHook(nullptr);
+    SampleFaultTest::TearDown();
+  }
+  static int ItemOf(wl::TComboBox& box, const std::string& text) {
+    for (int i = 0; i < box.GetCount(); ++i)
+      if (box.GetString(i) == text) return i;
+    return -1;
+  }
+  static void Choose(CSelectFaultObjDlg& d, const std::string& place) {
+    const int at = ItemOf(d.Places(), place);
+    ASSERT_GE(at, 0) << U(place);
+    d.Places().SetSelIndex(at);
+    d.PlaceChosen();
+  }
+  static void Type(CSelectFaultObjDlg& d, const std::string& text) {
+    d.Objects().SetText(text.c_str());
+    d.NameTyped();
+  }
+  std::vector<wl::testing::BoxRecord> boxes_;
+};
+
+TEST_F(SelectFaultObjDialogTest, SelectFaultObjFindsTypedPartsAndOpensTheJournalOfAFaultyObject) {
+  StepTo(kFaultSecond + 2);
+  CSelectFaultObjDlg* d = OpenSelectFaultObjDlg(nullptr);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(OpenSelectFaultObjDlg(nullptr), d) << "one instance";
+  ASSERT_GT(d->Places().GetCount(), 1);
+  EXPECT_TRUE(d->Places().IsWindowEnabled());
+  ASSERT_NO_FATAL_FAILURE(Choose(*d, "Березино"));
+  EXPECT_TRUE(d->Objects().IsWindowEnabled());
+  Type(*d, "сп");
+  ASSERT_GT(d->Objects().GetCount(), 1);
+  for (int i = 0; i < d->Objects().GetCount(); ++i)
+    EXPECT_NE(FindTextIgnoringCase(d->Objects().GetString(i), "СП"), std::string_view::npos)
+        << U(d->Objects().GetString(i));
+  EXPECT_TRUE(d->Objects().GetDroppedState()) << "several match: the list opens";
+  EXPECT_LT(d->Objects().GetSelIndex(), 0);
+  d->Objects().ShowDropDown(false);
+
+  // A sound object: the box explains it and the dialog stays.
+  Type(*d, "1");
+  const int sound = d->Objects().GetSelIndex();
+  ASSERT_GE(sound, 0) << "the exact name is selected";
+  EXPECT_EQ(d->Objects().GetString(sound), "1");
+  d->CmOk();
+  ASSERT_EQ(boxes_.size(), 1u);
+  EXPECT_NE(boxes_[0].text.find(U("Объект исправен.")), std::string::npos) << boxes_[0].text;
+  EXPECT_EQ(OpenSelectFaultObjDialog(), d);
+
+  Type(*d, "4сп");
+  ASSERT_GE(d->Objects().GetSelIndex(), 0);
+  EXPECT_NE(d->InfoText().find("4СП"), std::string::npos);
+  d->CmOk();
+  wl::testing::Pump();
+  EXPECT_EQ(OpenSelectFaultObjDialog(), nullptr) << "a faulty object closes the choice";
+  ASSERT_NE(JournalDU46_Dialog::OpenJournal(), nullptr);
+  EXPECT_EQ(JournalDU46_Dialog::OpenJournal()->Fault(), fault_);
+}
+
+TEST_F(SelectFaultObjDialogTest, SelectFaultObjLeavesTheObjectsEmptyForASpan) {
+  CSelectFaultObjDlg* d = OpenSelectFaultObjDlg(nullptr);
+  ASSERT_NE(d, nullptr);
+  int span = -1;
+  for (int i = 0; i < d->Places().GetCount() && span < 0; ++i) {
+    StationNamePairRecord r;
+    if (StationPairTable::Instance().At(static_cast<int>(d->Places().GetItemData(i)), r) && r.IsSpan()) span = i;
+  }
+  ASSERT_GE(span, 0) << "the sample has a span";
+  ASSERT_NO_FATAL_FAILURE(Choose(*d, "Березино"));
+  d->Places().SetSelIndex(span);
+  d->PlaceChosen();
+  EXPECT_EQ(d->Objects().GetCount(), 0);
+  EXPECT_FALSE(d->Objects().IsWindowEnabled());
+  EXPECT_FALSE(d->GetDlgItem(wl::IDOK)->IsWindowEnabled());
+  EXPECT_TRUE(d->InfoText().empty());
 }
 
 }  // namespace

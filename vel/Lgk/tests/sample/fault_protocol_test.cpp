@@ -13,6 +13,7 @@
 
 #include "Lgk/FaultDialogs.h"
 #include "Lgk/FaultEventList.h"
+#include "Lgk/FaultMessage.h"
 #include "Lgk/FaultRecords.h"
 #include "Lgk/StationPairTable.h"
 #include "Net/FaultListRenewal.h"
@@ -260,6 +261,7 @@ TEST_F(FaultProtocolTest, ProtocolFaultRenewalKeepsTheSelection) {
 TEST_F(FaultProtocolTest, ProtocolFaultRowOpensItsEntryAndAClosedListHearsNoRenewal) {
   AddTheCases();
   std::vector<std::string>& boxes = boxes_;
+  int32_t chosen = 0;
   Run([&](wl::TWindow& d) {
     TListViewMess& list = List(d);
     ASSERT_GT(list.GetItemCount(), 0);
@@ -268,11 +270,18 @@ TEST_F(FaultProtocolTest, ProtocolFaultRowOpensItsEntryAndAClosedListHearsNoRene
     d.SendMessage(wl::WM_COMMAND, wl::MakeWParam(101, wl::LVN_DBLCLK), static_cast<wl::LPARAM>(list.GetHandle()));
     EXPECT_TRUE(boxes.empty());
     ASSERT_TRUE(list.SetSelectedIndex(0));
+    chosen = list.EntryOfRow(0);
     d.SendMessage(wl::WM_COMMAND, wl::MakeWParam(101, wl::LVN_DBLCLK), static_cast<wl::LPARAM>(list.GetHandle()));
   });
-  // Until the crew's message dialog exists the entry's dialog says so.
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_NE(boxes[0].find("FaultMessageDialog"), std::string::npos) << boxes[0];
+  // The row's entry opened in its own message dialog, which outlives the
+  // protocol dialog.
+  EXPECT_TRUE(boxes.empty());
+  std::vector<FaultMessageDialog*> opened;
+  for (wl::TWindow* w : wl::TopLevelWindows())
+    if (auto* m = dynamic_cast<FaultMessageDialog*>(w)) opened.push_back(m);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0]->EventNumber(), chosen);
+  opened[0]->Destroy();
   // The dialog is gone: a renewal, here or from another thread, reaches no
   // view of it.
   Add("после закрытия", kJournalDu46, fault_);

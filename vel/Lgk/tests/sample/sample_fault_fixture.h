@@ -6,11 +6,14 @@
 #include <string>
 
 #include "Lgk/FaultManager.h"
+#include "Lgk/FaultMessage.h"
 #include "Lgk/FaultService.h"
 #include "Net/TeamFeature.h"
 #include "Se/ElementEvents.h"
 #include "Simulate/SimulationClock.h"
 #include "qzlib/GameClock.h"
+#include "wl/testing.h"
+#include "wl/window.h"
 #include "sample_sink_fixture.h"
 
 constexpr int32_t kStart = 8 * 3600;            // the lesson starts at 08:00
@@ -36,6 +39,12 @@ class SampleFaultTest : public SampleSinkFixture {
     fault_ = Faults().At(0)->key;
   }
   void TearDown() override {
+    // The crews' reports that the game posted to the GUI thread open their
+    // message dialogs now; none of them outlives its game.
+    wl::testing::Pump();
+    for (wl::TWindow* w : wl::TopLevelWindows())
+      if (auto* d = dynamic_cast<FaultMessageDialog*>(w)) d->Destroy();
+    wl::testing::Pump();
     SetExchangeMode(Exchange::Field);
     SampleSinkFixture::TearDown();
   }

@@ -27,5 +27,9 @@ std::vector<uint8_t> PackFaultEventNotice(const FaultEventNotice& notice);
 // None for a payload shorter than its head or whose text has no zero
 // inside it; the two names end at their first zero or their field's end.
 std::optional<FaultEventNotice> ReadFaultEventNotice(const uint8_t* data, size_t size);
-// The report in a box titled "Сообщение: " with the duty and the crew.
+// The report on the operator's screen: in the crew's message dialog that
+// the start-up installs once (below); a program without it (a test of this
+// layer) shows it in a box titled "Сообщение: " with the duty and the crew.
 void ShowFaultEventNotice(const FaultEventNotice& notice);
+void SetFaultNoticeViewer(void (*viewer)(const FaultEventNotice& notice));
+bool FaultNoticeViewerInstalled();

@@ -77,7 +77,7 @@ void ScheduleStartAfterPause(const CPe& unit) {
 // The note task: the unit's record asks for its note.
 void ApproachNoteTask(TQueueValue data) {
   const WaitingRecord* r = FindWaitingRecord(static_cast<recstore::DbAddr>(data));
-  if (r != nullptr) RequestApproachNote(*r);
+  if (r != nullptr) RequestDepartureNote(*r);
 }
 
 // The first note of a unit that waits for its second: from then on the
@@ -86,7 +86,7 @@ void FirstApproachNoteTask(TQueueValue data) {
   WaitingRecord* r = FindWaitingRecord(static_cast<recstore::DbAddr>(data));
   if (r == nullptr) SystemFailureAt("A", "vel/Simulate/Dv_srv", 472);
   if (r->task == 0) SystemFailureAt("A", "vel/Simulate/Dv_srv", 475);
-  RequestApproachNote(*r);
+  RequestDepartureNote(*r);
   TQueueResetTask(static_cast<uint32_t>(r->task), ApproachNotePeriod(), ApproachNotePeriod(), ApproachNoteTask);
 }
 
@@ -279,7 +279,7 @@ void ArmApproachNote(const CPe& unit, WaitingRecord* r) {
     TQueueResetTask(static_cast<uint32_t>(r->task), ApproachNotePeriod(), ApproachNotePeriod(), ApproachNoteTask);
     return;
   }
-  RequestApproachNote(*r);
+  RequestDepartureNote(*r);
   r->task = static_cast<int32_t>(
       TQueueAddTask(ApproachNotePeriod(), ApproachNotePeriod(), ApproachNoteTask, static_cast<uint32_t>(r->unit), -1));
 }

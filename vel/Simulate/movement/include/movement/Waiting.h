@@ -183,10 +183,13 @@ void TQueueEndTask(uint32_t handle);
 bool TQueueResetTask(uint32_t handle, int32_t delay, int32_t period, WaitingTaskCallback callback);
 WaitingTaskCallback TQueueTaskCallback(uint32_t handle);
 
+// The unit of the record is ready to appear or depart: the departure note
+// of its place opens where the model runs (the model interface's procedure
+// 88 with code 21 and the record as the 21-byte request). Nothing for a
+// record without an object or whose object the record store does not hold.
+void RequestDepartureNote(const WaitingRecord& record);
+
 // ---- What the waiting lists use of modules not built yet ----
-// Asks the workstation that manages the record's station to show the
-// approach note of its unit.
-void RequestApproachNote(const WaitingRecord& record);
 // The unit may run on into the place under its head rather than stop at
 // the end of the track.
 bool MayRunIntoPlace(const CPe& unit);
