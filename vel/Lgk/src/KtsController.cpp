@@ -8,6 +8,7 @@
 
 #include "Lgk/LgkConfirmation.h"
 #include "Lgk/LgkTable.h"
+#include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/composition/Composition.h"
@@ -164,6 +165,46 @@ void KtsRecordAccess(recstore::DbAddr object, int32_t code, const recstore::DbAd
   if (code < 0 || code >= kLgkFaultTypeCount) return;
   if (KtsController* c = KtsControllerOfGame()) c->Schedule(object, code, related, relatedCount, excusingStates, stateCount);
 }
+
+namespace {
+
+// The section a signal stands on (its owner) and the one beyond it (the
+// owner's neighbour at the end the signal guards); 0 where there is none.
+struct SignalSections {
+  recstore::DbAddr own = 0, beyond = 0;
+};
+SignalSections SectionsOfSignal(recstore::DbAddr signal) {
+  SignalSections out;
+  if (signal == 0) return out;
+  const o_base s(signal);
+  if (s.Address() == 0) return out;
+  out.own = s.MasterAddress();
+  if (out.own != 0) out.beyond = AdjacencyNeighbourAtEnd(out.own, static_cast<int8_t>(s.STAGE_END));
+  return out;
+}
+
+}  // namespace
+
+void LgkCheckSignalA(recstore::DbAddr signal) {
+  KtsController* c = KtsControllerOfGame();
+  if (!c) return;
+  const recstore::DbAddr beyond = SectionsOfSignal(signal).beyond;
+  if (beyond == 0 || ObjectState(beyond) != 0) return;
+  const int32_t excusing[] = {1, 2};
+  c->Schedule(signal, kLgkSignalAspect, &beyond, 1, excusing, 2);
+}
+
+void LgkCheckSignalB(recstore::DbAddr signal) {
+  KtsController* c = KtsControllerOfGame();
+  if (!c) return;
+  const recstore::DbAddr behind = SectionsOfSignal(signal).own;
+  if (behind == 0 || ObjectState(behind) != 1) return;
+  const int32_t excusing[] = {0};
+  c->Schedule(signal, kLgkSignalAspect, &behind, 1, excusing, 1);
+}
+
+void LgkSignalCheckAhead(recstore::DbAddr signal) { LgkCheckSignalA(signal); }
+void LgkSignalCheckBehind(recstore::DbAddr signal) { LgkCheckSignalB(signal); }
 
 std::vector<recstore::DbAddr> LgkMarkedObjects() {
   const KtsState* s = StateOfGame();

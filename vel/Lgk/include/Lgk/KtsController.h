@@ -67,6 +67,19 @@ void CancelPendingEvent(recstore::DbAddr object);
 void KtsRecordAccess(recstore::DbAddr object, int32_t code, const recstore::DbAddr* related, int32_t relatedCount,
                      const int32_t* excusingStates, int32_t stateCount);
 
+// The two checks of a signal that opens (fault type 7, "НПС"), nothing
+// without the controller. A: the section beyond the signal (its own
+// section's neighbour at the end the signal guards) is free (state 0): a
+// check with that section as the related object, excused while it shows
+// occupied or in a route (1, 2). B: the signal's own section, behind it,
+// is occupied (state 1): a check with that section, excused once it is
+// free (0). Any thread that holds the model.
+void LgkCheckSignalA(recstore::DbAddr signal);
+void LgkCheckSignalB(recstore::DbAddr signal);
+// The observers' names of the same two checks.
+void LgkSignalCheckAhead(recstore::DbAddr signal);
+void LgkSignalCheckBehind(recstore::DbAddr signal);
+
 struct LgkMarker {
   int32_t active = 0;
   int32_t secondFlag = 0;
