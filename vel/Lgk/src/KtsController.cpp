@@ -8,6 +8,7 @@
 
 #include "Lgk/LgkConfirmation.h"
 #include "Lgk/LgkTable.h"
+#include "Lgk/ObjectChangeStats.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
@@ -151,14 +152,9 @@ KtsController& CreateKtsController() {
   return *s.controller;
 }
 
-bool IsEventPending(recstore::DbAddr object) {
-  const KtsController* c = KtsControllerOfGame();
-  return c && c->IsPending(object);
-}
+bool KtsController::IsEventPending(recstore::DbAddr object) const { return IsPending(object); }
 
-void CancelPendingEvent(recstore::DbAddr object) {
-  if (KtsController* c = KtsControllerOfGame()) c->RemovePending(object);
-}
+void KtsController::CancelPendingEvent(recstore::DbAddr object) { RemovePending(object); }
 
 void KtsRecordAccess(recstore::DbAddr object, int32_t code, const recstore::DbAddr* related, int32_t relatedCount,
                      const int32_t* excusingStates, int32_t stateCount) {
@@ -242,6 +238,11 @@ void RaiseDueAlarms() {
     if (!station.valid) continue;
     const LgkObjectEntry* entry = EntryFor(station, o, check.faultType);
     if (!entry || !entry->entryOn) continue;
+    // The object has come back to the state it had before its latest
+    // changes: nothing stayed wrong.
+    if (const ObjectChangeStats* changes = ObjectChangeStatsOfGame();
+        changes && o.HARD_POS >= 0 && changes->ReturnedToFormerState(static_cast<uint32_t>(o.HARD_POS)))
+      continue;
     bool excused = false;
     for (int32_t r = 0; r < check.relatedCount && !excused; ++r) {
       const int32_t state = ObjectState(check.related[r]);

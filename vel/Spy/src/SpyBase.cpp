@@ -12,6 +12,7 @@
 #include "Spy/SpySignals.h"
 #include "Spy/SpyRegulation.h"
 #include "Lgk/KtsController.h"
+#include "Lgk/ObjectChangeStats.h"
 #include "Lgk/LgkTable.h"
 
 #include <algorithm>
@@ -235,7 +236,10 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
   }
   // A new change of the object makes the logic control's event for it
   // stale.
-  if (IsEventPending(c.object)) CancelPendingEvent(c.object);
+  if (KtsController* kts = KtsControllerOfGame(); kts && kts->IsEventPending(c.object))
+    kts->CancelPendingEvent(c.object);
+  if (ObjectChangeStats* changes = ObjectChangeStatsOfGame())
+    changes->Record(c.index, static_cast<int32_t>(c.oldState), static_cast<int32_t>(c.newState), Now());
   if (!TheElementEvents().IsStationActive(e.StationNumber())) return 0;
   const uint8_t nature = Nature(e);
   if (nature & 1) {
@@ -421,9 +425,8 @@ void SpyStationReset(int stationNumber, int mode) {
   }
 }
 
-void SpyExpireChangeBursts(int32_t) {
-  // The per-object change counts belong to the logic control, which keeps
-  // none yet: nothing to expire.
+void SpyExpireChangeBursts(int32_t second) {
+  if (ObjectChangeStats* changes = ObjectChangeStatsOfGame()) changes->Expire(second != 0 ? second : Now());
 }
 
 void SpyMarkRouteEntry(uint32_t signal) {

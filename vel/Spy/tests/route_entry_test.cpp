@@ -14,6 +14,7 @@
 #include "Lgk/KtsController.h"
 #include "Lgk/LgkEvents.h"
 #include "Lgk/LgkTable.h"
+#include "Lgk/ObjectChangeStats.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Spy/SpyActions.h"
@@ -183,6 +184,20 @@ TEST_F(SpyRouteTest, ASignalThatOpensGetsTheLogicControlsTwoChecks) {
     EXPECT_EQ(p.related[0], c.related);
     EXPECT_EQ(std::vector<int32_t>(p.excusingStates, p.excusingStates + p.stateCount), c.excusing);
   }
+
+  // With the statistics made, each settled change is counted for the alarm
+  // step: Ч opened and closed again within its burst is back where it was.
+  ObjectChangeStats& changes = CreateObjectChangeStats(ModelMemory::Instance().Count());
+  const uint32_t index = static_cast<uint32_t>(Index(entry_));
+  Shows(entry_, 2);
+  Changes(entry_, 2, 1);
+  GameClock::Instance().Set(kTen + 1, 0);
+  Changes(entry_, 1, 2);
+  ASSERT_NE(changes.At(index), nullptr);
+  EXPECT_EQ(changes.At(index)->changeCount, 2);
+  EXPECT_TRUE(changes.ReturnedToFormerState(index));
+  SpyExpireChangeBursts(static_cast<int32_t>(kTen) + 6);
+  EXPECT_EQ(changes.At(index)->burstSecond, 0);
 }
 
 // A route set from a fictitious section (one the model does not hold)

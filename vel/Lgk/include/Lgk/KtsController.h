@@ -42,6 +42,9 @@ class KtsController {
                 const int32_t* excusingStates, int32_t stateCount);
   bool IsPending(recstore::DbAddr object) const;
   void RemovePending(recstore::DbAddr object);
+  // The same two under the names the observers and the link watch call.
+  bool IsEventPending(recstore::DbAddr object) const;
+  void CancelPendingEvent(recstore::DbAddr object);
   // The first check when it is due at `now`, taken off the list.
   bool TakeDue(int32_t now, KtsPendingCheck& out);
   std::vector<KtsPendingCheck> Pending() const;
@@ -55,8 +58,6 @@ KtsController* KtsControllerOfGame();
 KtsController& CreateKtsController();
 
 // What the observers and the link watch call.
-bool IsEventPending(recstore::DbAddr object);
-void CancelPendingEvent(recstore::DbAddr object);
 // The logic-control recorder: an event of the object whose code is the
 // fault type it is checked for (1 a switch lost control, 3 and 5 a unit left
 // a section or an approach section without explanation, 4 a section occupied
