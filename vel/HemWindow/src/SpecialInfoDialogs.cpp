@@ -5,6 +5,8 @@
 #include "platform/local_fields.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <set>
@@ -23,7 +25,9 @@
 #include "wl/lang.h"
 #include "wl/listview.h"
 #include "wl/notavailable.h"
+#include "wl/infotip.h"
 #include "wl/treewindow.h"
+#include "wl/updown.h"
 
 namespace {
 
@@ -34,11 +38,20 @@ constexpr int kCaptionStatic = 104;
 constexpr int kParkBox = 108;
 constexpr int kPicker = 207;
 constexpr int kTextButton = 905;
-// Of the delay and coupling forms.
-constexpr int kReasonTree = 110;
-constexpr int kMinutesEdit = 109;
-constexpr int kFirstNumberEdit = 110;
-constexpr int kSecondNumberEdit = 109;
+// Of the delay form.
+constexpr int kPartyBox = 103;
+constexpr int kMinutesEdit = 106;
+constexpr int kMinutesUpDown = 109;
+constexpr int kReasonTree = 111;
+constexpr unsigned kPartyTextLimit = 50;
+// Of the coupling form.
+constexpr int kFirstCountEdit = 106;
+constexpr int kSecondCountEdit = 107;
+constexpr int kFirstCountUpDown = 109;
+constexpr int kSecondCountUpDown = 110;
+constexpr int kMostWagons = 999;
+// Both forms' number edits: three digits and the terminator.
+constexpr unsigned kNumberTextLimit = 4;
 // Of the text dialog.
 constexpr int kDetail1 = 101;
 constexpr int kTextEdit = 102;
@@ -110,6 +123,16 @@ std::span<const HemEvent> ThreadEvents(THemGlobal& g, uint16_t thId) {
   HemThread* t = g.vReal.At(index);
   std::span<HemEvent> all = g.vReal.Events(index);
   return all.first(std::min<size_t>(all.size(), static_cast<size_t>(std::max(t->fact, 0))));
+}
+
+// An edit's text (its first `most` characters) read as a decimal number;
+// a text that is no number reads as 0.
+int32_t EditNumber(const wl::TEdit& edit, size_t most) {
+  std::string text = edit.GetText();
+  if (text.size() > most) text.resize(most);
+  char* end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  return static_cast<int32_t>(std::clamp<long>(v, INT32_MIN, INT32_MAX));
 }
 
 bool DebugMode() { return ProfileReadBool("настройка", "отладка", false); }
@@ -372,8 +395,17 @@ void TSpecInfoDlg::CmText() {
 
 // ---- The delay and coupling forms ----
 
-DEFINE_RESPONSE_TABLE1(TDelayTrainDlg, TSpecInfoDlg, wl::EvCommand(kSpecInfoOk, &TDelayTrainDlg::CmOk),
-                       wl::EvCommand(wl::IDOK, &TDelayTrainDlg::CmOk))
+time_t TSpecInfoDlg::PickerMoment() const {
+  SYSTEMTIME s{};
+  picker_->GetTime(s);
+  return MomentOf(s);
+}
+
+DEFINE_RESPONSE_TABLE1(TDelayTrainDlg, TSpecInfoDlg, wl::EvCommand(kSpecInfoOk, &TDelayTrainDlg::OnOk),
+                       wl::EvCommand(wl::IDOK, &TDelayTrainDlg::OnOk),
+                       wl::EvCommand(kTextButton, &TDelayTrainDlg::OnDelayText),
+                       wl::EvChildNotify(kMinutesEdit, wl::EN_CHANGE, &TDelayTrainDlg::OnMinutesChanged),
+                       wl::EvMessage(wl::WM_NOTIFY, &TDelayTrainDlg::EvNotify))
 
 TDelayTrainDlg::TDelayTrainDlg(wl::TWindow* parent, uint16_t thId, SpecInfoStored& item,
                                const SpecInfoGraphView& graph, unsigned resId, wl::TModule* module)
@@ -382,7 +414,10 @@ TDelayTrainDlg::TDelayTrainDlg(wl::TWindow* parent, uint16_t thId, SpecInfoStore
   f.kind = kSpecInfoDelay;
   SetSpecialInfoFields(item_, f);
   reasons_ = new wl::TTreeWindow(this, kReasonTree);
-  minutes_ = new wl::TEdit(this, kMinutesEdit, 5);
+  party_ = new wl::TOrgListComboBox(this, kPartyBox, kPartyTextLimit, false);
+  minutes_ = new wl::TEdit(this, kMinutesEdit, kNumberTextLimit);
+  minutesUpDown_ = new wl::TUpDown(this, kMinutesUpDown);
+  minutesUpDown_->SetBuddy(minutes_);
 }
 
 TDelayTrainDlg::~TDelayTrainDlg() = default;
@@ -391,49 +426,121 @@ void TDelayTrainDlg::SetupWindow() {
   TSpecInfoDlg::SetupWindow();
   if (!IsWindow()) return;
   const SpecialInfoItem f = SpecialInfoFields(item_);
+  const int32_t whole = static_cast<int32_t>(std::max<time_t>(WindowEnd() - WindowStart(), 0) / 60);
+  const int32_t minutes = f.valueB != 0 ? f.valueB : whole;
+  minutesUpDown_->SetRange(0, whole);
+  minutes_->SetText(std::to_string(minutes).c_str());
+  minutesUpDown_->SetPos(minutes);
   images_ = std::make_unique<wl::TImageList>(16, 16, 0, 4);
   FillDelayCauseTree(*reasons_, *images_, f.valueA);
-  if (f.valueB != 0) minutes_->SetText(std::to_string(f.valueB).c_str());
+  party_->SelectByData(f.party);
 }
 
-void TDelayTrainDlg::CmOk() {
-  if (ThreadGone()) return;
+void TDelayTrainDlg::StoreDelay() {
+  Collect();
   SpecialInfoItem f = SpecialInfoFields(item_);
-  const wl::HTREEITEM reason = reasons_->GetSelection();
-  const intptr_t code = reason ? reasons_->GetItemData(reason) : 0;
-  f.valueA = code > 0 ? static_cast<int32_t>(code) : 0;
-  f.valueB = std::atoi(minutes_->GetText().c_str());
+  const int sel = party_->GetSelIndex();
+  if (sel >= 0) f.party = static_cast<int32_t>(party_->GetItemData(sel));
+  f.valueB = EditNumber(*minutes_, 50);
+  if (const wl::HTREEITEM cause = reasons_->GetSelection())
+    f.valueA = static_cast<int32_t>(reasons_->GetItemData(cause));
   SetSpecialInfoFields(item_, f);
+}
+
+void TDelayTrainDlg::OnOk() {
+  if (ThreadGone()) return;
+  StoreDelay();
   Collect();
   Destroy(kSpecInfoOk);
 }
 
+void TDelayTrainDlg::OnDelayText() {
+  if (ThreadGone()) return;
+  StoreDelay();
+  CmText();
+}
+
+void TDelayTrainDlg::OnCauseExpanded(const wl::NMTREEVIEW& info) {
+  wl::TVITEM node;
+  node.hItem = info.itemNew.hItem;
+  if (!reasons_->GetItem(node) || node.iImage < 0) return;
+  const int image = node.iImage ^ 1;
+  reasons_->SetItemImage(node.hItem, image, image);
+}
+
+void TDelayTrainDlg::OnMinutesChanged() { KeepInInterval(PickerMoment()); }
+
+void TDelayTrainDlg::KeepInInterval(time_t moment) {
+  // Without a stop to lie in there is no end to keep to: the report
+  // cannot be stored before a station is chosen.
+  if (WindowEnd() == 0) return;
+  int32_t minutes = EditNumber(*minutes_, 50);
+  if (moment + static_cast<time_t>(minutes) * 60 > WindowEnd()) {
+    minutes = static_cast<int32_t>(std::max<time_t>((WindowEnd() - moment) / 60, 0));
+    minutes_->SetText(std::to_string(minutes).c_str());
+  }
+  minutesUpDown_->SetPos(minutes);
+}
+
+wl::LRESULT TDelayTrainDlg::EvNotify(wl::WPARAM id, wl::LPARAM info) {
+  const auto* hdr = reinterpret_cast<const wl::NMHDR*>(info);
+  if (!hdr) return 0;
+  if (id == static_cast<wl::WPARAM>(kReasonTree) && hdr->code == static_cast<unsigned>(wl::TVN_ITEMEXPANDED)) {
+    OnCauseExpanded(*reinterpret_cast<const wl::NMTREEVIEW*>(info));
+  } else if (id == static_cast<wl::WPARAM>(kPicker) &&
+             hdr->code == static_cast<unsigned>(wl::DTN_DATETIMECHANGE)) {
+    const auto* change = reinterpret_cast<const wl::NMDATETIMECHANGE*>(info);
+    if (change->dwFlags == wl::GDT_VALID) KeepInInterval(MomentOf(change->st));
+  }
+  return 0;
+}
+
 DEFINE_RESPONSE_TABLE1(TCouplingVanDlg, TSpecInfoDlg, wl::EvCommand(kSpecInfoOk, &TCouplingVanDlg::CmOk),
-                       wl::EvCommand(wl::IDOK, &TCouplingVanDlg::CmOk))
+                       wl::EvCommand(wl::IDOK, &TCouplingVanDlg::CmOk),
+                       wl::EvCommand(kTextButton, &TCouplingVanDlg::CmCountsText))
 
 TCouplingVanDlg::TCouplingVanDlg(wl::TWindow* parent, uint16_t thId, SpecInfoStored& item,
                                  const SpecInfoGraphView& graph, unsigned resId, wl::TModule* module)
     : TSpecInfoDlg(parent, thId, item, graph, resId, module) {
-  first_ = new wl::TEdit(this, kFirstNumberEdit, 6);
-  second_ = new wl::TEdit(this, kSecondNumberEdit, 6);
+  first_ = new wl::TEdit(this, kFirstCountEdit, kNumberTextLimit);
+  second_ = new wl::TEdit(this, kSecondCountEdit, kNumberTextLimit);
+  firstUpDown_ = new wl::TUpDown(this, kFirstCountUpDown);
+  secondUpDown_ = new wl::TUpDown(this, kSecondCountUpDown);
+  firstUpDown_->SetBuddy(first_);
+  secondUpDown_->SetBuddy(second_);
 }
 
 void TCouplingVanDlg::SetupWindow() {
   TSpecInfoDlg::SetupWindow();
   if (!IsWindow()) return;
   const SpecialInfoItem f = SpecialInfoFields(item_);
-  if (f.valueA != 0) first_->SetText(std::to_string(f.valueA).c_str());
-  if (f.valueB != 0) second_->SetText(std::to_string(f.valueB).c_str());
+  firstUpDown_->SetRange(0, kMostWagons);
+  secondUpDown_->SetRange(0, kMostWagons);
+  first_->SetText(std::to_string(f.valueA).c_str());
+  second_->SetText(std::to_string(f.valueB).c_str());
+  firstUpDown_->SetPos(f.valueA);
+  secondUpDown_->SetPos(f.valueB);
+}
+
+void TCouplingVanDlg::StoreCounts() {
+  Collect();
+  SpecialInfoItem f = SpecialInfoFields(item_);
+  f.valueA = EditNumber(*first_, 49);
+  f.valueB = EditNumber(*second_, 49);
+  SetSpecialInfoFields(item_, f);
 }
 
 void TCouplingVanDlg::CmOk() {
   if (ThreadGone()) return;
-  SpecialInfoItem f = SpecialInfoFields(item_);
-  f.valueA = std::atoi(first_->GetText().c_str());
-  f.valueB = std::atoi(second_->GetText().c_str());
-  SetSpecialInfoFields(item_, f);
+  StoreCounts();
   Collect();
   Destroy(kSpecInfoOk);
+}
+
+void TCouplingVanDlg::CmCountsText() {
+  if (ThreadGone()) return;
+  StoreCounts();
+  CmText();
 }
 
 // ---- The text dialog ----

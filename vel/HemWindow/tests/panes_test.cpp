@@ -1006,9 +1006,11 @@ TEST_F(HemGraphMenuTest, AThreadsMenuPlacesADelayReportOnTheStopUnderTheClick) {
   EXPECT_TRUE(Item(*before, kCmSpecInfoList)->grayed);
   bool opened = false;
   wl::testing::SetModalHook([&](wl::TWindow& w) {
-    if (opened || !w.IsWindow() || !wl::testing::FindControl(w, 109)) return;
+    auto* minutes = w.IsWindow() ? dynamic_cast<wl::TEdit*>(wl::testing::FindControl(w, 106)) : nullptr;
+    if (opened || !minutes) return;
     opened = true;
-    EXPECT_TRUE(wl::testing::TypeText(w, 109, "5"));
+    minutes->SetText("");
+    EXPECT_TRUE(wl::testing::TypeText(w, 106, "1"));
     EXPECT_TRUE(wl::testing::Click(w, kSpecInfoOk));
   });
   RightClick(p, p, kCmSpecInfoDelay);
@@ -1018,7 +1020,7 @@ TEST_F(HemGraphMenuTest, AThreadsMenuPlacesADelayReportOnTheStopUnderTheClick) {
   const SpecialInfoItem f = SpecialInfoFields(g.specInfo[id][0]);
   EXPECT_EQ(qz::Value(f.kind), kSpecInfoDelay);
   EXPECT_EQ(qz::Value(f.station), 12340);
-  EXPECT_EQ(qz::Value(f.valueB), 5);
+  EXPECT_EQ(qz::Value(f.valueB), 1);
   const auto after = RightClick(p, p, 0);
   ASSERT_TRUE(after);
   EXPECT_FALSE(Item(*after, kCmSpecInfoList)->grayed);

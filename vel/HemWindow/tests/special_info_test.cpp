@@ -96,6 +96,18 @@ void Choose(wl::TWindow& w, int id, int index) {
                 static_cast<wl::LPARAM>(c->GetHandle()));
 }
 
+// The operator's new text in an edit: the old one cleared, the new typed.
+bool Retype(wl::TWindow& w, int id, const std::string& text) {
+  auto* e = dynamic_cast<wl::TEdit*>(wt::FindControl(w, id));
+  if (!e) return false;
+  e->SetText("");
+  return text.empty() || wt::TypeText(w, id, text);
+}
+std::string EditText(wl::TWindow& w, int id) {
+  auto* e = dynamic_cast<wl::TEdit*>(wt::FindControl(w, id));
+  return e ? e->GetText() : std::string("<no edit>");
+}
+
 class SpecialInfoTest : public HemRegistryGameTest {
  protected:
   void SetUp() override {
@@ -318,7 +330,7 @@ TEST_F(SpecialInfoTest, SpecialInfoDelayPlacedOnTheClickedStopTakesItsMomentAndW
     stations = Combo(w, 101)->GetCount();
     stationEnabled = Combo(w, 101)->IsWindowEnabled();
     flagsOpen = HEM_global().vReal.FindById(id)->flags_data;
-    EXPECT_TRUE(wt::TypeText(w, 109, "5"));
+    EXPECT_TRUE(Retype(w, 106, "3"));
     EXPECT_TRUE(wt::Click(w, kSpecInfoOk));
   });
   EXPECT_EQ(result, kSpecInfoOk);
@@ -335,7 +347,7 @@ TEST_F(SpecialInfoTest, SpecialInfoDelayPlacedOnTheClickedStopTakesItsMomentAndW
   EXPECT_EQ(qz::Value(f.park), 1);
   EXPECT_EQ(qz::Value(f.way), 1);
   EXPECT_EQ(qz::Value(f.moment), kTen);  // the picker's minute
-  EXPECT_EQ(qz::Value(f.valueB), 5);
+  EXPECT_EQ(qz::Value(f.valueB), 3);
   EXPECT_TRUE(f.flags & kSpecInfoPlacedByDialog);
 }
 
@@ -387,8 +399,8 @@ TEST_F(SpecialInfoTest, SpecialInfoOpenStoresAConfirmedDelayOnTheThreadAndNothin
   const uint16_t id = Train(LongStopAtBerezino());
   for (const bool confirm : {false, true}) {
     wt::SetModalHook([&](wl::TWindow& w) {
-      if (!w.IsWindow() || !wt::FindControl(w, 109)) return;
-      wt::TypeText(w, 109, "5");
+      if (!w.IsWindow() || !wt::FindControl(w, 106)) return;
+      Retype(w, 106, "3");
       wt::Click(w, confirm ? kSpecInfoOk : kSpecInfoCancel);
     });
     OpenSpecialInfo(View(id, 0), kSpecInfoDelay);
@@ -397,11 +409,14 @@ TEST_F(SpecialInfoTest, SpecialInfoOpenStoresAConfirmedDelayOnTheThreadAndNothin
   ASSERT_EQ(HEM_global().specInfo[id].size(), 1u);
   const SpecialInfoItem f = SpecialInfoFields(HEM_global().specInfo[id][0]);
   EXPECT_EQ(qz::Value(f.station), kBerezino);
-  EXPECT_EQ(qz::Value(f.valueB), 5);
-  // Nothing for no thread, and a zero report is not stored.
+  EXPECT_EQ(qz::Value(f.valueB), 3);
+  // Nothing for no thread, and a zero report (no cause, 0 minutes) is not
+  // stored.
   OpenSpecialInfo(View(static_cast<uint16_t>(id + 50), 0), kSpecInfoDelay);
   wt::SetModalHook([&](wl::TWindow& w) {
-    if (w.IsWindow() && wt::FindControl(w, 109)) wt::Click(w, kSpecInfoOk);
+    if (!w.IsWindow() || !wt::FindControl(w, 106)) return;
+    Retype(w, 106, "0");
+    wt::Click(w, kSpecInfoOk);
   });
   HEM_global().specInfo.clear();
   OpenSpecialInfo(View(id, 0), kSpecInfoDelay);
@@ -409,12 +424,163 @@ TEST_F(SpecialInfoTest, SpecialInfoOpenStoresAConfirmedDelayOnTheThreadAndNothin
   // A train without a long stop: a report typed and confirmed has no place.
   const uint16_t brief = Train({Ev(ha_STOP, kTen, kBerezino), Ev(ha_START, kTen + 30, kBerezino)}, 2002);
   wt::SetModalHook([&](wl::TWindow& w) {
-    if (!w.IsWindow() || !wt::FindControl(w, 109)) return;
-    wt::TypeText(w, 109, "5");
+    if (!w.IsWindow() || !wt::FindControl(w, 106)) return;
+    Retype(w, 106, "5");
     wt::Click(w, kSpecInfoOk);
   });
   OpenSpecialInfo(View(brief, 0), kSpecInfoDelay);
   EXPECT_EQ(HEM_global().specInfo.count(brief), 0u);
+}
+
+// ---- The delay form ----
+
+// 2001 stands at Березино from 10:00:00 to 10:13:29: a report lies from
+// 10:00:59, so 12 whole minutes remain to the end.
+std::vector<HemEvent> TwelveMinuteStop() {
+  return {Ev(ha_FORMED, kTen, kBerezino), Ev(ha_START, kTen + 809, kBerezino),
+          Ev(ha_MOVE, kTen + 900, kBerezino, kOzernaya)};
+}
+
+TEST_F(SpecialInfoTest, DelayTrainDlgOpensWithTheWholeStopAndKeepsTheMinutesInsideIt) {
+  const uint16_t id = Train(TwelveMinuteStop());
+  SpecInfoStored item;
+  TDelayTrainDlg dialog(&parent_, id, item, View(id, 1));
+  std::string opened, typed, moved, late;
+  const int result = Run(dialog, [&](wl::TWindow& w) {
+    opened = EditText(w, 106);
+    Retype(w, 106, "999");
+    typed = EditText(w, 106);
+    // The picker moved five minutes on: the delay shortens with it.
+    auto* picker = dynamic_cast<wl::TDateTimePicker*>(wt::FindControl(w, 207));
+    ASSERT_NE(picker, nullptr);
+    wl::NMDATETIMECHANGE note;
+    note.hdr.hwndFrom = picker->GetHandle();
+    note.hdr.idFrom = 207;
+    note.hdr.code = wl::DTN_DATETIMECHANGE;
+    picker->GetTime(note.st);
+    note.st.wMinute += 5;
+    w.SendMessage(wl::WM_NOTIFY, 207, reinterpret_cast<wl::LPARAM>(&note));
+    moved = EditText(w, 106);
+    // A moment past the end leaves no minute.
+    note.st.wMinute += 30;
+    w.SendMessage(wl::WM_NOTIFY, 207, reinterpret_cast<wl::LPARAM>(&note));
+    late = EditText(w, 106);
+    Retype(w, 106, "x");
+    wt::Click(w, kSpecInfoOk);
+  });
+  EXPECT_EQ(result, kSpecInfoOk);
+  EXPECT_EQ(opened, "12") << "(end - start) / 60 for a new report";
+  EXPECT_EQ(typed, "12") << "999 cut to the minutes that remain";
+  EXPECT_EQ(moved, "7");
+  EXPECT_EQ(late, "0");
+  EXPECT_EQ(qz::Value(SpecialInfoFields(item).valueB), 0) << "a text that is no number reads as 0";
+}
+
+TEST_F(SpecialInfoTest, DelayTrainDlgStoresTheCauseThePartyAndTheMinutesOfTheReport) {
+  const uint16_t id = Train(TwelveMinuteStop());
+  const struct {
+    const char* what;
+    int32_t oldCause;
+    bool chooseGroup;
+    int32_t cause;
+  } cases[] = {
+      {"no selection keeps the old cause", 77777, false, 77777},
+      {"a group stores -1", 0, true, -1},
+  };
+  for (const auto& c : cases) {
+    SpecInfoStored item;
+    SpecialInfoItem preset = SpecialInfoFields(item);
+    preset.valueA = c.oldCause;
+    preset.valueB = 9;
+    SetSpecialInfoFields(item, preset);
+    TDelayTrainDlg dialog(&parent_, id, item, View(id, 1));
+    std::string opened;
+    intptr_t party = 0;
+    Run(dialog, [&](wl::TWindow& w) {
+      opened = EditText(w, 106);
+      auto* tree = dynamic_cast<wl::TTreeWindow*>(wt::FindControl(w, 111));
+      ASSERT_NE(tree, nullptr);
+      EXPECT_EQ(tree->GetSelection(), 0u) << c.what;
+      if (c.chooseGroup) tree->SelectItem(tree->GetRoot());
+      wl::TComboBox* box = Combo(w, 103);
+      ASSERT_NE(box, nullptr);
+      ASSERT_GT(box->GetCount(), 1);
+      Choose(w, 103, 1);
+      party = box->GetItemData(1);
+      wt::Click(w, kSpecInfoOk);
+    });
+    const SpecialInfoItem f = SpecialInfoFields(item);
+    EXPECT_EQ(opened, "9") << "a report's own minutes: " << c.what;
+    EXPECT_EQ(qz::Value(f.kind), kSpecInfoDelay);
+    EXPECT_EQ(qz::Value(f.valueA), c.cause) << c.what;
+    EXPECT_EQ(qz::Value(f.valueB), 9) << c.what;
+    EXPECT_EQ(qz::Value(f.party), static_cast<int32_t>(party)) << c.what;
+  }
+}
+
+TEST_F(SpecialInfoTest, DelayTrainDlgGroupOpenedAndClosedSwitchesItsFolderPicture) {
+  const uint16_t id = Train(TwelveMinuteStop());
+  SpecInfoStored item;
+  TDelayTrainDlg dialog(&parent_, id, item, View(id, 1));
+  int shown[3] = {-2, -2, -2};
+  Run(dialog, [&](wl::TWindow& w) {
+    auto* tree = dynamic_cast<wl::TTreeWindow*>(wt::FindControl(w, 111));
+    ASSERT_NE(tree, nullptr);
+    const wl::HTREEITEM group = tree->GetRoot();
+    shown[0] = wt::ShownTreeImage(*tree, group);
+    wt::DoubleClickTreeItem(*tree, group);
+    shown[1] = wt::ShownTreeImage(*tree, group);
+    wt::DoubleClickTreeItem(*tree, group);
+    shown[2] = wt::ShownTreeImage(*tree, group);
+    wt::Click(w, kSpecInfoCancel);
+  });
+  EXPECT_EQ(shown[0], 0);
+  EXPECT_EQ(shown[1], 1) << "opened";
+  EXPECT_EQ(shown[2], 0) << "closed again";
+}
+
+// ---- The coupling form ----
+
+TEST_F(SpecialInfoTest, CouplingVanDlgStoresItsTwoCountsAndNothingWhenBothAreZero) {
+  const uint16_t id = Train(TwelveMinuteStop());
+  const struct {
+    const char* first;
+    const char* second;
+    int32_t a, b;
+  } cases[] = {{"", "7", 0, 7}, {"12", "abc", 12, 0}, {"999", "0", 999, 0}};
+  for (const auto& c : cases) {
+    SpecInfoStored item;
+    TCouplingVanDlg dialog(&parent_, id, item, View(id, 1));
+    std::string opened;
+    const int result = Run(dialog, [&](wl::TWindow& w) {
+      opened = EditText(w, 106) + "/" + EditText(w, 107);
+      Retype(w, 106, c.first);
+      Retype(w, 107, c.second);
+      wt::Click(w, kSpecInfoOk);
+    });
+    EXPECT_EQ(result, kSpecInfoOk);
+    EXPECT_EQ(opened, "0/0");
+    const SpecialInfoItem f = SpecialInfoFields(item);
+    EXPECT_EQ(qz::Value(f.kind), kSpecInfoCoupling);
+    EXPECT_EQ(qz::Value(f.valueA), c.a) << c.first;
+    EXPECT_EQ(qz::Value(f.valueB), c.b) << c.second;
+    EXPECT_EQ(qz::Value(f.station), kBerezino);
+  }
+  // Both counts 0 and OK: the graph keeps its reports.
+  HEM_global().specInfo.clear();
+  wt::SetModalHook([&](wl::TWindow& w) {
+    if (w.IsWindow() && wt::FindControl(w, 107)) wt::Click(w, kSpecInfoOk);
+  });
+  OpenSpecialInfo(View(id, 1), kSpecInfoCoupling);
+  EXPECT_TRUE(HEM_global().specInfo.empty());
+  wt::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow() || !wt::FindControl(w, 107)) return;
+    Retype(w, 107, "4");
+    wt::Click(w, kSpecInfoOk);
+  });
+  OpenSpecialInfo(View(id, 1), kSpecInfoCoupling);
+  ASSERT_EQ(HEM_global().specInfo.count(id), 1u);
+  EXPECT_EQ(qz::Value(SpecialInfoFields(HEM_global().specInfo[id][0]).valueB), 4);
 }
 
 // ---- The text dialog ----

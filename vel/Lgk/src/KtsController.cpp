@@ -8,6 +8,8 @@
 
 #include "Lgk/LgkConfirmation.h"
 #include "Lgk/LgkTable.h"
+#include "Lgk/ObjectChangeStats.h"
+#include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/SeGlobal.h"
 #include "Se/composition/Composition.h"
@@ -150,20 +152,55 @@ KtsController& CreateKtsController() {
   return *s.controller;
 }
 
-bool IsEventPending(recstore::DbAddr object) {
-  const KtsController* c = KtsControllerOfGame();
-  return c && c->IsPending(object);
-}
+bool KtsController::IsEventPending(recstore::DbAddr object) const { return IsPending(object); }
 
-void CancelPendingEvent(recstore::DbAddr object) {
-  if (KtsController* c = KtsControllerOfGame()) c->RemovePending(object);
-}
+void KtsController::CancelPendingEvent(recstore::DbAddr object) { RemovePending(object); }
 
 void KtsRecordAccess(recstore::DbAddr object, int32_t code, const recstore::DbAddr* related, int32_t relatedCount,
                      const int32_t* excusingStates, int32_t stateCount) {
   if (code < 0 || code >= kLgkFaultTypeCount) return;
   if (KtsController* c = KtsControllerOfGame()) c->Schedule(object, code, related, relatedCount, excusingStates, stateCount);
 }
+
+namespace {
+
+// The section a signal stands on (its owner) and the one beyond it (the
+// owner's neighbour at the end the signal guards); 0 where there is none.
+struct SignalSections {
+  recstore::DbAddr own = 0, beyond = 0;
+};
+SignalSections SectionsOfSignal(recstore::DbAddr signal) {
+  SignalSections out;
+  if (signal == 0) return out;
+  const o_base s(signal);
+  if (s.Address() == 0) return out;
+  out.own = s.MasterAddress();
+  if (out.own != 0) out.beyond = AdjacencyNeighbourAtEnd(out.own, static_cast<int8_t>(s.STAGE_END));
+  return out;
+}
+
+}  // namespace
+
+void LgkCheckSignalA(recstore::DbAddr signal) {
+  KtsController* c = KtsControllerOfGame();
+  if (!c) return;
+  const recstore::DbAddr beyond = SectionsOfSignal(signal).beyond;
+  if (beyond == 0 || ObjectState(beyond) != 0) return;
+  const int32_t excusing[] = {1, 2};
+  c->Schedule(signal, kLgkSignalAspect, &beyond, 1, excusing, 2);
+}
+
+void LgkCheckSignalB(recstore::DbAddr signal) {
+  KtsController* c = KtsControllerOfGame();
+  if (!c) return;
+  const recstore::DbAddr behind = SectionsOfSignal(signal).own;
+  if (behind == 0 || ObjectState(behind) != 1) return;
+  const int32_t excusing[] = {0};
+  c->Schedule(signal, kLgkSignalAspect, &behind, 1, excusing, 1);
+}
+
+void LgkSignalCheckAhead(recstore::DbAddr signal) { LgkCheckSignalA(signal); }
+void LgkSignalCheckBehind(recstore::DbAddr signal) { LgkCheckSignalB(signal); }
 
 std::vector<recstore::DbAddr> LgkMarkedObjects() {
   const KtsState* s = StateOfGame();
@@ -201,6 +238,11 @@ void RaiseDueAlarms() {
     if (!station.valid) continue;
     const LgkObjectEntry* entry = EntryFor(station, o, check.faultType);
     if (!entry || !entry->entryOn) continue;
+    // The object has come back to the state it had before its latest
+    // changes: nothing stayed wrong.
+    if (const ObjectChangeStats* changes = ObjectChangeStatsOfGame();
+        changes && o.HARD_POS >= 0 && changes->ReturnedToFormerState(static_cast<uint32_t>(o.HARD_POS)))
+      continue;
     bool excused = false;
     for (int32_t r = 0; r < check.relatedCount && !excused; ++r) {
       const int32_t state = ObjectState(check.related[r]);

@@ -13,6 +13,8 @@
 #include "Lgk/KtsController.h"
 #include "Lgk/LgkEvents.h"
 #include "Lgk/LgkTable.h"
+#include "Lgk/ObjectChangeStats.h"
+#include "Se/ModelMemory.h"
 #include "Se/StationIdentity.h"
 #include "com/LogicFaultDb.h"
 #include "platform/codepage.h"
@@ -161,6 +163,8 @@ void StopLgkSynchroniser() {
 void StartLogicFaultControl(bool connect) {
   InitKtsStationStates(GameClock::Instance().Now());
   if (!connect) return;
+  // The observers count each object's changes for the alarm step from now.
+  CreateObjectChangeStats(ModelMemory::Instance().Count());
   CreateLgkTable();
   LgkTableLoad(ConnectionParametersPath());
   StartLgkSynchroniser();

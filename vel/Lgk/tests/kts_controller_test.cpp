@@ -11,6 +11,7 @@
 #include "Lgk/LgkConfirmation.h"
 #include "Lgk/LgkEvents.h"
 #include "Lgk/LgkTable.h"
+#include "Lgk/ObjectChangeStats.h"
 #include "Se/ModelMemory.h"
 #include "Se/StationIdentity.h"
 #include "Se/composition/Composition.h"
@@ -206,10 +207,10 @@ TEST_F(KtsControllerTest, ASecondReportReplacesThePendingCheckAndItIsDueAfterThe
   EXPECT_EQ(pending[1].createdAt, kNow + 10);
   EXPECT_EQ(pending[1].dueAt, kNow + 10 + 30 + 5) << "check delay plus station delay after the second report";
 
-  EXPECT_TRUE(IsEventPending(switch_));
-  CancelPendingEvent(other_);
-  EXPECT_FALSE(IsEventPending(other_));
-  EXPECT_TRUE(IsEventPending(switch_));
+  EXPECT_TRUE(controller_->IsEventPending(switch_));
+  controller_->CancelPendingEvent(other_);
+  EXPECT_FALSE(controller_->IsEventPending(other_));
+  EXPECT_TRUE(controller_->IsEventPending(switch_));
 }
 
 // The recorder schedules an event as the report of its code's fault type,
@@ -346,6 +347,61 @@ TEST_F(KtsControllerTest, ExcusedOrSwitchedOffChecksRaiseNothing) {
   if (SoundObservable()) {
     EXPECT_TRUE(Played().empty());
   }
+}
+
+// A switch that lost control and came back to its former state before the
+// check was due raises nothing; one still in its new state does, and so
+// does any object while the observers keep no statistics.
+TEST_F(KtsControllerTest, AnObjectBackInItsFormerStateRaisesNothing) {
+  const struct {
+    const char* what;
+    std::vector<std::pair<int32_t, int32_t>> changes;  // (old, new) a second apart
+    size_t records;
+  } cases[] = {
+      {"lost and back", {{1, 0}, {0, 1}}, 0},
+      {"lost", {{1, 0}}, 1},
+      {"lost, back, lost again", {{1, 0}, {0, 1}, {1, 0}}, 1},
+      {"no change recorded", {}, 1},
+  };
+  for (const auto& c : cases) {
+    ObjectChangeStats& changes = CreateObjectChangeStats(16);
+    GameClock::Instance().Set(kNow, 0);
+    ScheduleSwitch();
+    int32_t second = kNow;
+    for (const auto& [from, to] : c.changes) changes.Record(5, from, to, ++second);
+    EXPECT_EQ(RaiseAt(kNow + 35).size(), c.records) << c.what;
+  }
+}
+
+TEST(ObjectChangeStatsTest, ABurstKeepsItsFirstOldStateUntilFiveSecondsPass) {
+  ObjectChangeStats stats(4);
+  stats.Record(2, 1, 0, 100);
+  stats.Record(2, 0, 0, 100);  // the last new state again in the same second
+  ASSERT_NE(stats.At(2), nullptr);
+  EXPECT_EQ(stats.At(2)->changeCount, 1);
+  stats.Record(2, 0, 1, 102);
+  EXPECT_EQ(stats.At(2)->changeCount, 2);
+  EXPECT_EQ(stats.At(2)->firstOldState, 1);
+  EXPECT_EQ(stats.At(2)->firstSecond, 100);
+  EXPECT_EQ(stats.At(2)->burstSecond, 102);
+  EXPECT_TRUE(stats.ReturnedToFormerState(2));
+
+  // The first change's pair expires at 105 and closes the burst; the next
+  // change opens a new one from its own old state.
+  stats.Expire(104);
+  EXPECT_EQ(stats.At(2)->burstSecond, 102);
+  stats.Expire(105);
+  EXPECT_EQ(stats.At(2)->burstSecond, 0);
+  EXPECT_EQ(stats.PendingExpiries(), 1u);
+  stats.Record(2, 1, 0, 110);
+  EXPECT_EQ(stats.At(2)->firstOldState, 1);
+  EXPECT_EQ(stats.At(2)->firstSecond, 110);
+  EXPECT_FALSE(stats.ReturnedToFormerState(2));
+
+  // Outside the array nothing is recorded.
+  stats.Record(4, 0, 1, 120);
+  EXPECT_EQ(stats.At(4), nullptr);
+  EXPECT_FALSE(stats.ReturnedToFormerState(4));
 }
 
 // An entry with a confirmation mode opens one dialog per alarm; mode 0

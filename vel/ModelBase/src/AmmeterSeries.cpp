@@ -223,6 +223,11 @@ void AmmeterSeries::Receive(std::string_view bytes) {
 
 AmmeterSeries& TheAmmeterSeries() { return *kAmmeterSeriesSlot; }
 
+void AmpermetrReceive(int32_t size, const char* buffer) {
+  const size_t n = buffer != nullptr && size > 0 ? static_cast<size_t>(size) : 0;
+  TheAmmeterSeries().Receive(std::string_view(n > 0 ? buffer : "", n));
+}
+
 float AmmeterPlayer::Tick(AmmeterSeries& series, int32_t displayed, int speedFactor, float nominal, uint32_t nowMs,
                           const std::function<int()>& random) {
   series.DropEmpty();

@@ -223,4 +223,28 @@ TEST(AmmeterTest, AFetchSendsTheBlocksThatFitAndAPupilReadsWholeBlocksOnly) {
   EXPECT_TRUE(pupil.Entries().empty());
 }
 
+// The pupil's reception replaces the game's list with the reply's blocks;
+// a reply cut inside its first block leaves the list empty.
+TEST(AmmeterTest, AmpermetrReceiveReplacesTheGamesSeriesWithTheWholeBlocks) {
+  AmmeterSeries server;
+  server.AddThrow(100, 2.0f, 200, 0, true, false);
+  std::string reply(489, '\0');
+  const int32_t codes[] = {100};
+  const size_t used = server.Pack(codes, 1, reply.data(), reply.size());
+  ASSERT_GT(used, kAmmeterBlockHead);
+
+  ModelState game;
+  TheAmmeterSeries().AddThrow(700, 2.0f, 4000, 0, false, false);
+  AmpermetrReceive(static_cast<int32_t>(used), reply.data());
+  ASSERT_EQ(TheAmmeterSeries().Entries().size(), 1u);
+  EXPECT_EQ(TheAmmeterSeries().Entries()[0].station, 100);
+  EXPECT_EQ(TheAmmeterSeries().Entries()[0].flag, 1);
+  EXPECT_EQ(TheAmmeterSeries().Entries()[0].samples, server.Entries()[0].samples);
+
+  AmpermetrReceive(static_cast<int32_t>(kAmmeterBlockHead + 3), reply.data());
+  EXPECT_TRUE(TheAmmeterSeries().Entries().empty());
+  AmpermetrReceive(-5, reply.data());
+  EXPECT_TRUE(TheAmmeterSeries().Entries().empty());
+}
+
 }  // namespace

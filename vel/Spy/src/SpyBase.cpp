@@ -12,6 +12,8 @@
 #include "Spy/SpySignals.h"
 #include "Spy/SpyRegulation.h"
 #include "Lgk/KtsController.h"
+#include "Lgk/ObjectChangeStats.h"
+#include "Lgk/LgkTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -234,7 +236,10 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
   }
   // A new change of the object makes the logic control's event for it
   // stale.
-  if (IsEventPending(c.object)) CancelPendingEvent(c.object);
+  if (KtsController* kts = KtsControllerOfGame(); kts && kts->IsEventPending(c.object))
+    kts->CancelPendingEvent(c.object);
+  if (ObjectChangeStats* changes = ObjectChangeStatsOfGame())
+    changes->Record(c.index, static_cast<int32_t>(c.oldState), static_cast<int32_t>(c.newState), Now());
   if (!TheElementEvents().IsStationActive(e.StationNumber())) return 0;
   const uint8_t nature = Nature(e);
   if (nature & 1) {
@@ -248,17 +253,26 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
     if (o == 1) return SpyTrackFreed(e.Address(), defer);
   }
   if (nature & 2) {
-    // The logic control's signal checks and events come with that part;
-    // the signal watch and the route a signal opens are handled here.
+    // A signal that opens gets the logic control's two checks (the
+    // section beyond it free, its own occupied); other aspects named below
+    // are the logic control's signal event.
     const uint8_t type = Type(e);
     if (type == 6) {
-      if (c.oldState == 0 && c.newState == 1) SpyMarkRouteEntry(c.object);
+      if (c.oldState == 0 && c.newState == 1) {
+        LgkSignalCheckAhead(c.object);
+        LgkSignalCheckBehind(c.object);
+        SpyMarkRouteEntry(c.object);
+      } else if (c.newState & 0x80) {
+        KtsRecordAccess(c.object, kLgkSignalAspect, nullptr, 0, nullptr, 0);
+      }
       return 0;
     }
     if (type == 7) {
       const int bits = static_cast<int>(e.HARD_BITS);
       if (bits != 1 && bits != 2) return 0;
       if (c.oldState != 1 && c.newState == 1) {
+        LgkSignalCheckAhead(c.object);
+        LgkSignalCheckBehind(c.object);
         SpySignalOpened(c.object);
         SpyMarkRouteEntry(c.object);
         return 0;
@@ -266,7 +280,9 @@ int SpyProcessChange(const SpyChange& c, bool defer) {
       if (c.oldState == 1 && c.newState != 1) {
         if (defer) return 10;
         SpySignalClosed(c.object);
+        return 0;
       }
+      if (bits == 2 && c.newState == 0) KtsRecordAccess(c.object, kLgkSignalAspect, nullptr, 0, nullptr, 0);
       return 0;
     }
     if (type == 8 && c.oldState == 0 && c.newState == 0x81) SpySignalOpened(c.object);
@@ -409,9 +425,8 @@ void SpyStationReset(int stationNumber, int mode) {
   }
 }
 
-void SpyExpireChangeBursts(int32_t) {
-  // The per-object change counts belong to the logic control, which keeps
-  // none yet: nothing to expire.
+void SpyExpireChangeBursts(int32_t second) {
+  if (ObjectChangeStats* changes = ObjectChangeStatsOfGame()) changes->Expire(second != 0 ? second : Now());
 }
 
 void SpyMarkRouteEntry(uint32_t signal) {

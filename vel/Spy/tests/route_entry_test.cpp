@@ -6,9 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "Lgk/KtsController.h"
+#include "Lgk/LgkEvents.h"
+#include "Lgk/LgkTable.h"
+#include "Lgk/ObjectChangeStats.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Spy/SpyActions.h"
@@ -111,6 +117,87 @@ TEST_F(SpyRouteTest, ASignalThatOpensMarksTheSectionsOfItsRoute) {
                             [](uint32_t e) { return e != 0; }),
               static_cast<std::ptrdiff_t>(c.marked));
   }
+}
+
+// A signal that opens gets the logic control's two checks: the section
+// beyond it still free (excused once it shows occupied or in a route), or
+// its own section still occupied (excused once it is free); the second
+// replaces the first as the object's one pending check. No check without
+// the controller, and none for a closing signal.
+TEST_F(SpyRouteTest, ASignalThatOpensGetsTheLogicControlsTwoChecks) {
+  const int32_t station = o_base(entry_).StationNumber();
+  InitKtsStationStates(static_cast<int32_t>(kTen) - 1000);
+  ASSERT_NE(KtsStationStateOf(station), nullptr);
+  KtsStationStateOf(station)->state = 1;
+  LgkStationRecord& b = CreateLgkTable().Station(station);
+  b.valid = 1;
+  std::strcpy(b.name, "Березино");
+  b.delay = 5;
+  b.ktsDelay = 10;
+  auto entry = std::make_unique<LgkObjectEntry>();
+  std::strcpy(entry->name, "Ч");
+  entry->objectType = kLgkObjectSignal;
+  entry->faultType = kLgkSignalAspect;
+  entry->checkDelay = 30;
+  entry->entryOn = 1;
+  b.entries.push_back(std::move(entry));
+  const DbAddr beyond = route_[0];
+
+  // Before the controller is made nothing is scheduled.
+  Shows(entry_, 2);
+  Shows(beyond, 0);
+  Changes(entry_, 2, 1);
+  KtsController& kts = CreateKtsController();
+  EXPECT_TRUE(kts.Pending().empty());
+
+  struct Case {
+    const char* what;
+    uint8_t beyond, own, from, to;
+    DbAddr related;
+    std::vector<int32_t> excusing;
+  };
+  const Case cases[] = {
+      {"beyond free", 0, 0, 2, 1, beyond, {1, 2}},
+      {"beyond in a route, own free", 2, 0, 2, 1, 0, {}},
+      {"own occupied", 2, 1, 2, 1, approach_, {0}},
+      {"both: the own check replaces the other", 0, 1, 2, 1, approach_, {0}},
+      {"a closing signal", 0, 1, 1, 2, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    kts.RemovePending(entry_);
+    Shows(entry_, c.from);
+    Shows(beyond, c.beyond);
+    Shows(approach_, c.own);
+    Changes(entry_, c.from, c.to);
+    const std::vector<KtsPendingCheck> pending = kts.Pending();
+    if (c.related == 0) {
+      EXPECT_TRUE(pending.empty());
+      continue;
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    const KtsPendingCheck& p = pending[0];
+    EXPECT_EQ(p.object, entry_);
+    EXPECT_EQ(p.faultType, kLgkSignalAspect);
+    EXPECT_EQ(p.dueAt, static_cast<int32_t>(kTen) + 30 + 5);
+    ASSERT_EQ(p.relatedCount, 1);
+    EXPECT_EQ(p.related[0], c.related);
+    EXPECT_EQ(std::vector<int32_t>(p.excusingStates, p.excusingStates + p.stateCount), c.excusing);
+  }
+
+  // With the statistics made, each settled change is counted for the alarm
+  // step: Ч opened and closed again within its burst is back where it was.
+  ObjectChangeStats& changes = CreateObjectChangeStats(ModelMemory::Instance().Count());
+  const uint32_t index = static_cast<uint32_t>(Index(entry_));
+  Shows(entry_, 2);
+  Changes(entry_, 2, 1);
+  GameClock::Instance().Set(kTen + 1, 0);
+  Changes(entry_, 1, 2);
+  ASSERT_NE(changes.At(index), nullptr);
+  EXPECT_EQ(changes.At(index)->changeCount, 2);
+  EXPECT_TRUE(changes.ReturnedToFormerState(index));
+  SpyExpireChangeBursts(static_cast<int32_t>(kTen) + 6);
+  EXPECT_EQ(changes.At(index)->burstSecond, 0);
 }
 
 // A route set from a fictitious section (one the model does not hold)

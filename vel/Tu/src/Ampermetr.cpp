@@ -322,7 +322,7 @@ float AmpermetrNominalCurrent() { return g_window ? g_window->nominal_ : Ammeter
 // Remote procedure 83: under the model lock (the server's frame of the
 // procedure), the blocks of the asked stations that fit the buffer; the
 // size becomes the bytes written.
-int32_t rpcgetAmmeterSeries(int32_t count, const int32_t* codes, int32_t* size, char* buffer) {
+int32_t rpcgetAmpermetrSamples(int32_t count, const int32_t* codes, int32_t* size, char* buffer) {
   if (!size) return 0;
   const size_t capacity = *size > 0 ? static_cast<size_t>(*size) : 0;
   const size_t asked = count > 0 && codes ? static_cast<size_t>(count) : 0;

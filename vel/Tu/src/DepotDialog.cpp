@@ -215,7 +215,9 @@ void CDepo::FillDepotList() {
     const int row = list_->InsertItem(-1, std::to_string(qz::Value(item.values[1])));
     const std::string series = FieldText(item.code, sizeof item.code);
     if (!series.empty()) list_->SetItemText(row, 1, Utf8(series));
-    list_->SetItemText(row, 2, Utf8(LocomotiveStatusText(qz::Value(item.kind))));
+    char use[128] = "";
+    KindOfUseText(qz::Value(item.kind), use, sizeof use);
+    list_->SetItemText(row, 2, Utf8(use));
     for (int c = 3; c <= 5; ++c) list_->SetItemText(row, c, ClockText(qz::Value(item.values[c - 1])));
     list_->SetItemText(row, 6, Utf8(StatusText(qz::Value(item.values[5]))));
     list_->SetItemData(row, unit);

@@ -16,7 +16,7 @@
 #include "wl/testing.h"
 #include "wl/window.h"
 
-int32_t rpcgetAmmeterSeries(int32_t count, const int32_t* codes, int32_t* size, char* buffer);
+int32_t rpcgetAmpermetrSamples(int32_t count, const int32_t* codes, int32_t* size, char* buffer);
 
 namespace {
 
@@ -116,17 +116,17 @@ TEST_F(AmmeterWindowTest, TheNeedlePlaysTheDisplayedStationsCurveAtTheClocksSpee
   char buffer[2 * 489];
   int32_t size = sizeof buffer;
   const int32_t codes[] = {200};
-  rpcgetAmmeterSeries(1, codes, &size, buffer);
+  rpcgetAmpermetrSamples(1, codes, &size, buffer);
   EXPECT_EQ(size, static_cast<int32_t>(9 + 4 * (82 - 20)));
   int32_t station;
   std::memcpy(&station, buffer, 4);
   EXPECT_EQ(station, 200);
   // No room, no codes: nothing written.
   size = 8;
-  rpcgetAmmeterSeries(1, codes, &size, buffer);
+  rpcgetAmpermetrSamples(1, codes, &size, buffer);
   EXPECT_EQ(size, 0);
   size = sizeof buffer;
-  rpcgetAmmeterSeries(0, nullptr, &size, buffer);
+  rpcgetAmpermetrSamples(0, nullptr, &size, buffer);
   EXPECT_EQ(size, 0);
 }
 

@@ -118,11 +118,11 @@ TEST_F(DepotDialogTest, EachKindOfUseHasItsText) {
   for (const auto& c : cases) {
     EXPECT_EQ(LocomotiveStatusText(c.code), ResourceText(c.text).narrow) << c.code;
     char cut[4];
-    ASSERT_TRUE(LocomotiveStatusText(c.code, cut, sizeof cut));
+    ASSERT_TRUE(KindOfUseText(c.code, cut, sizeof cut));
     EXPECT_EQ(std::string(cut), std::string(ResourceText(c.text).narrow).substr(0, 3)) << c.code;
   }
   char none[1] = {'x'};
-  EXPECT_FALSE(LocomotiveStatusText(0, nullptr, 8));
+  EXPECT_FALSE(KindOfUseText(0, nullptr, 8));
   EXPECT_FALSE(LocomotiveStatusText(0, none, 0));
   EXPECT_EQ(none[0], 'x') << "a size of 0 writes nothing";
 }

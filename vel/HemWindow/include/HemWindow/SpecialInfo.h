@@ -38,7 +38,7 @@ struct SpecialInfoItem {
   int32_t way;   // -1 none
   int32_t moment;
   uint32_t text;  // non-zero: a text goes with the item
-  uint32_t reserved;
+  int32_t party;  // delay: the responsible service (its text id)
   int32_t valueA;  // delay: reason code; coupling: first number
   int32_t valueB;  // delay: minutes; coupling: second number
 };

@@ -18,10 +18,13 @@ class TDateTimePicker;
 class TEdit;
 class TImageList;
 class TListWindowEx;
+class TOrgListComboBox;
 class TRadioButton;
 class TStatic;
 class TTabControl;
 class TTreeWindow;
+class TUpDown;
+struct NMTREEVIEW;
 }  // namespace wl
 
 
@@ -87,6 +90,10 @@ class TSpecInfoDlg : public TRpcDialog {
   std::span<const HemEvent> Events();
   // Ends the dialog with 108 when the thread is gone.
   bool ThreadGone();
+  // The picker's time now, in seconds.
+  time_t PickerMoment() const;
+  // The text dialog on the report (button 905).
+  void CmText();
   SpecInfoStored& item_;
   uint16_t thId_;
 
@@ -96,7 +103,6 @@ class TSpecInfoDlg : public TRpcDialog {
   void ParkChosen();
   void WayChosen();
   void CmCancel();
-  void CmText();
   void PlaceOnStop(int32_t first, int32_t last, bool rebuild);
   void RebuildWays();
   void FillParks();
@@ -115,34 +121,57 @@ class TSpecInfoDlg : public TRpcDialog {
   wl::TStatic* caption_;
 };
 
-// A delay report: the reason in the tree of reasons, the minutes.
+// A delay report: when (the base's picker), how long (minutes, kept inside
+// the stop's window), the cause (the tree of reasons) and the responsible
+// party (the services' combo box).
 class TDelayTrainDlg : public TSpecInfoDlg {
  public:
   TDelayTrainDlg(wl::TWindow* parent, uint16_t thId, SpecInfoStored& item, const SpecInfoGraphView& graph,
                  unsigned resId = kDialogDelayTrain, wl::TModule* module = nullptr);
   ~TDelayTrainDlg() override;
   void SetupWindow() override;
-  void CmOk();
+  // The base's fields, then the party, the minutes and the selected cause
+  // (a group stores -1; no selection keeps the old cause).
+  void StoreDelay();
+  void OnOk();
+  // Stores, then opens the text dialog on the same report.
+  void OnDelayText();
+  // A group opened or closed: its folder picture follows (image index
+  // switched between 0 and 1).
+  void OnCauseExpanded(const wl::NMTREEVIEW& info);
+  void OnMinutesChanged();
   DECLARE_RESPONSE_TABLE(TDelayTrainDlg)
 
  private:
+  wl::LRESULT EvNotify(wl::WPARAM id, wl::LPARAM info);
+  // The minutes cut so that the delay from `moment` ends inside the
+  // window: (end - moment) / 60, 0 when that is negative.
+  void KeepInInterval(time_t moment);
+
   wl::TTreeWindow* reasons_;
+  wl::TOrgListComboBox* party_;
   wl::TEdit* minutes_;
+  wl::TUpDown* minutesUpDown_;
   std::unique_ptr<wl::TImageList> images_;
 };
 
-// A coupling report: its two numbers.
+// A coupling report: its two wagon counts (0 to 999).
 class TCouplingVanDlg : public TSpecInfoDlg {
  public:
   TCouplingVanDlg(wl::TWindow* parent, uint16_t thId, SpecInfoStored& item, const SpecInfoGraphView& graph,
                   unsigned resId = kDialogCouplingVan, wl::TModule* module = nullptr);
   void SetupWindow() override;
+  // The base's fields, then the two counts (a text that is no number: 0).
+  void StoreCounts();
   void CmOk();
+  void CmCountsText();
   DECLARE_RESPONSE_TABLE(TCouplingVanDlg)
 
  private:
   wl::TEdit* first_;
   wl::TEdit* second_;
+  wl::TUpDown* firstUpDown_;
+  wl::TUpDown* secondUpDown_;
 };
 
 // The item's place and values with its free text, which OK stores; 903

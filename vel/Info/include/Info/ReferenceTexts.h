@@ -12,6 +12,9 @@
 // or a size of 0.
 bool LocomotiveStatusText(int32_t status, char* buffer, size_t size);
 std::string LocomotiveStatusText(int32_t status);
+// The same text under the name the depot dialog and the object reference
+// know it by: the kind of use (`POD_LOK`) of a locomotive.
+inline bool KindOfUseText(int32_t code, char* buffer, size_t size) { return LocomotiveStatusText(code, buffer, size); }
 
 // The kind name of the object at the address by its OBJTYPE (sections,
 // switches, tracks and the signals); empty for any other type or none.

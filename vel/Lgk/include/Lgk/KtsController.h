@@ -42,6 +42,9 @@ class KtsController {
                 const int32_t* excusingStates, int32_t stateCount);
   bool IsPending(recstore::DbAddr object) const;
   void RemovePending(recstore::DbAddr object);
+  // The same two under the names the observers and the link watch call.
+  bool IsEventPending(recstore::DbAddr object) const;
+  void CancelPendingEvent(recstore::DbAddr object);
   // The first check when it is due at `now`, taken off the list.
   bool TakeDue(int32_t now, KtsPendingCheck& out);
   std::vector<KtsPendingCheck> Pending() const;
@@ -55,8 +58,6 @@ KtsController* KtsControllerOfGame();
 KtsController& CreateKtsController();
 
 // What the observers and the link watch call.
-bool IsEventPending(recstore::DbAddr object);
-void CancelPendingEvent(recstore::DbAddr object);
 // The logic-control recorder: an event of the object whose code is the
 // fault type it is checked for (1 a switch lost control, 3 and 5 a unit left
 // a section or an approach section without explanation, 4 a section occupied
@@ -66,6 +67,19 @@ void CancelPendingEvent(recstore::DbAddr object);
 // without the controller. Any thread.
 void KtsRecordAccess(recstore::DbAddr object, int32_t code, const recstore::DbAddr* related, int32_t relatedCount,
                      const int32_t* excusingStates, int32_t stateCount);
+
+// The two checks of a signal that opens (fault type 7, "НПС"), nothing
+// without the controller. A: the section beyond the signal (its own
+// section's neighbour at the end the signal guards) is free (state 0): a
+// check with that section as the related object, excused while it shows
+// occupied or in a route (1, 2). B: the signal's own section, behind it,
+// is occupied (state 1): a check with that section, excused once it is
+// free (0). Any thread that holds the model.
+void LgkCheckSignalA(recstore::DbAddr signal);
+void LgkCheckSignalB(recstore::DbAddr signal);
+// The observers' names of the same two checks.
+void LgkSignalCheckAhead(recstore::DbAddr signal);
+void LgkSignalCheckBehind(recstore::DbAddr signal);
 
 struct LgkMarker {
   int32_t active = 0;

@@ -73,6 +73,11 @@ class AmmeterSeries {
 // The game in hand's series.
 AmmeterSeries& TheAmmeterSeries();
 
+// A pupil's reception of a fetch (remote procedure 83's reply of `size`
+// bytes): the game's list becomes the whole blocks of the reply. A negative
+// size or no buffer reads as an empty reply.
+void AmpermetrReceive(int32_t size, const char* buffer);
+
 // The play state of the needle: the value shown last, the tick at which
 // the current last rose from zero and the steps played since.
 struct AmmeterPlayer {

@@ -207,7 +207,7 @@ template <class R> using RecordOut = rpc::RecordOut<R>;
   X(80, rpcfaultGetRepairTrain, int32_t, LOCK_C0, L, L, LO, LO) \
   X(81, rpcpeUpdate, int32_t, SERVER_C0_M0, L, L) \
   X(82, rpcisObjectFaulty, int32_t, LOCK_C0_M0, L) \
-  X(83, rpcgetAmmeterSeries, int32_t, LOCK, L, LongsIn<1>, LIO, CharsOutRef<3>) \
+  X(83, rpcgetAmpermetrSamples, int32_t, LOCK, L, LongsIn<1>, LIO, CharsOutRef<3>) \
   X(84, rpcgetApproachTrains, int32_t, LOCK, L, CharsOut<1>, LO) \
   X(85, rpcsetApproachTrains, int32_t, LOCK, L, CharsIn<1>) \
   X(86, rpcgetPeInfoText, int32_t, LOCK, L, LIO, CharsOutRef<2>) \

@@ -123,12 +123,12 @@ class ModelForNet final : public NetModel {
     std::string buffer(codes.size() * kAmmeterFetchBytesPerStation, '\0');
     int32_t size = static_cast<int32_t>(buffer.size());
     try {
-      model::rpcgetAmmeterSeries(static_cast<int32_t>(codes.size()), codes.data(), &size, buffer.data());
+      model::rpcgetAmpermetrSamples(static_cast<int32_t>(codes.size()), codes.data(), &size, buffer.data());
     } catch (const rpc::CallError&) {
       return;  // the server is gone: the old series play on
     }
     if (size > 0 && static_cast<size_t>(size) <= buffer.size())
-      TheAmmeterSeries().Receive(std::string_view(buffer.data(), static_cast<size_t>(size)));
+      AmpermetrReceive(size, buffer.data());
   }
   void ReceiveDepotNotice(const DepotNotice& notice) override { RefreshDepotDialogs(notice.name, notice.stationCode); }
   void ReceiveSidingMessage(const uint8_t* bytes, size_t size, uint32_t address, uint16_t port) override {
