@@ -1125,8 +1125,9 @@ std::vector<wl::TMenuItem> THemGraph::ContextMenu() {
       AddDebugItems(*menu, false);
       return menu->Items();
     }
-    // Marks and forecast threads have no commands built yet.
-    if (!t->IsUnitBound() || (t->flags_data & TF_PREDICT)) return {};
+    if (!t->IsUnitBound()) return MarkMenu(*t);
+    // Forecast threads have no commands built yet.
+    if (t->flags_data & TF_PREDICT) return {};
     menu = LoadPackMenu(kHemThreadMenuId);
     if (!menu) return {};
     BuildThreadMenu(*menu, *t);
@@ -1227,6 +1228,7 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
       wl::TWindow::EvCommandEnable(ce);
     return;
   }
+  if (MarkCommandEnable(ce)) return;
   const HemThread* t = MarkedTrainThread();
   const HemThread* real = graph_.vReal.FindById(marked);
   const bool edits = HemEditClosed();
@@ -1473,6 +1475,7 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
     ApplyCandidate(id - kCmGraphCandidate0);
     return 0;
   }
+  if (MarkCommand(id)) return 0;
   switch (id) {
     case kCmGraphAsoupTrainInfo:
       if (const HemThread* train = MarkedAsoupTrain(); train && AsoupWindowOpener())

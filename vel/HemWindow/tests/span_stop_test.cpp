@@ -18,12 +18,15 @@
 #include "Dspr/Warnings.h"
 #include "Dspr/WarningsOnGraph.h"
 #include "Hem/HemLoading.h"
+#include "Hem/HemWarnings.h"
+#include "WarningInput/WarningEntry.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/VectThread.h"
 #include "HemWindow/HemGraph.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemRubber.h"
 #include "HemWindow/HemSpanStop.h"
+#include "HemWindow/HemThreadTips.h"
 #include "engine/CommandRoad.h"
 #include "graph_frame.h"
 #include "platform/local_fields.h"
@@ -344,6 +347,83 @@ TEST_F(SpanStopTest, ACommentMakesTheNoteAndDeletingTheStopRemovesIt) {
     EXPECT_TRUE(kind != ha_SPANSTOP && kind != ha_SPANSTOP_END) << kind;
   EXPECT_EQ(Kinds(*g.vReal.FindById(two)).back(), uint32_t(ha_THROUGH)) << "the event after the stop stays";
   EXPECT_FALSE(HemDeleteSpanStopAt(g, two, 0)) << "no stop begins there";
+}
+
+// The marks' menus: a speed warning's mark offers the warning's items, not
+// the possession's, and its cancellation goes through the road; the note
+// of a span stop has the context mark's menu.
+TEST_F(SpanStopTest, AMarksMenuFitsItsKindAndTheWarningsCancellationTakesTheMark) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  WarningRecord r = FreshWarningRecord();
+  r.Type = 1;
+  r.EsrOne = A;
+  r.EsrTwo = B;
+  r.Way = 2;
+  r.DistanceFrom = 105600;
+  r.DistanceTo = 106900;
+  r.Vpas = r.Vgr = r.Vels = 40;
+  r.TimeStart = 10 * 3600;
+  r.TimeEnd = 11 * 3600;
+  ASSERT_TRUE(RoadEnterWarning(r));
+  const int32_t at = g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t{r.Id});
+  ASSERT_GE(at, 0) << "the warning's mark";
+  ASSERT_TRUE(g.vReal.At(at)->IsWarningMark());
+  g.markedThreadId = g.vReal.At(at)->ThId;
+  // Its tip: the warning's title, speeds and place, the period after them.
+  HemThreadTip tip;
+  ASSERT_TRUE(ComposeThreadTip(g, g.markedThreadId, tip));
+  EXPECT_FALSE(tip.parts[0].empty()) << "the title";
+  EXPECT_NE(tip.parts[1].find("40"), std::string::npos) << "the speeds: " << tip.parts[1];
+  EXPECT_FALSE(tip.parts[4].empty()) << "the period";
+  HemTipParts line;
+  WarningMarkText(*g.vReal.At(at), line, true);
+  EXPECT_EQ(line[3].find("\r\n"), std::string::npos) << "one line for the graph's label";
+  std::function<bool(const std::vector<wl::TMenuItem>&, unsigned)> has = [&](const std::vector<wl::TMenuItem>& list,
+                                                                              unsigned id) {
+    for (const wl::TMenuItem& it : list)
+      if ((!it.separator && it.id == id) || has(it.popup, id)) return true;
+    return false;
+  };
+  const std::vector<wl::TMenuItem> items = graph->ContextMenu();
+  EXPECT_TRUE(has(items, kCmGraphMarkWindow));
+  EXPECT_TRUE(has(items, kCmGraphMarkEnd));
+  EXPECT_TRUE(has(items, kCmObjectWarningCancel));
+  EXPECT_FALSE(has(items, kCmGraphPossessionWindow)) << "no possession's items";
+  // The cancellation asks first; no keeps the warning.
+  int answer = wl::IDNO, asked = 0;
+  wt::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow()) return;
+    ++asked;
+    EXPECT_TRUE(wt::Click(w, answer));
+  });
+  graph->SendMessage(wl::WM_COMMAND, kCmObjectWarningCancel, 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_GE(g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t{r.Id}), 0);
+  answer = wl::IDYES;
+  graph->SendMessage(wl::WM_COMMAND, kCmObjectWarningCancel, 0);
+  EXPECT_LT(g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t{r.Id}), 0) << "the mark went with its warning";
+  EXPECT_EQ(WarningsTableCount(), 0u);
+  wt::SetModalHook(nullptr);
+
+  // A span stop's note: the context mark's menu.
+  const uint16_t id = AddTrain({Event(ha_START, kNine + 2400, A), Event(ha_MOVE, kNine + 2460, A, B),
+                                Event(ha_THROUGH, kNine + 4200, B)});
+  HemSpanStopValues v;
+  v.stationA = A;
+  v.stationB = B;
+  v.distance = 1000;
+  v.start = kNine + 2700;
+  v.end = kNine + 3300;
+  v.comment = "Остановка у светофора";
+  ASSERT_EQ(HemWriteSpanStop(g, id, 2, false, v), 2);
+  const HemThread* t = g.vReal.FindById(id);
+  g.markedThreadId = uint16_t(t->ArrayBody[4].Park);
+  const std::vector<wl::TMenuItem> note = graph->ContextMenu();
+  EXPECT_TRUE(has(note, kCmGraphMarkEditText));
+  EXPECT_TRUE(has(note, kCmGraphMarkDelete));
+  EXPECT_FALSE(has(note, kCmGraphMarkWindow));
+  g.markedThreadId = 0;
 }
 
 }  // namespace

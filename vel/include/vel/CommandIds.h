@@ -1310,6 +1310,21 @@ inline constexpr unsigned kCmSpecInfoEditCoupling = 11752;
 inline constexpr unsigned kCmGraphEditEvent = 51682;
 inline constexpr unsigned kCmGraphDeleteThread = 51683;
 inline constexpr unsigned kCmGraphDeleteSpanStop = 51688;
+// The marks' pop-up menus in the graph window: a context mark's text
+// shown beside it, edited and the mark deleted; a warning's or
+// possession's window, its end, its possession's automatic block and its
+// time; the sub-menus of a warning and of a possession.
+inline constexpr unsigned kCmGraphMarkShowText = 11836;
+inline constexpr unsigned kCmGraphMarkEditText = 29021;
+inline constexpr unsigned kCmGraphMarkDelete = 29022;
+inline constexpr unsigned kCmGraphMarkWindow = 29001;
+inline constexpr unsigned kCmGraphMarkEnd = 29002;
+inline constexpr unsigned kCmGraphPossessionEnd = 29011;
+inline constexpr unsigned kCmGraphPossessionWindow = 29012;
+inline constexpr unsigned kCmGraphMarkAutoBlock = 11889;
+inline constexpr unsigned kCmGraphMarkTime = 11890;
+inline constexpr uint32_t kTextPopupMarkWarning = 12664;
+inline constexpr uint32_t kTextPopupMarkPossession = 12665;
 // The span stop sheet of the marked thread at the last press.
 inline constexpr unsigned kCmGraphSpanStop = 11877;
 inline constexpr unsigned kCmGraphIncludeAccount = 11860;

@@ -318,6 +318,14 @@ class THemGraph : public wl::TWindow {
   void CurrentRowChanged(int32_t row);
   wl::TRect CursorRect(wl::TPoint p) const { return {p.x - 3, p.y - 3, p.x + 4, p.y + 4}; }
 
+  // The marks of vReal (threads of no unit): their menus, the items'
+  // states and the commands (HemGraphMarks.cpp). The enabler and the
+  // command answer whether the id is theirs.
+  std::vector<wl::TMenuItem> MarkMenu(HemThread& t);
+  bool MarkCommandEnable(wl::TCommandEnabler& ce);
+  bool MarkCommand(unsigned id);
+  // The marked thread when it is a warning or possession mark, else none.
+  HemThread* MarkedWarningMark() const;
   // A press opens the band in zoom mode; `keys` are the press's flags.
   bool OpenRubber(unsigned keys);
 
