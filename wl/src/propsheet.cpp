@@ -118,6 +118,31 @@ int TPropertySheet::Execute() {
   return r == IDOK ? IDOK : IDCANCEL;
 }
 
+bool TPropertySheet::CreateButtons() {
+  // Tabbed form: OK, Cancel and Apply; Apply is off until a page reports a
+  // change.
+  struct B { int id; const char* text; };
+  const B buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Отмена"}, {ID_APPLY_NOW, "&Применить"}};
+  for (const B& b : buttons) {
+    auto* button = new TButton(this, b.id, nullptr, 0, 0, kButtonWidth, kButtonHeight, b.id == IDOK);
+    if (!button->Create()) return false;
+    if (auto* q = qobject_cast<QPushButton*>(button->Impl()->widget.data())) q->setText(FromCp(b.text));
+  }
+  return true;
+}
+
+void TPropertySheet::LayoutButtons() {
+  // Right-aligned below the pages, in the order OK, Cancel, Apply.
+  const TRect client = GetClientRect();
+  int at = client.Width() - 3 * (kButtonWidth + kMargin);
+  const int top = client.Height() - kButtonHeight - kMargin;
+  for (const int id : {int(IDOK), int(IDCANCEL), int(ID_APPLY_NOW)})
+    if (TWindow* b = ChildWithId(id)) {
+      b->MoveWindow(TRect(at, top, at + kButtonWidth, top + kButtonHeight));
+      at += kButtonWidth + kMargin;
+    }
+}
+
 void TPropertySheet::SetupWindow() {
   TDialog::SetupWindow();
   // The page area fits the largest page; the tabbed form's tabs lie above it.
@@ -149,16 +174,11 @@ void TPropertySheet::SetupWindow() {
     if (!pages_.empty()) Activate(0);
     return;
   }
-  // Tabbed form: OK, Cancel and Apply right-aligned; Apply is off until a
-  // page reports a change.
-  const B buttons[] = {{IDOK, "OK"}, {IDCANCEL, "Отмена"}, {ID_APPLY_NOW, "&Применить"}};
-  int at = width - 3 * (kButtonWidth + kMargin);
-  for (const B& b : buttons) {
-    auto* button = new TButton(this, b.id, nullptr, at, top, kButtonWidth, kButtonHeight, b.id == IDOK);
-    button->Create();
-    if (auto* q = qobject_cast<QPushButton*>(button->Impl()->widget.data())) q->setText(FromCp(b.text));
-    at += kButtonWidth + kMargin;
+  if (!CreateButtons()) {
+    Destroy(IDCANCEL);
+    return;
   }
+  LayoutButtons();
   UpdateApplyButton();
   if (QWidget* sheet = Impl()->widget) {
     tabs_ = new QTabBar(sheet);

@@ -42,6 +42,10 @@
 #include "qzlib/GameClock.h"
 #include "vel/CommandIds.h"
 #include "HemWindow/HemThreadOperations.h"
+#include "HemWindow/HemSpanStop.h"
+#include "HemWindow/TrainGraphCommands.h"
+#include "Dspr/SpanTable.h"
+#include "Net/HemNetState.h"
 #include "wl/lang.h"
 #include "wl/mdi.h"
 #include "wl/menu.h"
@@ -75,6 +79,7 @@ THemGraph::THemGraph(THemGlobal& graph, wl::TWindow* parent, wl::TWindow* compan
 }
 
 THemGraph::~THemGraph() {
+  CloseRubber();
   cursor_ = {-1, HemTimeCursor::kNotPlaced, cursor_.counter - 1};
   if (graph_.graphWindow == this) graph_.graphWindow = nullptr;
 }
@@ -438,8 +443,39 @@ void THemGraph::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   dc.RestoreDC();
 }
 
+namespace {
+// The band closed, posted to the window so that the band's own handler has
+// returned before it is deleted.
+constexpr uint32_t kHemMsgDropRubber = 1299;
+}  // namespace
+
+void THemGraph::RubberClosed(THemRubber* band) {
+  if (!band || rubber_.get() != band) return;
+  closedRubber_ = std::move(rubber_);
+  PostMessage(kHemMsgDropRubber);
+}
+
+void THemGraph::CloseRubber() {
+  if (rubber_) rubber_->CloseBand();
+}
+
+bool THemGraph::OpenRubber(unsigned keys) {
+  CloseRubber();
+  closedRubber_.reset();
+  constexpr wl::TColor kLtCyan = wl::Rgb(0, 255, 255);
+  rubber_ = std::make_unique<THemRubber>(graph_, this, keys, kLtCyan);
+  if (!rubber_->Open()) {
+    rubber_.reset();
+    return false;
+  }
+  return true;
+}
+
 wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
   switch (msg) {
+    case kHemMsgDropRubber:
+      closedRubber_.reset();
+      return 0;
     case kHemMsgRedrawQueue:
       RedrawQueued();
       return 0;
@@ -803,7 +839,23 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
   mouseState_ = 1;
   down_ = p;
   buttonHeld_ = true;
+  // With the scale command checked, the press draws the zoom's band.
+  if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView) && OpenRubber(keys | wl::MK_LBUTTON)) return;
   PressOnThread(p);
+  // The note of a span stop opens the stop's sheet.
+  if (mouseMode_ & kMouseMark)
+    if (HemThread* note = graph_.vReal.FindById(graph_.markedThreadId);
+        note && note->IsContextInfoMark() && (note->flags_data & TF_CHILD_THREAD)) {
+      WarningRecord record{};
+      if (HemThread::GetPassInfo(*note, record, 1) == 0) {
+        buttonHeld_ = false;
+        mouseState_ = 0;
+        RunSpanStopSheet(this, graph_, &record);
+        QueueChangedThreads();
+        RedrawQueued();
+      }
+      return;
+    }
   // A dispatcher's mark is held until the release and follows the pointer.
   if ((mouseMode_ & kMouseMark) && MarkedContextMark()) {
     markHeld_ = true;
@@ -1073,8 +1125,9 @@ std::vector<wl::TMenuItem> THemGraph::ContextMenu() {
       AddDebugItems(*menu, false);
       return menu->Items();
     }
-    // Marks and forecast threads have no commands built yet.
-    if (!t->IsUnitBound() || (t->flags_data & TF_PREDICT)) return {};
+    if (!t->IsUnitBound()) return MarkMenu(*t);
+    // Forecast threads have no commands built yet.
+    if (t->flags_data & TF_PREDICT) return {};
     menu = LoadPackMenu(kHemThreadMenuId);
     if (!menu) return {};
     BuildThreadMenu(*menu, *t);
@@ -1099,6 +1152,9 @@ void THemGraph::BuildThreadMenu(wl::TMenu& menu, const HemThread& t) {
   const bool lastIsStation = t.fact > 0 && t.ArrayBody && t.ArrayBody[t.fact - 1].IsStationEvent();
   if (!edits || !lastIsStation)
     for (const uint32_t text : {kTextPopupThreadEdits, kTextPopupSpanStop}) menu.RemovePopup(ResourceText(text).narrow);
+  // The span stop sheet: not in a simulation, nor on a span whose stations
+  // no span record joins.
+  if (IsSimulatorMode() || !SpanRowUnderDownPoint(true)) menu.RemoveCommandEverywhere(kCmGraphSpanStop);
   if (wl::TMenuItem* list = menu.FindPopup(ResourceText(kTextPopupCandidates).narrow)) {
     std::vector<wl::TMenuItem> items;
     for (size_t i = 0; i < candidates_.size(); ++i) {
@@ -1131,6 +1187,7 @@ void THemGraph::RightButtonDown(wl::TPoint p, unsigned keys) {
   mouseState_ = 4;
   down_ = p;
   buttonHeld_ = true;
+  if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView)) OpenRubber(keys | wl::MK_RBUTTON);
 }
 
 void THemGraph::RightButtonUp(wl::TPoint p) {
@@ -1149,7 +1206,8 @@ void THemGraph::RightButtonUp(wl::TPoint p) {
   if (items.empty()) return;
   // The click that closes the menu is not the graph's.
   mouseMode_ |= kMouseSwallow;
-  wl::TrackPopupMenu(items, *this, ClientToScreen(p));
+  THemPopupMenu menu(this, items);
+  menu.TrackPopupMenu(*this, ClientToScreen(p));
 }
 
 void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
@@ -1170,6 +1228,7 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
       wl::TWindow::EvCommandEnable(ce);
     return;
   }
+  if (MarkCommandEnable(ce)) return;
   const HemThread* t = MarkedTrainThread();
   const HemThread* real = graph_.vReal.FindById(marked);
   const bool edits = HemEditClosed();
@@ -1192,6 +1251,9 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
       break;
     case kCmGraphDeleteSpanStop:
       ce.Enable(real && real->IsUnitBound() && SpanStopAtDownPoint() >= 0);
+      break;
+    case kCmGraphSpanStop:
+      ce.Enable(edits && real && real->IsUnitBound() && SpanRowUnderDownPoint(false));
       break;
     case kCmGraphIncludeAccount:
       ce.Enable(real && HemIsTrainThread(*real) &&
@@ -1322,6 +1384,14 @@ int32_t THemGraph::SpanStopAtDownPoint() const {
   return start;
 }
 
+bool THemGraph::SpanRowUnderDownPoint(bool joined) const {
+  const int32_t row = graph_.StationRowAt(down_.y);
+  if (row < 0 || row >= int32_t(graph_.stationRows.size())) return false;
+  const HemStationRow& r = graph_.stationRows[size_t(row)];
+  if (r.SecondESR == 0) return false;
+  return joined ? CountSpanRecords(r.FirstESR, r.SecondESR) > 0 : HemNetAllowed(r.FirstESR, r.SecondESR);
+}
+
 std::string THemGraph::AsoupReferenceFormat() {
   char format[512] = {};
   ProfileReadString("настройка", "поездная_справка_АСОУП", "", format, sizeof format);
@@ -1405,6 +1475,7 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
     ApplyCandidate(id - kCmGraphCandidate0);
     return 0;
   }
+  if (MarkCommand(id)) return 0;
   switch (id) {
     case kCmGraphAsoupTrainInfo:
       if (const HemThread* train = MarkedAsoupTrain(); train && AsoupWindowOpener())
@@ -1435,6 +1506,11 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
       QueueThreadRedraw(marked, true);
       return 0;
     }
+    case kCmGraphSpanStop:
+      RunSpanStopSheet(this, graph_, nullptr);
+      QueueChangedThreads();
+      RedrawQueued();
+      return 0;
     case kCmGraphIncludeAccount:
     case kCmGraphExcludeAccount: {
       CNetFuncSync inside;

@@ -132,25 +132,27 @@ THemCorrectPosDialog::THemCorrectPosDialog(wl::TWindow* parent, THemGlobal& grap
                                            const wl::TRect& avoid, unsigned resId, wl::TModule* module)
     : TRpcDialog(parent, wl::TResId(resId), module), graph_(graph), value_(value), avoid_(avoid) {}
 
+wl::TPoint THemCorrectPosDialog::PlaceBeside(const wl::TRect& r, const wl::TSize& size, const wl::TRect& s, int x,
+                                             int y, bool atX) {
+  const int w = size.cx, h = size.cy;
+  if (atX) {
+    y = std::max(r.top + (r.Height() - h) / 2, s.top);
+    if (y + h > s.bottom) y = s.bottom - h;
+  } else {
+    x = std::max(r.left + (r.Width() - w) / 2, s.left);
+    if (x + w >= s.right) x = s.right - w;
+  }
+  return {x, y};
+}
+
 wl::TPoint THemCorrectPosDialog::ChoosePlace(const wl::TRect& r, const wl::TSize& size, const wl::TRect& s,
                                              wl::TPoint mouse) {
   if (r.IsEmpty()) return {mouse.x + 10, mouse.y + 10};
   const int w = size.cx, h = size.cy;
-  // Beside the rectangle on a side: centred along it, kept inside the parent.
-  auto besideX = [&](int x) {
-    int y = std::max(r.top + (r.Height() - h) / 2, s.top);
-    if (y + h > s.bottom) y = s.bottom - h;
-    return wl::TPoint{x, y};
-  };
-  auto besideY = [&](int y) {
-    int x = std::max(r.left + (r.Width() - w) / 2, s.left);
-    if (x + w >= s.right) x = s.right - w;
-    return wl::TPoint{x, y};
-  };
-  if (r.right + w + 5 <= s.right) return besideX(r.right + 5);
-  if (r.bottom + h + 5 <= s.bottom) return besideY(r.bottom + 5);
-  if (r.top - h - 5 >= s.top) return besideY(r.top - h - 5);
-  if (r.left - w - 5 >= s.left) return besideX(r.left - w - 5);
+  if (r.right + w + 5 <= s.right) return PlaceBeside(r, size, s, r.right + 5, 0, true);
+  if (r.bottom + h + 5 <= s.bottom) return PlaceBeside(r, size, s, 0, r.bottom + 5, false);
+  if (r.top - h - 5 >= s.top) return PlaceBeside(r, size, s, 0, r.top - h - 5, false);
+  if (r.left - w - 5 >= s.left) return PlaceBeside(r, size, s, r.left - w - 5, 0, true);
   return {r.right - w, r.bottom - h};
 }
 

@@ -11,6 +11,8 @@
 #include "Hem/HemThreadDebug.h"
 #include "Hem/HemWarnings.h"
 #include "Hem/VectThread.h"
+#include "Dspr/WarningRecord.h"
+#include "Dspr/WarningTexts.h"
 #include "Se/StationNames.h"
 #include "qzlib/profile.h"
 #include "vel/CommandIds.h"
@@ -126,7 +128,7 @@ const HemThread* FindThread(const THemGlobal& g, uint16_t thId) {
 
 }  // namespace
 
-bool HemAccountingText(const THemGlobal& g, const HemThread& t, std::string& text) {
+bool AccountingText(const THemGlobal& g, const HemThread& t, std::string& text) {
   if (t.flags_data & TF_NORM) return false;
   if (t.flags_data & TF_ACCOUNT)
     text += Text(kTextTipAccountIncluded);
@@ -137,6 +139,41 @@ bool HemAccountingText(const THemGlobal& g, const HemThread& t, std::string& tex
   else
     return false;
   return true;
+}
+
+void WarningMarkText(const HemThread& t, HemTipParts& p, bool oneLine) {
+  const std::string separator = oneLine ? " " : kLineEnd;
+  if (!t.ArrayBody || t.UsedEvents() < 1) return;
+  const HemEvent& first = t.ArrayBody[0];
+  // 65537: a possession (track-work window), 1: a speed warning.
+  constexpr int32_t kMarkWindow = 65537, kMarkWarning = 1;
+  if (first.Cat != ha_WARN_ON) {
+    p[0] += Text(kTextTipMarkUnknown);
+    return;
+  }
+  const int32_t kind = (first.Ops & 0x4) ? kMarkWindow : kMarkWarning;
+  WarningRecord w{};
+  if (HemThread::GetPassInfo(t, w, 1) != 0) return;
+  WarningDisplayText d{};
+  FormatTrackWorkWindow(d, w, kind == kMarkWarning && oneLine);
+  const auto field = [](const char* f, size_t n) { return std::string(f, strnlen(f, n)); };
+  const std::string placeKind = field(d.placeKind, sizeof d.placeKind), placeName = field(d.placeName, sizeof d.placeName),
+                    zone = field(d.zone, sizeof d.zone), track = field(d.track, sizeof d.track),
+                    period = field(d.period, sizeof d.period);
+  // The fields are data: joined here, never handed to a format.
+  if (kind == kMarkWindow) {
+    p[2] = placeKind + " " + placeName + ", " + zone + " " + track + " ";
+    p[3] = period;
+  } else {
+    p[2] = placeKind + " " + placeName;
+    p[3] = track + "," + zone + separator;
+    p[4] = period + separator;
+  }
+  p[0] = field(d.title, sizeof d.title);
+  p[1] = field(d.speeds, sizeof d.speeds);
+  // The order texts and the block working texts of a warning are not kept
+  // by this workstation's warnings: only the comment follows.
+  if (WarningHasComment(w)) p[4] += WarningCommentText(w) + separator;
 }
 
 void AsoupStationLine(const HemThread& t, std::string& p3, std::string& p4) {
@@ -196,7 +233,7 @@ void RealThreadTipText(const THemGlobal& g, const HemThread& t, HemTipParts& p, 
         p[3] += Text(kTextTipLateUnknown);
       }
     }
-    HemAccountingText(g, t, p[3]);
+    AccountingText(g, t, p[3]);
     if (t.flags_data & TF_DISPRASP) p[3] += Text(kTextTipSchedule);
     if (t.flags_data & TF_WARNED) {
       HemWarningRecord w;
@@ -267,9 +304,7 @@ bool ComposeThreadTip(const THemGlobal& g, uint16_t thId, HemThreadTip& out) {
     if (ProfileReadBool("настройка", "отладка", false))
       p[0] += Printf(std::string(" PeDBA=%lX th=%u"), static_cast<unsigned long>(uint32_t(t->PeDBA)), unsigned(t->ThId));
   } else if (t->IsWarningMark() || t->IsPossessionMark()) {
-    // The speed-warning and possession marks' texts come with the
-    // warnings' window formatting.
-    return false;
+    WarningMarkText(*t, p, false);
   } else if (t->IsContextInfoMark()) {
     ContextNoteTipText(g, *t, p[0], p[3]);
   } else if (t->IsStationStateMark()) {

@@ -153,4 +153,7 @@ void HemLayoutShowIndicatorPanel(bool show) {
 void HemGraphDropSpecialView() {
   if (auto* graph = dynamic_cast<THemGraph*>(HEM_global().graphWindow)) graph->LeaveZoom();
 }
-void HemGraphCloseAuxWindow() {}
+void HemGraphCloseAuxWindow() {
+  // The rubber band the graph window has open.
+  if (auto* graph = dynamic_cast<THemGraph*>(HEM_global().graphWindow)) graph->CloseRubber();
+}

@@ -152,3 +152,5 @@ void AddTrainGraphCommands(CommandRows& t) {
                   },
                   GraphMayClose));
 }
+
+bool TrainGraphScaleChecked() { return g_scaleChecked; }

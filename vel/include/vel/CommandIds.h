@@ -1310,6 +1310,23 @@ inline constexpr unsigned kCmSpecInfoEditCoupling = 11752;
 inline constexpr unsigned kCmGraphEditEvent = 51682;
 inline constexpr unsigned kCmGraphDeleteThread = 51683;
 inline constexpr unsigned kCmGraphDeleteSpanStop = 51688;
+// The marks' pop-up menus in the graph window: a context mark's text
+// shown beside it, edited and the mark deleted; a warning's or
+// possession's window, its end, its possession's automatic block and its
+// time; the sub-menus of a warning and of a possession.
+inline constexpr unsigned kCmGraphMarkShowText = 11836;
+inline constexpr unsigned kCmGraphMarkEditText = 29021;
+inline constexpr unsigned kCmGraphMarkDelete = 29022;
+inline constexpr unsigned kCmGraphMarkWindow = 29001;
+inline constexpr unsigned kCmGraphMarkEnd = 29002;
+inline constexpr unsigned kCmGraphPossessionEnd = 29011;
+inline constexpr unsigned kCmGraphPossessionWindow = 29012;
+inline constexpr unsigned kCmGraphMarkAutoBlock = 11889;
+inline constexpr unsigned kCmGraphMarkTime = 11890;
+inline constexpr uint32_t kTextPopupMarkWarning = 12664;
+inline constexpr uint32_t kTextPopupMarkPossession = 12665;
+// The span stop sheet of the marked thread at the last press.
+inline constexpr unsigned kCmGraphSpanStop = 11877;
 inline constexpr unsigned kCmGraphIncludeAccount = 11860;
 inline constexpr unsigned kCmGraphExcludeAccount = 11872;
 inline constexpr unsigned kCmGraphDeviations = 19097;
@@ -1340,6 +1357,21 @@ inline constexpr uint32_t kTextItemTrainInfo = 12669;
 // The span stop's deletion: question and caption.
 inline constexpr uint32_t kTextHemAskDeleteSpanStop = 12639;
 inline constexpr uint32_t kTextHemSpanStopCaption = 12640;
+// The span stop sheet (page template kDialogSpanStop): its title, its two
+// buttons, the count-from captions ("%s": a station's name), the range
+// messages of the hundreds and the duration ("%d", "%d"), the span without
+// kilometres ("%s", "%s": the two names).
+inline constexpr unsigned kDialogSpanStop = 5;
+inline constexpr uint32_t kTextSpanStopTitle = 12638;
+inline constexpr uint32_t kTextSpanStopApply = 13119;
+inline constexpr uint32_t kTextSpanStopClose = 13120;
+inline constexpr uint32_t kTextSpanStopFromFirst = 12691;
+inline constexpr uint32_t kTextSpanStopFromSecond = 12692;
+inline constexpr uint32_t kTextSpanStopHundredsRange = 12693;
+inline constexpr uint32_t kTextSpanStopDurationRange = 13121;
+inline constexpr uint32_t kTextSpanStopNoKilometres = 13122;
+// The tip of a mark of an unknown kind.
+inline constexpr uint32_t kTextTipMarkUnknown = 12724;
 
 // The span entrance message (template kApproachNoticeDialog): the unit, the
 // signal and its station; the unit and the station.

@@ -116,6 +116,12 @@ class TPropertySheet : public TDialog {
 
  protected:
   void SetupWindow() override;
+  // The tabbed form's buttons, made and then placed by the set-up once the
+  // sheet has its size: the base makes OK, Cancel and Apply and puts them
+  // right-aligned at the bottom. A sheet of its own buttons overrides both;
+  // false from CreateButtons (a button not made) ends the sheet as Cancel.
+  virtual bool CreateButtons();
+  virtual void LayoutButtons();
 
  private:
   bool Activate(int index);

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +26,9 @@
 #include "HemWindow/HemThreadTips.h"
 #include "wl/langpack.h"
 #include "wl/window.h"
+
+class THemRubber;
+class THemPopupMenu;
 
 class THemGlobal;
 struct HemPickRecord;
@@ -194,6 +198,18 @@ class THemGraph : public wl::TWindow {
   };
   uint32_t MouseMode() const { return mouseMode_; }
   int32_t MouseState() const { return mouseState_; }
+  // The rubber band open over the window (none when closed); the band
+  // tells the window when it closes, and the window lets it go then.
+  THemRubber* Rubber() const { return rubber_.get(); }
+  void RubberClosed(THemRubber* band);
+  void CloseRubber();
+  // The pop-up menu open over the window, none between menus.
+  THemPopupMenu* TrackedMenu() const { return trackedMenu_; }
+  void SetTrackedMenu(THemPopupMenu* menu) { trackedMenu_ = menu; }
+  // The point of the last press (client coordinates).
+  wl::TPoint DownPoint() const { return down_; }
+  // The event of thread `thId`'s image under p, or -1.
+  int32_t PickEventAt(uint16_t thId, wl::TPoint p) const { return EventAt(thId, p); }
   void SwallowNextClick() { mouseMode_ |= kMouseSwallow; }
   int32_t SelectedEvent() const { return selectedEvent_; }
   // The first thread painted of a vector, in vector order, whose hit
@@ -279,6 +295,9 @@ class THemGraph : public wl::TWindow {
   // The start of the marked thread's span stop under the down point in a
   // span row, when this workstation may edit it; else -1.
   int32_t SpanStopAtDownPoint() const;
+  // A span row lies under the down point: one whose stations a span record
+  // joins (`joined`), else one this workstation may edit over the peer link.
+  bool SpanRowUnderDownPoint(bool joined) const;
   static std::string AsoupReferenceFormat();
   void CategoryCommand(HemThread& t, unsigned id);
   void ApplyCandidate(unsigned i);
@@ -299,8 +318,22 @@ class THemGraph : public wl::TWindow {
   void CurrentRowChanged(int32_t row);
   wl::TRect CursorRect(wl::TPoint p) const { return {p.x - 3, p.y - 3, p.x + 4, p.y + 4}; }
 
+  // The marks of vReal (threads of no unit): their menus, the items'
+  // states and the commands (HemGraphMarks.cpp). The enabler and the
+  // command answer whether the id is theirs.
+  std::vector<wl::TMenuItem> MarkMenu(HemThread& t);
+  bool MarkCommandEnable(wl::TCommandEnabler& ce);
+  bool MarkCommand(unsigned id);
+  // The marked thread when it is a warning or possession mark, else none.
+  HemThread* MarkedWarningMark() const;
+  // A press opens the band in zoom mode; `keys` are the press's flags.
+  bool OpenRubber(unsigned keys);
+
   THemGlobal& graph_;
   wl::TWindow* companion_;
+  std::unique_ptr<THemRubber> rubber_;
+  std::unique_ptr<THemRubber> closedRubber_;
+  THemPopupMenu* trackedMenu_ = nullptr;  // deleted once its own handler has returned
   time_t origin_ = 0;
   int32_t pixels_ = 5;  // per 1 minute
   int32_t rememberedScale_ = 0;

@@ -18,3 +18,86 @@ struct HemZoomRange {
 // height on no row, or a rectangle that cannot be widened (a lone span at
 // the very top or bottom, a station with no span beside it).
 std::optional<HemZoomRange> HemZoomRows(const THemGlobal& g, int32_t top, int32_t bottom);
+
+// The rubber band: a translucent (alpha kHemRubberAlpha of 255), top-most
+// pop-up laid exactly over the graph window that holds the mouse capture
+// from the creating press to the matching release. In zoom mode (the main
+// menu's scale command checked) the rectangle drawn from the first move to
+// the release zooms the graph to the rows and times under it; a band that
+// closes otherwise hands the release to the graph window as a click. Every
+// close (release, the scale command unchecked, WM_CLOSE, the graph window
+// going) frees the capture and tells the graph window, which then keeps no
+// pointer to the band.
+#include <string>
+
+#include "wl/window.h"
+
+class THemGraph;
+
+inline constexpr uint8_t kHemRubberAlpha = 63;
+
+class THemRubber : public wl::TWindow {
+ public:
+  // `keys`: the creating button's flags (wl::MK_LBUTTON, MK_RBUTTON,
+  // MK_CONTROL). Title "Hide window" when none is given.
+  THemRubber(THemGlobal& graph, THemGraph* graphWindow, unsigned keys, wl::TColor colour, const char* title = nullptr,
+             wl::TModule* module = nullptr);
+  ~THemRubber() override;
+
+  void SetupWindow() override;
+  void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
+  wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+
+  // The band over its graph window's client area, shown with the capture.
+  bool Open();
+  // A press on the band.
+  void Anchor(wl::TPoint p);
+  // The pointer at p (graph client coordinates), clamped into the client
+  // area (the emulated cursor clip).
+  void Move(wl::TPoint p);
+  // The release with the button flags `keys`.
+  void Finish(wl::TPoint p, unsigned keys);
+  // Frees the capture, tells the graph window and destroys the screen
+  // window; further calls do nothing.
+  void CloseBand();
+
+  bool Anchored() const { return anchored_ != 0; }
+  wl::TPoint AnchorPoint() const { return anchor_; }
+  wl::TPoint EndPoint() const { return end_; }
+  bool Closed() const { return closed_; }
+
+ private:
+  wl::TRect BandRect() const;
+  THemGlobal& graph_;
+  THemGraph* graphWindow_;
+  wl::TColor colour_;
+  unsigned keys_;
+  wl::TPoint anchor_{0, 0}, end_{0, 0};
+  int32_t anchored_ = 0;
+  bool closed_ = false;
+};
+
+// The graph window's pop-up menu: while one exists the graph window knows
+// it as the menu it tracks, and forgets it when the menu goes.
+#include <vector>
+
+#include "wl/menu.h"
+
+class THemPopupMenu {
+ public:
+  explicit THemPopupMenu(THemGraph* graph);
+  THemPopupMenu(THemGraph* graph, std::vector<wl::TMenuItem> items);
+  THemPopupMenu(THemGraph* graph, const wl::TMenu& menu);
+  ~THemPopupMenu();
+  THemPopupMenu(const THemPopupMenu&) = delete;
+  THemPopupMenu& operator=(const THemPopupMenu&) = delete;
+
+  std::vector<wl::TMenuItem>& Items() { return items_; }
+  // Shown at the screen point; the chosen command goes to `owner` as
+  // WM_COMMAND. The command chosen, 0 for none.
+  unsigned TrackPopupMenu(wl::TWindow& owner, wl::TPoint screen);
+
+ private:
+  THemGraph* graph_;
+  std::vector<wl::TMenuItem> items_;
+};

@@ -66,6 +66,11 @@ class THemCorrectPosDialog : public TRpcDialog {
   // an empty `avoid` the point `mouse` + (10, 10).
   static wl::TPoint ChoosePlace(const wl::TRect& avoid, const wl::TSize& size, const wl::TRect& parent,
                                 wl::TPoint mouse);
+  // Beside `avoid` on a side: for a given x (`atX`) the y that centres the
+  // dialog along the rectangle, kept inside `parent`; for a given y the x
+  // likewise.
+  static wl::TPoint PlaceBeside(const wl::TRect& avoid, const wl::TSize& size, const wl::TRect& parent, int x, int y,
+                                bool atX);
 
  protected:
   THemGlobal& graph_;

@@ -42,6 +42,10 @@ void AsoupStationLine(const HemThread& t, std::string& p3, std::string& p4);
 // A context note: P1 the title of its reason, P4 its comment; a note
 // without a title shows its comment first.
 void ContextNoteTipText(const THemGlobal& g, const HemThread& t, std::string& p1, std::string& p4);
+// A speed-warning or possession mark: P1 title, P2 speeds, P3 place, P4
+// and P5 track, part and period, the comment after them; `oneLine` joins
+// the lines with blanks (the graph's labels of marks).
+void WarningMarkText(const HemThread& t, HemTipParts& p, bool oneLine);
 void StationStateTipText(const HemThread& t, std::string& p1, std::string& p2);
 void StationPseudoTipText(const HemThread& t, std::string& p1);
 // The widest of the three parts by `measure`.
@@ -49,7 +53,7 @@ int32_t FitTipWidth(const std::string& p1, const std::string& p2, const std::str
                     const std::function<int32_t(const std::string&)>& measure);
 // The accounting text of the thread (nothing for a normative thread):
 // included, excluded, or of an accounting category; true when any.
-bool HemAccountingText(const THemGlobal& g, const HemThread& t, std::string& text);
+bool AccountingText(const THemGlobal& g, const HemThread& t, std::string& text);
 
 // The one-line text of event `e` dragged, against the reference event `r`
 // (kind 0: none): written into `buffer` with its terminator only when it

@@ -6,3 +6,6 @@ void AddTrainGraphCommands(CommandRows& rows);
 // The graph may be edited: not a simulator, not the view-only start, the
 // layout window open, the graph on and shown.
 bool TrainGraphEditable(const ShellFacts& facts);
+// Whether the main menu's scale command (the rubber band's zoom mode) is
+// checked.
+bool TrainGraphScaleChecked();
