@@ -16,6 +16,8 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
+#include <vector>
 
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,8 @@ namespace {
 
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+// The check state last told to the parent (a change by the user differs).
+constexpr int kToldCheckRole = Qt::UserRole + 2;
 // The column of the last click on the header or on a row.
 constexpr const char* kClickedColumn = "wlClickedColumn";
 constexpr const char* kClickedX = "wlClickedX";
@@ -89,8 +93,12 @@ constexpr const char* kCheckBoxes = "wlCheckBoxes";
 // index has no image).
 void ShowImage(QTreeWidget* t, QTreeWidgetItem* item) {
   const QList<QIcon> images = t->property(kSmallImages).value<QList<QIcon>>();
-  const int image = item->data(0, kImageRole).toInt();
-  item->setData(0, Qt::DecorationRole, image >= 0 && image < images.size() ? QVariant(images[image]) : QVariant());
+  for (int column = 0; column < std::max(1, t->columnCount()); ++column) {
+    const QVariant set = item->data(column, kImageRole);
+    if (column > 0 && !set.isValid()) continue;
+    const int image = set.toInt();
+    item->setData(column, Qt::DecorationRole, image >= 0 && image < images.size() ? QVariant(images[image]) : QVariant());
+  }
 }
 QSlider* Slider(const TWindow* w) { return qobject_cast<QSlider*>(w->Impl()->widget.data()); }
 
@@ -124,6 +132,14 @@ void TListView::MakeWidget() {
     t->setProperty(kClickedColumn, column);
     t->setProperty(kClickedRow, t->indexOfTopLevelItem(item));
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_CLICK), static_cast<LPARAM>(self));
+  });
+  QObject::connect(t, &QTreeWidget::itemChanged, t, [t, ph, self, id](QTreeWidgetItem* item, int column) {
+    if (column != 0 || !t->property(kCheckBoxes).toBool()) return;
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (item->data(0, kToldCheckRole).toBool() == checked) return;
+    item->setData(0, kToldCheckRole, checked);
+    t->setProperty(kClickedRow, t->indexOfTopLevelItem(item));
+    wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_CHECKCHANGED), static_cast<LPARAM>(self));
   });
   t->header()->setSectionsClickable(true);
   QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [t, ph, self, id](int column) {
@@ -226,6 +242,7 @@ bool TListView::SetItemChecked(int item, bool on) {
   QTreeWidget* t = Tree(this);
   QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
   if (!i || !t->property(kCheckBoxes).toBool()) return false;
+  i->setData(0, kToldCheckRole, on);
   i->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
   return true;
 }
@@ -396,6 +413,44 @@ uint32_t TListView::GetItemBackground(int item) const {
   const QColor c = i->background(0).color();
   return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
          static_cast<uint32_t>(c.blue()) << 16;
+}
+
+bool TListView::SetCellImage(int item, int column, int image) {
+  if (column == 0) return SetItemImage(item, image);
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  if (!i || column < 0 || column >= t->columnCount()) return false;
+  i->setData(column, kImageRole, image);
+  ShowImage(t, i);
+  return true;
+}
+
+int TListView::GetCellImage(int item, int column) const {
+  QTreeWidget* t = Tree(this);
+  QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
+  if (!i || column < 0 || column >= t->columnCount()) return -1;
+  const QVariant set = i->data(column, kImageRole);
+  return set.isValid() ? set.toInt() : -1;
+}
+
+void TListView::SortItems(const TLwComparator& comparator, intptr_t lParam) {
+  QTreeWidget* t = Tree(this);
+  if (!t) return;
+  const QSignalBlocker quiet(t);
+  std::vector<std::pair<QTreeWidgetItem*, bool>> items;
+  while (t->topLevelItemCount() > 0) {
+    QTreeWidgetItem* item = t->topLevelItem(0);
+    const bool selected = item->isSelected();
+    items.push_back({t->takeTopLevelItem(0), selected});
+  }
+  const auto data = [](const QTreeWidgetItem* item) { return static_cast<intptr_t>(item->data(0, kDataRole).toLongLong()); };
+  std::stable_sort(items.begin(), items.end(), [&](const auto& a, const auto& b) {
+    return comparator.Compare(data(a.first), data(b.first), lParam) < 0;
+  });
+  for (const auto& [item, selected] : items) {
+    t->addTopLevelItem(item);
+    item->setSelected(selected);
+  }
 }
 
 void TListView::SortByColumn(int column, bool ascending) {
