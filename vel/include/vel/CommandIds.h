@@ -1460,3 +1460,15 @@ inline constexpr uint32_t kTextPeerLinkNone = 12089;
 inline constexpr uint32_t kTextPeerLinkModel = 12090;
 inline constexpr uint32_t kTextPeerLinkHem = 12091;
 
+// The train graph's speed ratio list: the titles of its columns (train
+// number, time, length, section speed, running speed, ratio) and the
+// title of its print.
+inline constexpr uint32_t kTextSpeedListNumber = 13049;
+inline constexpr uint32_t kTextSpeedListTime = 13050;
+inline constexpr uint32_t kTextSpeedListLength = 13051;
+inline constexpr uint32_t kTextSpeedListSection = 13052;
+inline constexpr uint32_t kTextSpeedListRunning = 13053;
+inline constexpr uint32_t kTextSpeedListRatio = 13054;
+inline constexpr uint32_t kTextSpeedListPrintTitle = 36201;
+// The sheet tabs editor: the title of the sheet names' column.
+inline constexpr uint32_t kTextTabsEditorSheet = 14506;
