@@ -1472,3 +1472,8 @@ inline constexpr uint32_t kTextSpeedListRatio = 13054;
 inline constexpr uint32_t kTextSpeedListPrintTitle = 36201;
 // The sheet tabs editor: the title of the sheet names' column.
 inline constexpr uint32_t kTextTabsEditorSheet = 14506;
+// The question when a warning's new end lies past its present end: the
+// texts before the present end, between the two moments and after the new
+// one (12644 to 12646), and its caption.
+inline constexpr uint32_t kTextWarningEndQuestion = 12644;
+inline constexpr uint32_t kTextWarningEndQuestionCaption = 12647;
