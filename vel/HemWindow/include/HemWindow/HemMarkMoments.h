@@ -20,7 +20,8 @@ bool HemIsPlainWarning(const WarningRecord& r);
 // plus an hour while the game time `now` is before the start, else `now`.
 int32_t HemWarningMomentPreset(const WarningRecord& r, int32_t now);
 // The question when a plain warning's new moment lies more than 30 s past
-// its end: texts 12644, 12645 and 12646 around the two moments.
+// its end: the texts kTextWarningEndQuestion and the two after it around
+// the two moments.
 std::string HemWarningEndQuestion(int32_t end, int32_t moment);
 // The moment asked and put into the record: the end of a record that is
 // not a plain warning; for a plain one, a moment more than 30 s past its
