@@ -16,6 +16,8 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <algorithm>
+#include <vector>
 
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +35,8 @@ namespace {
 
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
+// The check state last told to the parent (a change by the user differs).
+constexpr int kToldCheckRole = Qt::UserRole + 2;
 // The column of the last click on the header or on a row.
 constexpr const char* kClickedColumn = "wlClickedColumn";
 constexpr const char* kClickedX = "wlClickedX";
@@ -130,6 +134,14 @@ void TListView::MakeWidget() {
     t->setProperty(kClickedColumn, column);
     t->setProperty(kClickedRow, t->indexOfTopLevelItem(item));
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_CLICK), static_cast<LPARAM>(self));
+  });
+  QObject::connect(t, &QTreeWidget::itemChanged, t, [t, ph, self, id](QTreeWidgetItem* item, int column) {
+    if (column != 0 || !t->property(kCheckBoxes).toBool()) return;
+    const bool checked = item->checkState(0) == Qt::Checked;
+    if (item->data(0, kToldCheckRole).toBool() == checked) return;
+    item->setData(0, kToldCheckRole, checked);
+    t->setProperty(kClickedRow, t->indexOfTopLevelItem(item));
+    wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LVN_CHECKCHANGED), static_cast<LPARAM>(self));
   });
   t->header()->setSectionsClickable(true);
   QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [t, ph, self, id](int column) {
@@ -232,6 +244,7 @@ bool TListView::SetItemChecked(int item, bool on) {
   QTreeWidget* t = Tree(this);
   QTreeWidgetItem* i = t ? t->topLevelItem(item) : nullptr;
   if (!i || !t->property(kCheckBoxes).toBool()) return false;
+  i->setData(0, kToldCheckRole, on);
   i->setCheckState(0, on ? Qt::Checked : Qt::Unchecked);
   return true;
 }
@@ -419,6 +432,26 @@ uint32_t TListView::GetItemBackground(int item) const {
   const QColor c = i->background(0).color();
   return static_cast<uint32_t>(c.red()) | static_cast<uint32_t>(c.green()) << 8 |
          static_cast<uint32_t>(c.blue()) << 16;
+}
+
+void TListView::SortItems(const TLwComparator& comparator, intptr_t lParam) {
+  QTreeWidget* t = Tree(this);
+  if (!t) return;
+  const QSignalBlocker quiet(t);
+  std::vector<std::pair<QTreeWidgetItem*, bool>> items;
+  while (t->topLevelItemCount() > 0) {
+    QTreeWidgetItem* item = t->topLevelItem(0);
+    const bool selected = item->isSelected();
+    items.push_back({t->takeTopLevelItem(0), selected});
+  }
+  const auto data = [](const QTreeWidgetItem* item) { return static_cast<intptr_t>(item->data(0, kDataRole).toLongLong()); };
+  std::stable_sort(items.begin(), items.end(), [&](const auto& a, const auto& b) {
+    return comparator.Compare(data(a.first), data(b.first), lParam) < 0;
+  });
+  for (const auto& [item, selected] : items) {
+    t->addTopLevelItem(item);
+    item->setSelected(selected);
+  }
 }
 
 void TListView::SortByColumn(int column, bool ascending) {

@@ -593,6 +593,10 @@ bool TWindow::SetCursor(TModule* module, unsigned resId) {
     w->setCursor(Qt::PointingHandCursor);
     return true;
   }
+  if (resId == kSizeWECursor) {
+    w->setCursor(Qt::SizeHorCursor);
+    return true;
+  }
   const std::string path = module && module->Pack() ? module->Pack()->PicturePath(resId) : std::string();
   QPixmap picture;
   if (!path.empty() && picture.load(QString::fromStdString(path))) {

@@ -130,7 +130,9 @@ void HemSheetSet::Build(const std::vector<HemStationRow>& rows) {
     sheets_.push_back(std::move(sheet));
   }
   const int32_t count = int32_t(sheets_.size());
-  for (const HemSheetTab& tab : ParseTabOrder(ReadSetting("LRUлист", 500))) {
+  // As much as the tabs editor writes for this many sheets (an item is at
+  // most 14 characters), never less than 500.
+  for (const HemSheetTab& tab : ParseTabOrder(ReadSetting("LRUлист", std::max<int>(500, count * 14)))) {
     const bool named = std::any_of(tabs_.begin(), tabs_.end(), [&](const HemSheetTab& t) { return t.sheet == tab.sheet; });
     if (tab.sheet >= 0 && tab.sheet < count && !named) tabs_.push_back(tab);
   }

@@ -39,8 +39,9 @@ int32_t HemFirstEventInArea(const HemThread& t, int32_t index, const THemGlobal&
   return -1;
 }
 
-void HemComputeSums(HemThread& t, time_t start, time_t end, THemGlobal& g) {
-  if (!t.IsUnitBound() || t.fact == 0 || !t.ArrayBody || (t.flags_data & (TF_PREDICT | 0x80000000u))) return;
+HemSums HemMeasureSums(const HemThread& t, time_t start, time_t end, const THemGlobal& g) {
+  HemSums sums;
+  if (!t.IsUnitBound() || t.fact == 0 || !t.ArrayBody) return sums;
   int64_t stop = 0, move = 0, distance = 0;
   const HemEvent* e = t.ArrayBody;
   int32_t i = HemFirstEventInArea(t, 0, g);
@@ -77,7 +78,16 @@ void HemComputeSums(HemThread& t, time_t start, time_t end, THemGlobal& g) {
   const auto clamp = [](int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
   };
-  const int32_t s = clamp(stop), m = clamp(move), l = clamp(distance);
+  sums.stop = clamp(stop);
+  sums.move = clamp(move);
+  sums.length = clamp(distance);
+  return sums;
+}
+
+void HemComputeSums(HemThread& t, time_t start, time_t end, THemGlobal& g) {
+  if (!t.IsUnitBound() || t.fact == 0 || !t.ArrayBody || (t.flags_data & (TF_PREDICT | 0x80000000u))) return;
+  const HemSums sums = HemMeasureSums(t, start, end, g);
+  const int32_t s = sums.stop, m = sums.move, l = sums.length;
   g.categories.indicators.Add(t.TrainNumber(), s - t.sum_T_stop, m - t.sum_T_move, l - t.sum_L);
   t.sum_T_stop = s;
   t.sum_T_move = m;

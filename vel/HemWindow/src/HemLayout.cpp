@@ -1265,6 +1265,7 @@ THemLayoutGraph::THemLayoutGraph(THemGlobal& graph, wl::TWindow* parent, const c
   column_ = new THemLayoutEdit(graph, this);
   rightNames_ = new THemNames(graph, this, "RNames", false);
   splitter_ = new THemSplitter(*this, 5);
+  splitter_->SetPane(names_);
   lowBanner_ = new HemLowBanner(graph, this);
   runTimes_ = new PVXWindow(graph, this);
   HemAccountCreateStrips(graph, this, graph_);
@@ -1305,6 +1306,22 @@ void THemLayoutGraph::ShowSheetNames() {
   RedrawAllViews();
 }
 
+void THemLayoutGraph::RebuildSheetTabs() {
+  if (!tabs_) return;
+  tabs_->SetTabs(VisibleSheetNames(hem_.sheets));
+  // No visible sheet: no tab, and no switch moves the graph.
+  if (tabs_->Count() == 0) {
+    tabs_->Invalidate();
+    return;
+  }
+  tabs_->SelectTab(0);
+  const int32_t pages = hem_.sheets.Switch(0, 0);
+  if (pages != 0 && !hem_.stationRows.empty()) {
+    hem_.FitStationRows(pages, true);
+    RedrawAllViews();
+  }
+}
+
 void THemLayoutGraph::Relayout() {
   const wl::TRect c = GetClientRect();
   HemLayoutSizes s;
@@ -1314,7 +1331,7 @@ void THemLayoutGraph::Relayout() {
   s.tabHeight = tabs_ && screen ? tabs_->TabHeight() + 5 : 0;
   s.indicatorWidth = runTimes_ && (hem_.options2 & PMT_SHOW) ? runTimes_->PreferredWidth() : 0;
   s.namesPermille = splitPermille_;
-  s.splitterWidth = screen ? s.splitterWidth : 0;
+  s.splitterWidth = screen && splitter_ ? splitter_->Width() : 0;
   s.columnWidth = screen ? columnWidth_ : 0;
   s.trackColumnWidth = screen ? trackColumnWidth_ : 0;
   s.bannerHeight = banner_ ? 3 * banner_->LineHeight() + 6 : 0;
@@ -1386,47 +1403,106 @@ void THemLayoutGraph::SplitterMoved(int32_t moved) {
 
 // ---- the splitter ----------------------------------------------------------
 
-THemSplitter::THemSplitter(THemLayoutGraph& layout, int32_t width)
-    : wl::TWindow(&layout, "HemSplitter"), layout_(layout), width_(width) {
+THemSplitter::THemSplitter(THemLayoutGraph& layout, int32_t w, wl::TModule* module)
+    : wl::TWindow(&layout, "HemSplitter", module), layout_(layout), width(w) {
   Attr.Style = wl::WS_CHILD | wl::WS_VISIBLE;
 }
 
-void THemSplitter::Paint(wl::TDC& dc, bool, wl::TRect&) {
-  // Only the vertical edges of a raised border show.
-  const wl::TRect r = GetClientRect();
-  dc.FillRect(r, wl::TBrush(wl::Rgb(192, 192, 192)));
-  dc.FillRect({r.left, r.top, r.left + 1, r.bottom}, wl::TBrush(wl::Rgb(255, 255, 255)));
-  dc.FillRect({r.right - 1, r.top, r.right, r.bottom}, wl::TBrush(wl::Rgb(128, 128, 128)));
+void THemSplitter::SetupWindow() {
+  wl::TWindow::SetupWindow();
+  cursor = wl::TWindow::kSizeWECursor;
+  SetCursor(nullptr, cursor);
+  rect = GetWindowRect();
 }
 
-int32_t THemSplitter::LayoutX(wl::LPARAM lParam) const {
-  const wl::TPoint at{int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)};
-  return layout_.ScreenToClient(ClientToScreen(at)).x;
+void THemSplitter::Paint(wl::TDC& dc, bool, wl::TRect&) {
+  // A raised border taller than the bar: only its vertical edges show.
+  const wl::TRect r = GetClientRect();
+  dc.FillRect(r, wl::TBrush(wl::Rgb(192, 192, 192)));
+  dc.FillRect({r.left, r.top - 3, r.left + 1, r.bottom + 3}, wl::TBrush(wl::Rgb(255, 255, 255)));
+  dc.FillRect({r.right - 1, r.top - 3, r.right, r.bottom + 3}, wl::TBrush(wl::Rgb(128, 128, 128)));
+}
+
+void THemSplitter::HemLayoutSetPaneWidth(int32_t w) {
+  width = w;
+  layout_.Relayout();
+}
+
+wl::TRect THemSplitter::LayoutScreenRect() const {
+  const wl::TRect c = layout_.GetClientRect();
+  return {layout_.ClientToScreen(c.TopLeft()), c.Size()};
+}
+
+wl::TRect THemSplitter::VisibleTrack() const { return track & LayoutScreenRect(); }
+
+wl::TPoint THemSplitter::Confined(wl::TPoint p) const {
+  if (confine_.IsEmpty()) return p;
+  return {std::clamp(p.x, confine_.left, std::max(confine_.left, confine_.right)),
+          std::clamp(p.y, confine_.top, std::max(confine_.top, confine_.bottom - 1))};
+}
+
+void THemSplitter::StartDrag() {
+  dragging = 1;
+  rect = GetWindowRect();
+  track = rect;
+  // The pointer stays over the layout, the bar's right edge at most at the
+  // layout's (the pointer is clamped here: the toolkit clips no cursor).
+  confine_ = LayoutScreenRect();
+  confine_.right -= width;
+}
+
+void THemSplitter::FollowMouse(wl::TPoint screen) {
+  if (!dragging) return;
+  const wl::TPoint at = Confined(screen);
+  SetCursor(nullptr, cursor);
+  if (drawn) wl::InvertScreenRect(layout_, VisibleTrack());
+  track.MoveTo(at.x, track.top);
+  wl::InvertScreenRect(layout_, VisibleTrack());
+  drawn = 1;
+}
+
+void THemSplitter::EndDrag() {
+  if (!dragging) return;
+  dragging = 0;
+  ReleaseConfinement();
+  // A bar that was never drawn is not inverted back (that would leave one).
+  if (drawn) wl::InvertScreenRect(layout_, VisibleTrack());
+  const int32_t moved = track.left - rect.left;
+  rect = track;
+  drawn = 0;
+  if (pane && pane->IsWindow()) layout_.SplitterMoved(moved);
+  rect = GetWindowRect();
 }
 
 wl::LRESULT THemSplitter::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) {
-  if (msg == wl::WM_LBUTTONDOWN) {
-    dragging_ = true;
-    startLeft_ = trackLeft_ = layout_.ScreenToClient(ClientToScreen({0, 0})).x;
-    return 0;
-  }
-  if (msg == wl::WM_MOUSEMOVE || msg == wl::WM_LBUTTONUP) {
-    if (!dragging_) return 0;
-    // The bar stays inside the layout, its right edge at most at the
-    // layout's.
-    const int32_t limit = std::max(0, layout_.GetClientRect().Width() - width_);
-    trackLeft_ = std::clamp(LayoutX(lParam), 0, limit);
-    const wl::TRect r = layout_.Rects().splitter;
-    // The bar is shown where it would go (the window layer paints no
-    // inverted bar over the other panes).
-    MoveWindow({trackLeft_, r.top, trackLeft_ + width_, r.bottom}, true);
-    if (msg == wl::WM_LBUTTONUP) {
-      dragging_ = false;
-      layout_.SplitterMoved(trackLeft_ - startLeft_);
+  const auto screenPoint = [this, lParam] {
+    return ClientToScreen({int16_t(lParam & 0xFFFF), int16_t((lParam >> 16) & 0xFFFF)});
+  };
+  switch (msg) {
+    case wl::WM_SIZE:
+    case wl::WM_MOVE: {
+      const wl::LRESULT r = wl::TWindow::WindowProc(msg, wParam, lParam);
+      if (!dragging) rect = GetWindowRect();
+      return r;
     }
-    return 0;
+    case wl::WM_LBUTTONDOWN:
+      StartDrag();
+      return 0;
+    case wl::WM_MOUSEMOVE:
+      FollowMouse(screenPoint());
+      return 0;
+    case wl::WM_LBUTTONUP:
+      if (dragging) FollowMouse(screenPoint());
+      EndDrag();
+      return 0;
+    case wl::WM_KILLFOCUS:
+      // A drag that loses the mouse ends where the bar is, freeing the
+      // pointer.
+      EndDrag();
+      return wl::TWindow::WindowProc(msg, wParam, lParam);
+    default:
+      return wl::TWindow::WindowProc(msg, wParam, lParam);
   }
-  return wl::TWindow::WindowProc(msg, wParam, lParam);
 }
 
 void THemLayoutGraph::ShowEditColumn(bool show) {

@@ -10,6 +10,8 @@
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/PEGroupsDlg.h"
 #include "HemWindow/PriorCategories.h"
+#include "HemWindow/SpeedList.h"
+#include "HemWindow/TabsEditor.h"
 #include "Net/HemNetState.h"
 #include "Net/PeerExchange.h"
 #include "Net/UserList.h"
@@ -130,8 +132,8 @@ void RunHemColorFontDlg(wl::TWindow* parent, bool printer) {
   HemColorFontDlg dialog(parent, HEM_global(), printer, LanguageModule());
   dialog.Execute();
 }
-void RunRecalcSpeedList(wl::TWindow*) { ShowNotAvailableYet("TRecalcSpeedList"); }
-void RunHemTabsEditorDlg(wl::TWindow*) { ShowNotAvailableYet("CHemTabsEditorDlg"); }
+void RunRecalcSpeedList(wl::TWindow* parent) { RunSpeedRatioList(HEM_global(), parent); }
+void RunHemTabsEditorDlg(wl::TWindow* parent) { RunTabsEditor(HEM_global(), parent); }
 void RunIndividualAccountList(wl::TWindow* parent) {
   TIndividualAccountList dialog(parent, HEM_global());
   dialog.Execute();

@@ -181,6 +181,65 @@ TEST_F(HemWindowTest, ASplitterReleaseWithoutAPressChangesNothing) {
   EXPECT_EQ(StoredSplit(), std::nullopt);
 }
 
+// While dragging, one inverted bar of the splitter's width follows the
+// mouse over the layout, the pointer kept inside the layout less the
+// splitter's width; the release takes the bar away and frees the pointer.
+TEST_F(HemWindowTest, HemSplitterShowsOneInvertedBarWhileDraggingAndFreesThePointer) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemSplitter* splitter = layout->Splitter();
+  ASSERT_NE(splitter, nullptr);
+  EXPECT_EQ(splitter->GetCursorId(), wl::TWindow::kSizeWECursor);
+  const wl::TPoint origin = layout->ClientToScreen({0, 0});
+  auto at = [&](int32_t x) {
+    const int32_t client = x - layout->ScreenToClient(splitter->ClientToScreen({0, 0})).x;
+    return wl::LPARAM((client & 0xFFFF) | (10 << 16));
+  };
+  const wl::TRect before = splitter->GetWindowRect();
+  splitter->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at(162));
+  EXPECT_TRUE(wl::InvertedScreenRects(*layout).empty()) << "no bar before the mouse moves";
+  EXPECT_EQ(splitter->Confinement(), wl::TRect(origin.x, origin.y, origin.x + 795, origin.y + 400));
+  splitter->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at(190));
+  splitter->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at(200));
+  const std::vector<wl::TRect> bars = wl::InvertedScreenRects(*layout);
+  ASSERT_EQ(bars.size(), 1u) << "the old bar is erased before the new one is drawn";
+  EXPECT_EQ(bars[0], wl::TRect(origin.x + 200, before.top, origin.x + 205, before.bottom));
+  EXPECT_TRUE(splitter->Drawn());
+  EXPECT_EQ(splitter->Rect(), before) << "the splitter itself stays while the bar moves";
+  // Past the right edge the bar stops at the edge less the width.
+  splitter->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at(5000));
+  EXPECT_EQ(splitter->Track().left, origin.x + 795);
+  splitter->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at(200));
+  splitter->SendMessage(wl::WM_LBUTTONUP, 0, at(200));
+  EXPECT_TRUE(wl::InvertedScreenRects(*layout).empty());
+  EXPECT_FALSE(splitter->Drawn());
+  EXPECT_TRUE(splitter->Confinement().IsEmpty());
+  EXPECT_EQ(layout->Names()->GetClientRect().Width(), 200);
+  // A drag that loses the mouse ends there too, the bar erased.
+  splitter->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at(202));
+  splitter->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at(240));
+  splitter->SendMessage(wl::WM_KILLFOCUS, 0, 0);
+  EXPECT_FALSE(splitter->Dragging());
+  EXPECT_TRUE(wl::InvertedScreenRects(*layout).empty());
+  EXPECT_TRUE(splitter->Confinement().IsEmpty());
+}
+
+TEST_F(HemWindowTest, HemSplitterSetPaneWidthGivesTheSplitterItsPixelsAndLaysTheLayoutOut) {
+  THemLayoutGraph* layout = Open("12340-12350");
+  THemSplitter* splitter = layout->Splitter();
+  const int32_t graphLeft = layout->Rects().graph.left;
+  splitter->HemLayoutSetPaneWidth(7);
+  EXPECT_EQ(splitter->Width(), 7);
+  EXPECT_EQ(layout->Rects().splitter, wl::TRect(160, 0, 167, layout->Rects().splitter.bottom));
+  EXPECT_EQ(splitter->GetClientRect().Width(), 7);
+  EXPECT_EQ(layout->Rects().graph.left, graphLeft + 2);
+  // A press and release in place keeps the pane's width as a share.
+  auto here = wl::LPARAM(1 | (10 << 16));
+  splitter->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, here);
+  splitter->SendMessage(wl::WM_LBUTTONUP, 0, here);
+  EXPECT_EQ(layout->Names()->GetClientRect().Width(), 160);
+  EXPECT_EQ(layout->SplitPermille(), 200);
+}
+
 TEST_F(HemWindowTest, TheRedrawQueueHoldsEachThreadOnceAndASizeChangeEmptiesIt) {
   THemLayoutGraph* layout = Open("12340-12350");
   THemGraph* graph = layout->Graph();

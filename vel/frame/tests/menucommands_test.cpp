@@ -167,10 +167,9 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   // Commands whose windows come with later subsystems: a box names them
   // (the forecast's computation runs: it has none).
   std::set<unsigned> standIns = {
-      kCmGraphSheets, kCmForecastNorms,
+      kCmForecastNorms,
       kCmProtocolPe,
       kCmFileErrors,
-      kCmRecalcSpeeds,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
       kCmRollingUnits, kCmLocomotives, kCmConsists, kCmLoads, kCmStationWork, kCmAsoupMessages, kCmLgkTrace,
       kCmLgkJournal, kCmDispatcherOrder};
@@ -198,7 +197,7 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   }
   // The not-available box names the missing function.
   bool named = false;
-  for (const auto& b : wl::testing::BoxLog()) named |= b.text.find("CHemTabsEditorDlg") != std::string::npos;
+  for (const auto& b : wl::testing::BoxLog()) named |= b.text.find("TViewFileError") != std::string::npos;
   EXPECT_TRUE(named);
   wl::testing::SetModalHook(nullptr);
   wl::testing::SetFileDialogHook(nullptr);

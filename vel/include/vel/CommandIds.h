@@ -1518,3 +1518,20 @@ inline constexpr uint32_t kTextFaultObjStation = 12012;
 inline constexpr uint32_t kTextFaultObjApproach = 14119;
 inline constexpr uint32_t kTextFaultObjSound = 14447;
 inline constexpr uint32_t kTextFaultObjCaption = 12580;
+// The train graph's speed ratio list: the titles of its columns (train
+// number, time, length, section speed, running speed, ratio) and the
+// title of its print.
+inline constexpr uint32_t kTextSpeedListNumber = 13049;
+inline constexpr uint32_t kTextSpeedListTime = 13050;
+inline constexpr uint32_t kTextSpeedListLength = 13051;
+inline constexpr uint32_t kTextSpeedListSection = 13052;
+inline constexpr uint32_t kTextSpeedListRunning = 13053;
+inline constexpr uint32_t kTextSpeedListRatio = 13054;
+inline constexpr uint32_t kTextSpeedListPrintTitle = 36201;
+// The sheet tabs editor: the title of the sheet names' column.
+inline constexpr uint32_t kTextTabsEditorSheet = 14506;
+// The question when a warning's new end lies past its present end: the
+// texts before the present end, between the two moments and after the new
+// one (12644 to 12646), and its caption.
+inline constexpr uint32_t kTextWarningEndQuestion = 12644;
+inline constexpr uint32_t kTextWarningEndQuestionCaption = 12647;

@@ -157,6 +157,15 @@ class TWindowDC : public TMemoryDC {
   explicit TWindowDC(const class TWindow& window);
 };
 
+// The screen's inversion over a window, as a drag's tracking bar draws it
+// on a screen context: the pixels of the screen rectangle (clipped to the
+// window) are shown inverted above the window and its children; inverting
+// the same rectangle again puts the screen back. An empty rectangle does
+// nothing.
+void InvertScreenRect(const class TWindow& over, const TRect& screenRect);
+// The rectangles (screen coordinates) shown inverted over the window now.
+std::vector<TRect> InvertedScreenRects(const class TWindow& over);
+
 // The interface's colours by their system index.
 enum : int { COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_HIGHLIGHT = 13, COLOR_HIGHLIGHTTEXT = 14, COLOR_GRAYTEXT = 17 };
 // The colours of buttons, three-dimensional edges and tips.

@@ -18,8 +18,17 @@ enum : unsigned {
   LVN_COLUMNCLICK = 3,   // a column's header was clicked (ClickedColumn)
   LVN_CLICK = 4,         // a row was clicked once (ClickedColumn: the cell's column)
   LVN_KEYDOWN = 5,       // a key was pressed in the list (PressedKey); a non-zero answer takes it
+  LVN_CHECKCHANGED = 6,  // the user switched a row's check box (ClickedRow)
   TBN_POSCHANGED = 1,    // the track bar's position moved
   TCN_SELCHANGE = 1,     // the tab control's current tab changed
+};
+
+// The comparison of two rows by their item data for TListView::SortItems:
+// negative when the first sorts before the second, 0 when equal.
+class TLwComparator {
+ public:
+  virtual ~TLwComparator() = default;
+  virtual int Compare(intptr_t itemData1, intptr_t itemData2, intptr_t lParam) const = 0;
 };
 
 class TListView : public TControl {
@@ -62,6 +71,9 @@ class TListView : public TControl {
   // Sorts the rows by the text of `column`, ascending or not; the images of
   // the rows' sort indicator are the header's.
   void SortByColumn(int column, bool ascending);
+  // Sorts the rows by the comparator over their item data (equal rows keep
+  // their order); the selected rows stay selected.
+  void SortItems(const TLwComparator& comparator, intptr_t lParam);
   // The header's order: entry i is the column shown at place i.
   std::vector<int> GetColumnOrder() const;
   bool SetColumnOrder(const std::vector<int>& order);

@@ -310,8 +310,9 @@ class TWindow {
   // The mouse cursor over the window: the picture `resId` of the module's
   // pack, its hot spot at the top left; 0 the arrow. A picture the pack
   // lacks shows the cross, so that the state still shows (false then).
-  // kHandCursor is the toolkit's pointing hand.
-  enum : unsigned { kHandCursor = 0xFFFF0001u };
+  // kHandCursor is the toolkit's pointing hand, kSizeWECursor its east-west
+  // sizing arrows.
+  enum : unsigned { kHandCursor = 0xFFFF0001u, kSizeWECursor = 0xFFFF0002u };
   bool SetCursor(TModule* module, unsigned resId);
   unsigned GetCursorId() const;
   // Sets and clears extended style bits on a window that exists too.

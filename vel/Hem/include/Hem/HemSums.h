@@ -12,6 +12,15 @@ class THemGlobal;
 // (any event when the area lists no station); -1 when none.
 int32_t HemFirstEventInArea(const HemThread& t, int32_t index, const THemGlobal& g);
 
+// A thread's stopping time and running time (seconds) and distance
+// (metres).
+struct HemSums {
+  int32_t stop = 0, move = 0, length = 0;
+};
+// The sums HemComputeSums takes, measured only: the thread and the
+// category totals are left as they are.
+HemSums HemMeasureSums(const HemThread& t, time_t start, time_t end, const THemGlobal& g);
+
 // The sums of a unit's thread over the fact events in [start, end]: stays
 // at stations of the area, runs between them on spans of the area (with
 // the distances of the graph). The differences to the old sums go to the

@@ -433,27 +433,52 @@ struct HemLayoutRects {
 };
 HemLayoutRects HemPlaceLayoutPanes(const HemLayoutSizes& s);
 
-// The bar between the names pane and the graph. Dragged sideways, it
-// follows the mouse inside the layout (up to the layout's right edge less
-// its own width); on release the names pane gets its new width as a share
-// of the layout's width, which the layout keeps on later resizing and
-// stores.
+// The bar between the names pane and the graph. Dragged sideways, an
+// inverted bar follows the mouse inside the layout (up to the layout's right
+// edge less the splitter's width); on release the names pane (`pane`) gets
+// its new width as a share of the layout's width, which the layout keeps on
+// later resizing and stores. The rectangles are in screen coordinates.
 class THemSplitter : public wl::TWindow {
  public:
-  THemSplitter(THemLayoutGraph& layout, int32_t width);
-  int32_t Width() const { return width_; }
-  bool Dragging() const { return dragging_; }
+  THemSplitter(THemLayoutGraph& layout, int32_t width, wl::TModule* module = nullptr);
+  int32_t Width() const { return width; }
+  bool Dragging() const { return dragging != 0; }
+  bool Drawn() const { return drawn != 0; }
+  const wl::TRect& Rect() const { return rect; }
+  const wl::TRect& Track() const { return track; }
+  // Where the pointer is kept while dragging (screen coordinates); empty
+  // when it is free.
+  const wl::TRect& Confinement() const { return confine_; }
+  void SetPane(wl::TWindow* names) { pane = names; }
+
+  void SetupWindow() override;
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
+  // The splitter `w` pixels wide in the layout, which is laid out again.
+  void HemLayoutSetPaneWidth(int32_t w);
+
+  // The drag by the mouse's screen point.
+  void StartDrag();
+  void FollowMouse(wl::TPoint screen);
+  void EndDrag();
 
  private:
-  // The mouse's x in the layout's client coordinates.
-  int32_t LayoutX(wl::LPARAM lParam) const;
+  // The part of `track` inside the layout's client area (screen).
+  wl::TRect VisibleTrack() const;
+  wl::TRect LayoutScreenRect() const;
+  // The pointer clamped inside the confinement, as a clipped cursor moves.
+  wl::TPoint Confined(wl::TPoint screen) const;
+  void ReleaseConfinement() { confine_ = {}; }
 
   THemLayoutGraph& layout_;
-  int32_t width_;
-  bool dragging_ = false;
-  int32_t startLeft_ = 0, trackLeft_ = 0;  // the bar's left edge in the layout
+  wl::TWindow* pane = nullptr;
+  unsigned cursor = 0;
+  uint8_t dragging = 0;
+  uint8_t drawn = 0;
+  wl::TRect rect;
+  wl::TRect track;
+  int32_t width;
+  wl::TRect confine_;
 };
 
 class PVXWindow;
@@ -497,6 +522,9 @@ class THemLayoutGraph : public wl::TWindow, public WindowStateIdentity, public w
   // The tabs take the sheets' names as they are now (after the interface
   // language changed the stations' names) and the views are redrawn.
   void ShowSheetNames();
+  // The tabs made again from the tab order (one per visible sheet), the
+  // first selected and its sheet shown; without tabs nothing happens.
+  void RebuildSheetTabs();
 
   THemGraph* Graph() const { return graph_; }
   THemTabControl* Tabs() const { return tabs_; }
