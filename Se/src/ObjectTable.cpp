@@ -126,7 +126,7 @@ void TakeObject(DbAddr address, recstore::ObjRec& rec, bool savedData, int32_t& 
   std::vector<uint32_t>& repeaters = memory.Repeaters();
   if (!savedData && rec.OBJ_IN_ROUTE != 0) {
     if (rec.OBJ_NATURE == 1 && rec.OBJTYPE == 1) {
-      TheElementEvents().AddApproachEntry(address, rec.OBJ_IN_ROUTE, 0, static_cast<unsigned char>(rec.STAGE_END));
+      TheElementEvents().AddApproachEntry(address, rec);
     } else {
       // The value is the index of the master this object repeats; checked
       // against the memory once the pass knows its size.

@@ -33,7 +33,7 @@ class RecordingEvents final : public ElementEvents {
   }
 
   bool RestoreSavedData(std::vector<uint8_t>&) override { return false; }
-  void AddApproachEntry(uint32_t, uint32_t, int32_t, int32_t) override {}
+  void AddApproachEntry(uint32_t, const recstore::ObjRec&) override {}
   void GenerateHauls() override {}
   bool ExtYugStationBits(int, int32_t, const std::string&) override { return false; }
   std::string KilometreText(int32_t) override { return {}; }

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace recstore {
+struct ObjRec;
+}
+
 // The fault subsystem's facade, as the station model reaches it.
 class FaultFacade {
  public:
@@ -62,8 +66,9 @@ class ElementEvents {
   // ---- The loading of the station objects ----
   // The saved game's live states; false when there is none.
   virtual bool RestoreSavedData(std::vector<uint8_t>& liveStates) = 0;
-  // A track approach element linked to a speed-warning mark.
-  virtual void AddApproachEntry(uint32_t address, uint32_t value, int32_t zero, int32_t stageEnd) = 0;
+  // A track approach element (its record address and image) whose
+  // OBJ_IN_ROUTE is set, for the speed warnings' mark list.
+  virtual void AddApproachEntry(uint32_t address, const recstore::ObjRec& image) = 0;
   // The layout description's haul objects, after the objects are loaded.
   virtual void GenerateHauls() = 0;
   // Whether the outside links export the element (its type code, model-

@@ -1,7 +1,5 @@
 #include "Dspr/ForecastShell.h"
 
-#include "Dspr/WarningRecord.h"
-
 #include "wl/notavailable.h"
 
 namespace {
@@ -39,5 +37,4 @@ void ForecastInputsFree() {
 void ForecastInputsReset() {
   if (g_forecast.inputsReset) g_forecast.inputsReset();
 }
-int WarningsCountByKey(int key) { return key > 0 && key < 256 ? WarningsCountByType(static_cast<uint8_t>(key)) : 0; }
 void RunDispPrik(wl::TWindow*) { ShowNotAvailableYet("DispPrik"); }

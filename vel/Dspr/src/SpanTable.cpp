@@ -267,11 +267,14 @@ void AddSpanBoundary(uint32_t object, int32_t coordinate, uint8_t stageEnd) {
   game.boundaries.push_back(BoundaryRecord{static_cast<int32_t>(object), coordinate, 0, stageEnd});
 }
 
-// The station model hands over each approach section whose coordinate is
-// set (its stored OBJ_IN_ROUTE).
-void AddApproachEntry(uint32_t address, uint32_t value, int32_t, int32_t stageEnd) {
-  if (value == 0) return;
-  AddSpanBoundary(address, static_cast<int32_t>(value), static_cast<uint8_t>(stageEnd));
+void AddApproachEntry(uint32_t address, const recstore::ObjRec& image) {
+  const recstore::DbAddr coordinate = image.OBJ_IN_ROUTE;
+  if (coordinate == 0) return;
+  SpanTableGame& game = *kSpanTableSlot;
+  if (game.spans) return;  // the table is built once, from the first reading
+  // The composition stores the section's signed line coordinate there.
+  game.boundaries.push_back(
+      BoundaryRecord{static_cast<int32_t>(address), static_cast<int32_t>(coordinate), 0, static_cast<uint8_t>(image.STAGE_END)});
 }
 
 std::vector<BoundaryRecord> SpanBoundaries() { return kSpanTableSlot->boundaries; }

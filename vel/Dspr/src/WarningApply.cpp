@@ -302,6 +302,8 @@ bool InstallWarning(WarningEntry& e, uint8_t mode) {
     SetWarningLastError(kWarningBadTimes);
     return refuse(0);
   }
+  // Every unit looks its restrictions up again after this.
+  WarningsSingleton::Instance().EmptyUnitCache();
   if (mode & 3) {
     WarningEntry stored{};
     const int index = FindEntryById(r.Id, stored);

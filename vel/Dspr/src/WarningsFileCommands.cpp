@@ -4,7 +4,6 @@
 // a box with its name and the system's reason.
 #include <string>
 
-#include "Dspr/ForecastShell.h"
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningsFile.h"
 #include "wl/filedialog.h"
@@ -29,9 +28,7 @@ void Report(wl::THandle owner, const std::string& path, const std::string& reaso
 
 }  // namespace
 
-bool WarningsTableEmpty() { return WarningsTableCount() == 0; }
-
-void WarningsReadFile(wl::TWindow* parent) {
+void LoadWarningsFile(wl::TWindow* parent) {
   const wl::THandle owner = parent ? parent->GetHandle() : wl::kNoHandle;
   const std::string path = wl::OpenFileDialog(owner, Folder(), "wrn", Cp1251ToUi(kFilter),
                                               wl::OFN_HIDEREADONLY | wl::OFN_NOCHANGEDIR | wl::OFN_PATHMUSTEXIST |
@@ -41,7 +38,7 @@ void WarningsReadFile(wl::TWindow* parent) {
   if (!LoadWarningsFileFrom(path, reason)) Report(owner, path, reason);
 }
 
-void WarningsWriteFile(wl::TWindow* parent) {
+void SaveWarningsFile(wl::TWindow* parent) {
   const wl::THandle owner = parent ? parent->GetHandle() : wl::kNoHandle;
   const std::string path = wl::SaveFileDialog(owner, Folder(), "wrn", Cp1251ToUi(kFilter),
                                               wl::OFN_HIDEREADONLY | wl::OFN_NOCHANGEDIR | wl::OFN_EXPLORER);

@@ -29,11 +29,14 @@ struct WarningsGame {
 };
 constinit const GameSlot<WarningsGame> kWarningsGameSlot("warnings table");
 WarningsGame& Game() { return *kWarningsGameSlot; }
+constinit const GameSlot<WarningsSingleton> kWarningsSingletonSlot("warnings unit cache");
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 std::recursive_mutex& TableLock() { return qz_Vector::RegistryLock(); }
 
 }  // namespace
+
+WarningsSingleton& WarningsSingleton::Instance() { return *kWarningsSingletonSlot; }
 
 bool WarningCancelled(const WarningRecord& record) {
   if (record.Type != 1) return true;

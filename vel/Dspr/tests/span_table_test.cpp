@@ -16,9 +16,17 @@ class SpanTableTest : public ::testing::Test {
 };
 
 TEST_F(SpanTableTest, ApproachSectionsWithACoordinateBecomeBoundariesOfTheirGame) {
-  AddApproachEntry(0x100, 10000, 0, 0x81);
-  AddApproachEntry(0x104, 0, 0, 1);  // no coordinate: no boundary
-  AddApproachEntry(0x108, static_cast<uint32_t>(-15000), 0, 2);
+  const auto approach = [](uint32_t address, uint32_t coordinate, char stageEnd) {
+    recstore::ObjRec image{};
+    image.OBJTYPE = 1;
+    image.OBJ_NATURE = 1;
+    image.OBJ_IN_ROUTE = coordinate;
+    image.STAGE_END = stageEnd;
+    AddApproachEntry(address, image);
+  };
+  approach(0x100, 10000, static_cast<char>(0x81));
+  approach(0x104, 0, 1);  // no coordinate: no boundary
+  approach(0x108, static_cast<uint32_t>(-15000), 2);
   const std::vector<BoundaryRecord> b = SpanBoundaries();
   ASSERT_EQ(b.size(), 2u);
   EXPECT_EQ(qz::Value(b[0].object), 0x100);

@@ -55,7 +55,7 @@ class WarningApplyTest : public ::testing::Test {
   static void At(int32_t t) {
     GameClock::Instance().Set(t, 0);
     ASSERT_EQ(GameClock::Instance().Now(), t);
-    if (NextDueWarningTime() != kNoDueWarning && NextDueWarningTime() <= t) WarningsPassRun();
+    if (NextWarningMoment() != kNoDueWarning && NextWarningMoment() <= t) WarningsTimedPass();
   }
   static uint32_t Section(const std::string& name) { return o_base(name + '\x01', true).Address(); }
   static uint8_t Broked(const std::string& name) {
@@ -209,6 +209,36 @@ TEST_F(WarningApplyTest, AChangeMovesTheMarksAndACancellationRemovesTheEntryAndC
   EXPECT_EQ(Broked("Ч2П") & 0xF0, 0);
   // An unknown Id changes nothing.
   EXPECT_FALSE(ApplyWarning(moved, kWarningChange1));
+}
+
+// The movement keeps its restriction profiles under the count of table
+// changes: each entry, change and removal moves it, a record refused for
+// its times before it reaches the table does not, and a second game counts
+// on its own.
+TEST_F(WarningApplyTest, EveryTableChangeEmptiesTheUnitsRestrictionData) {
+  const auto changes = [] { return WarningsSingleton::Instance().UnitCacheChanges(); };
+  const uint64_t start = changes();
+  WarningRecord bad = Span(2, 104100, 104200, 40, T + 100, T);
+  EXPECT_FALSE(ApplyWarning(bad, kWarningNew));
+  EXPECT_EQ(changes(), start) << "refused for its times";
+  WarningRecord r = Span(2, 104100, 104200, 40, T, T + 7200);
+  ASSERT_TRUE(ApplyWarning(r, kWarningNew));
+  EXPECT_EQ(changes(), start + 1) << "entered";
+  WarningRecord moved = r;
+  moved.DistanceFrom = 106000;
+  moved.DistanceTo = 106100;
+  ASSERT_TRUE(ApplyWarning(moved, kWarningChange1));
+  EXPECT_EQ(changes(), start + 2) << "changed";
+  CancelWarning(moved);
+  ASSERT_TRUE(ApplyWarning(moved, kWarningChangeOrCancel));
+  ASSERT_EQ(WarningsTableCount(), 0u);
+  EXPECT_EQ(changes(), start + 3) << "removed";
+  {
+    GameSlots other;
+    other.Install();
+    EXPECT_EQ(changes(), 0u) << "another game's count";
+  }
+  EXPECT_EQ(changes(), start + 3);
 }
 
 TEST_F(WarningApplyTest, ATrainWarningLastsFromItsEntryUntilCancelled) {
@@ -390,21 +420,21 @@ namespace {
 // file's warnings in place of those in force.
 TEST_F(WarningsFileTest, TheMenuCommandsWriteAndReadTheFileTheDialogsChoose) {
   EnterThree();
-  EXPECT_FALSE(WarningsTableEmpty());
+  EXPECT_NE(WarningsTableCount(), 0u);
   std::vector<wl::testing::FileDialogRecord> asked;
   wl::testing::SetFileDialogHook([&](const wl::testing::FileDialogRecord& r) -> std::optional<std::string> {
     asked.push_back(r);
     return path_;
   });
-  WarningsWriteFile(nullptr);
+  SaveWarningsFile(nullptr);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(asked[0].save);
   EXPECT_EQ(asked[0].defaultExtension, "wrn");
   EXPECT_EQ(testsupport::ReadFile(path_), WarningsFileBytes());
 
   CancelAllWarnings();
-  EXPECT_TRUE(WarningsTableEmpty());
-  WarningsReadFile(nullptr);
+  EXPECT_EQ(WarningsTableCount(), 0u);
+  LoadWarningsFile(nullptr);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_FALSE(asked[1].save);
   EXPECT_NE(asked[1].flags & wl::OFN_FILEMUSTEXIST, 0u);
@@ -413,9 +443,9 @@ TEST_F(WarningsFileTest, TheMenuCommandsWriteAndReadTheFileTheDialogsChoose) {
   // A cancelled dialog writes and reads nothing.
   wl::testing::SetFileDialogHook([](const wl::testing::FileDialogRecord&) { return std::optional<std::string>(""); });
   std::filesystem::remove(path_);
-  WarningsWriteFile(nullptr);
+  SaveWarningsFile(nullptr);
   EXPECT_FALSE(std::filesystem::exists(path_));
-  WarningsReadFile(nullptr);
+  LoadWarningsFile(nullptr);
   EXPECT_EQ(WarningsTableCount(), 2u);
   wl::testing::SetFileDialogHook(nullptr);
 }

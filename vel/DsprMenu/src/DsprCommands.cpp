@@ -3,6 +3,8 @@
 #include "Dspr/DsprCommands.h"
 
 #include "Dspr/ForecastShell.h"
+#include "Dspr/WarningRecord.h"
+#include "Dspr/WarningsFile.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemGraphLink.h"
 #include "HemWindow/HemWindows.h"
@@ -21,7 +23,9 @@ void SignalForecast(int signal) {
 }
 
 bool Allowed(const CommandCall&) { return HemNetForecastAllowed(); }
-bool AnyWarning(const CommandCall&) { return !WarningsTableEmpty(); }
+// The commands over the warnings in force are enabled while the table exists
+// (from its first entry until it is emptied).
+bool AnyWarning(const CommandCall&) { return WarningsTableExists(); }
 
 }  // namespace
 
@@ -69,9 +73,9 @@ void AddForecastCommands(CommandRows& t) {
 
 void AddWarningCommands(CommandRows& t) {
   t.push_back(Row(kCmAllWarnings, [](const CommandCall& c) { RunFullWarningList(&c.client); },
-                  [](const CommandCall&) { return WarningsCountByKey(1) > 0; }));
-  t.push_back(Row(kCmReadWarnings, [](const CommandCall& c) { WarningsReadFile(&c.client); }));
-  t.push_back(Row(kCmWriteWarnings, [](const CommandCall& c) { WarningsWriteFile(&c.client); }, AnyWarning));
+                  [](const CommandCall&) { return WarningsCountByType(1) > 0; }));
+  t.push_back(Row(kCmReadWarnings, [](const CommandCall& c) { LoadWarningsFile(&c.client); }));
+  t.push_back(Row(kCmWriteWarnings, [](const CommandCall& c) { SaveWarningsFile(&c.client); }, AnyWarning));
   t.push_back(Row(kCmExportPermanentWarnings, [](const CommandCall&) { HemGraphExportWarnings(1); }, AnyWarning));
   t.push_back(Row(kCmExportTemporaryWarnings, [](const CommandCall&) { HemGraphExportWarnings(2); }, AnyWarning));
   t.push_back(Row(kCmImportPermanentWarnings, [](const CommandCall&) { HemGraphImportWarnings(1); }));

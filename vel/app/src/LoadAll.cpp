@@ -15,6 +15,7 @@
 #include "Dspr/Ap70Exchange.h"
 #include "Operator/ApproachDirectory.h"
 #include "Dspr/SpanTable.h"
+#include "Dspr/WarningApply.h"
 #include "Dspr/Warnings.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemLoading.h"
@@ -461,7 +462,7 @@ void LoadAll() {
     UartReportAllLost();
     BuildMainMenus();
   }
-  SetNextDueWarningTime(kNoDueWarning);
+  SetNextWarningMoment(kNoDueWarning);
   CycleStep();
   if (IsSimulatorMode()) {
     LoadingStep step("Загрузка описание ПНП");

@@ -1,6 +1,7 @@
 #include "shell/CycleStep.h"
 
 #include "BlackBox/BlackBoxMain.h"
+#include "Dspr/WarningApply.h"
 #include "Dspr/Warnings.h"
 #include "Net/PeerExchange.h"
 #include "Se/ExchangeFile.h"
@@ -25,8 +26,8 @@ CycleStepParts DefaultCycleStepParts() {
   p.channelPostStep = &ChannelPostStep;
   p.blackBoxFlushIfDue = &BlackBoxFlushIfDue;
   p.gameTime = [] { return GameClock::Instance().CurrentGameTime(); };
-  p.nextDueWarning = &NextDueWarningTime;
-  p.warningsPassRun = &WarningsPassRun;
+  p.nextDueWarning = &NextWarningMoment;
+  p.warningsPassRun = &WarningsTimedPass;
   p.memorySnapshots = [](int32_t now) {
     std::vector<uint8_t>& live = ModelMemory::Instance().Live();
     TakeDueMemorySnapshots(now, live.data(), live.size());

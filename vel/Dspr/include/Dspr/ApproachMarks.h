@@ -3,10 +3,13 @@
 #include <cstdint>
 #include <string>
 
-// A track approach element that the composition links to a warning mark:
-// (record address, the linked value, 0, its STAGE_END) into the warnings'
-// mark list.
-void AddApproachEntry(uint32_t address, uint32_t value, int32_t zero, int32_t stageEnd);
+#include "recstore/schema.h"
+
+// A track approach element at a fresh start: its entry (record address,
+// OBJ_IN_ROUTE, 0, STAGE_END) is appended to the warnings' mark list, the
+// span table's boundaries that a saved game keeps. An image without
+// OBJ_IN_ROUTE gives none; once the span table is built the list stays.
+void AddApproachEntry(uint32_t address, const recstore::ObjRec& image);
 
 // The text of a station's kilometre position for its title; empty when the
 // warnings give none.

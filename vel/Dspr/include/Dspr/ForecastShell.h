@@ -20,7 +20,6 @@ void RunSpecWayDlg(wl::TWindow* parent);
 void ForecastCheckStationLists();
 void ForecastInputsFree();
 void ForecastInputsReset();
-int WarningsCountByKey(int key);
 
 // The forecast's worker lives above this library (vel/Prd): the start-up
 // installs its entries here; without them the forecast is not available.
@@ -37,7 +36,4 @@ struct ForecastShellEntries {
   void (*specWay)(wl::TWindow* parent) = nullptr;
 };
 void SetForecastShellEntries(const ForecastShellEntries& entries);
-bool WarningsTableEmpty();
-void WarningsReadFile(wl::TWindow* parent);
-void WarningsWriteFile(wl::TWindow* parent);
 void RunDispPrik(wl::TWindow* parent);

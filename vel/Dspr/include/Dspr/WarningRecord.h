@@ -77,6 +77,23 @@ bool WarningsTableAt(size_t index, WarningEntry& out);
 // Frees the table, its entries and their text blocks.
 void ClearWarningsTable();
 
+// The game in hand's holder of the simulation's restriction data per
+// rolling unit. The data itself is the movement's (it stands above this
+// library and fills and reads it by the unit's address); the holder keeps
+// the count of the table's changes, and the movement empties its data
+// whenever the count has moved since it last looked, so after every entry
+// added, replaced or removed each unit looks its restrictions up again.
+class WarningsSingleton {
+ public:
+  static WarningsSingleton& Instance();
+  // Called by InstallWarning on every change of the table.
+  void EmptyUnitCache() { ++changes_; }
+  uint64_t UnitCacheChanges() const { return changes_; }
+
+ private:
+  uint64_t changes_ = 0;
+};
+
 // ---- Lookups (each reads copies and leaves the table as it is) ----
 int WarningsCountByType(uint8_t type);
 int WarningsByType(uint8_t type, WarningRecord* out, int n);

@@ -11,6 +11,10 @@
 #include "Dspr/WarningRecord.h"
 #include "Hem/HemGlobal.h"
 
+namespace wl {
+class TWindow;
+}
+
 inline constexpr size_t kWarningFileCommentLimit = 65536;
 
 // "<[пути] ЧерныйЯщик>/warning.wrn".
@@ -48,6 +52,13 @@ bool SaveWarningsFileTo(const std::string& path, std::string& reason);
 // restriction's object is found again by its name). False with the reason
 // when the file cannot be read or is damaged: the table then is as it was.
 bool LoadWarningsFileFrom(const std::string& path, std::string& reason);
+
+// The menu commands: the save command writes the warnings in force to a
+// file chosen in a save dialog, the open command puts a chosen file's
+// warnings in place of those in force (parent: the dialogs' owner, or none).
+// A file that cannot be written, read or recognised is reported in a box.
+void SaveWarningsFile(wl::TWindow* parent);
+void LoadWarningsFile(wl::TWindow* parent);
 
 // Empties the table as an operator's cancellation of each would; an entry
 // the cancellation does not remove is removed directly.

@@ -75,8 +75,8 @@ class ProgramElementEvents final : public ElementEvents {
   }
 
   bool RestoreSavedData(std::vector<uint8_t>& liveStates) override { return ::RestoreSavedData(liveStates); }
-  void AddApproachEntry(uint32_t address, uint32_t value, int32_t zero, int32_t stageEnd) override {
-    ::AddApproachEntry(address, value, zero, stageEnd);
+  void AddApproachEntry(uint32_t address, const recstore::ObjRec& image) override {
+    ::AddApproachEntry(address, image);
   }
   void GenerateHauls() override { ::GenerateHauls(); }
   bool ExtYugStationBits(int type, int32_t index, const std::string& name) override {

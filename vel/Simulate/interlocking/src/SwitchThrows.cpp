@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Dspr/WarningRecord.h"
 #include "ButtonNames.h"
 #include "RouteStore.h"
 #include "interlocking/InterlockingCommands.h"
@@ -445,8 +446,9 @@ int CompleteSwitchThrow(const recstore::ObjRec& sw, TimedCommandKind kind) {
   const std::string name = NameOf(sw);
   if (!ThrowMayComplete(name, n, kind)) return 0;
   if (!SetObjectState(sw.HARD_POS, static_cast<uint8_t>(n))) return 0;
-  // The restriction profiles of the warnings object would be emptied here;
-  // no profile is kept yet.
+  // The units' restriction profiles pass over this switch's old position:
+  // each unit builds its own again.
+  WarningsSingleton::Instance().EmptyUnitCache();
   SetObjectStateByName("!" + name, 0);
   const StationRecord* station = SeGlobal().Station(StationOf(name));
   const bool routeThrow = kind == kThrowPlusByRoute || kind == kThrowMinusByRoute;
@@ -462,8 +464,10 @@ int CompleteCrankThrow(const recstore::ObjRec& sw, TimedCommandKind kind) {
   const int32_t refused = sw.HARD_POS > 0 ? sw.HARD_POS : 1;
   if (!ThrowMayComplete(NameOf(sw), n, kind)) return refused;
   ModelMemory& memory = ModelMemory::Instance();
-  if (!SetObjectState(sw.HARD_POS, static_cast<uint8_t>(n)) && sw.HARD_POS > 0 && memory.Contains(sw.HARD_POS))
+  if (!SetObjectState(sw.HARD_POS, static_cast<uint8_t>(n)) && sw.HARD_POS > 0 && memory.Contains(sw.HARD_POS)) {
     memory.LiveView()[static_cast<size_t>(sw.HARD_POS)] = static_cast<uint8_t>(n * 4);
+    WarningsSingleton::Instance().EmptyUnitCache();
+  }
   const std::string name = NameOf(sw);
   SetObjectStateByName("!" + name, (LiveState(sw.HARD_POS) & 3) == 0 ? 1 : 0);
   SetObjectStateByName("+" + name, 0);

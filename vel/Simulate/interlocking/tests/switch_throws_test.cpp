@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "Dspr/WarningRecord.h"
 #include "interlocking/InterlockingCommands.h"
 #include "Simulate/NeighbourServices.h"
 #include "Simulate/SimulationClock.h"
@@ -201,8 +202,11 @@ TEST_F(SwitchThrowsTest, RouteKindsAndTheControlButton) {
     Live(kMinus12) = 0;
     EXPECT_EQ(Button(Named("12", 1), '-', c.confirm), 0);
     EXPECT_EQ(qz::Value(Pending().at(0).kind), c.kind);
+    const uint64_t profiles = WarningsSingleton::Instance().UnitCacheChanges();
     RunSeconds(3);
     EXPECT_EQ(Live(kSwitch12), 1) << "mode " << c.mode;
+    EXPECT_EQ(WarningsSingleton::Instance().UnitCacheChanges(), profiles + 1)
+        << "the completed throw empties the units' restriction profiles";
     EXPECT_EQ(Live(kPlus12), 0) << "mode " << c.mode;
     EXPECT_EQ(Live(kMinus12), c.minusLamp) << "mode " << c.mode << " confirm " << c.confirm;
     ++SimSecond();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Dspr/WarningRecord.h"
 #include "Se/Adjacency.h"
 #include "Se/ModelMemory.h"
 #include "Se/ObjectDescription.h"
@@ -61,10 +62,25 @@ void SignalBlockTable::Reset() {
   current = 0;
 }
 
-// The restriction profiles of the game in hand.
-constinit const GameSlot<std::map<uint32_t, RestrictionProfile>> kRestrictionProfilesSlot("restriction profiles");
+// The restriction profiles of the game in hand, and the count of warning
+// table changes they were built under.
+struct RestrictionProfilesGame {
+  std::map<uint32_t, RestrictionProfile> profiles;
+  uint64_t warningChanges = 0;
+};
+constinit const GameSlot<RestrictionProfilesGame> kRestrictionProfilesSlot("restriction profiles");
 
-std::map<uint32_t, RestrictionProfile>& RestrictionProfiles() { return *kRestrictionProfilesSlot; }
+std::map<uint32_t, RestrictionProfile>& RestrictionProfiles() {
+  RestrictionProfilesGame& game = *kRestrictionProfilesSlot;
+  // A warning entered, changed or removed since the last look empties the
+  // profiles, so each unit builds its own again with the new restrictions.
+  const uint64_t changes = WarningsSingleton::Instance().UnitCacheChanges();
+  if (game.warningChanges != changes) {
+    game.profiles.clear();
+    game.warningChanges = changes;
+  }
+  return game.profiles;
+}
 
 void EraseRestrictionProfile(DbAddr unit) { RestrictionProfiles().erase(unit); }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Dspr/WarningRecord.h"
 #include "Lgk/FaultManager.h"
 #include "Lgk/FaultService.h"
 #include "movement/MovementCycle.h"
@@ -78,6 +79,14 @@ TEST_F(SpeedProfileTest, AClosedSignalTwoSectionsAheadEndsInAStop) {
   EXPECT_EQ(before.limitAtEnd, 5);
   EXPECT_LE(before.limitWithin, 60) << "towards a closed signal a train runs at most 60 km/h";
   EXPECT_EQ(RestrictionProfiles().count(qz::Value(unit.address)), 1u) << "kept by the unit's address";
+  // A change of the warnings table or a completed switch throw empties the
+  // profiles; the unit builds its own again.
+  WarningsSingleton::Instance().EmptyUnitCache();
+  EXPECT_TRUE(RestrictionProfiles().empty());
+  RestrictionProfile again;
+  RebuildRestrictionProfile(unit, again);
+  EXPECT_EQ(RestrictionProfiles().count(qz::Value(unit.address)), 1u);
+  EXPECT_EQ(again.items.size(), profile.items.size());
 }
 
 // The next block section free and the entry signal beyond it closed:

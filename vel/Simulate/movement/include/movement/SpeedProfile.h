@@ -92,7 +92,8 @@ struct RestrictionProfile {
   SignalBlockTable blocks{};
 };
 
-// The process-wide profiles by unit address.
+// The game in hand's profiles by unit address; emptied after every change
+// of the warnings table (WarningsSingleton).
 std::map<uint32_t, RestrictionProfile>& RestrictionProfiles();
 
 // The speed an aspect allows the unit (applied to its chosen speed).
