@@ -25,14 +25,6 @@ constexpr int32_t kJournalEntry = 1, kCrewReport = 8;
 
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 
-std::string GameTimeText(int32_t second, const char* format) {
-  const time_t t = second;
-  tm local{};
-  localtime_r(&t, &local);
-  char text[16] = {};
-  strftime(text, sizeof text, format, &local);
-  return text;
-}
 
 // The fault's event `index`: its record and text; false when the model
 // gives none.
@@ -63,6 +55,15 @@ int32_t EventCount(int32_t fault) {
 }
 
 }  // namespace
+
+std::string GameTimeText(int32_t second, const char* format) {
+  const time_t t = second;
+  tm local{};
+  localtime_r(&t, &local);
+  char text[16] = {};
+  strftime(text, sizeof text, format, &local);
+  return text;
+}
 
 std::string EventDutyText(const DutyRecord& duty, const char* name, size_t nameSize) {
   char officer[64] = {};

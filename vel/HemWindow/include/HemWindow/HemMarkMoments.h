@@ -1,7 +1,8 @@
 #pragma once
 // The end or new start of a warning or possession mark's warning at a
-// moment the user picks: the work of the graph window's commands 29002 and
-// 29011 on the mark's filled work record.
+// moment the user picks: the work of the graph window's commands
+// kCmGraphMarkEnd and kCmGraphPossessionEnd on the mark's filled work
+// record.
 #include <cstdint>
 #include <string>
 

@@ -25,6 +25,8 @@ struct FaultEventEntry {
 // compared over 9 bytes) or "Преподаватель"; otherwise the duty's short
 // name.
 std::string EventDutyText(const DutyRecord& duty, const char* name, size_t nameSize);
+// A game second as local time in the strftime format (at most 15 characters).
+std::string GameTimeText(int32_t second, const char* format);
 
 class TListFaultEventView : public wl::TListViewSpec, public TRenewListMess {
  public:

@@ -35,15 +35,6 @@ constexpr intptr_t kHintLine = -2;
 std::string Field(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
 std::string Ui(const std::string& cp1251) { return Cp1251ToUi(cp1251); }
 
-std::string GameTimeText(int32_t second, const char* format) {
-  const time_t t = second;
-  tm local{};
-  localtime_r(&t, &local);
-  char text[16] = {};
-  strftime(text, sizeof text, format, &local);
-  return text;
-}
-
 // An event of this workstation's user with codes A (kind), B (journal) and
 // C (state), added to the fault with a status change (0: none).
 bool AddJournalEvent(int32_t fault, const std::string& text, int32_t a, int32_t b, int32_t c, int32_t status) {

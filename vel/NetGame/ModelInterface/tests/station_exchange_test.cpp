@@ -36,6 +36,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "vel/CommandIds.h"
+#include "frame/ReceivedMessages.h"
 #include "wl/testing.h"
 #include "Net/ClientRights.h"
 #include "Net/StationModeReport.h"
@@ -663,7 +664,7 @@ TEST_F(StationExchange, ATextBlockIsShownInATimedBoxHereWhenNoClientTakesIt) {
 
 // A crew's report (message 'e') comes back as it was packed, with the
 // names cut to their fields; a payload short of its head or whose text has
-// no end is refused; the pupil shows it titled with the duty and the crew.
+// no end is refused; the pupil hands it to the crew reports' viewer.
 TEST_F(StationExchange, ACrewsReportIsReadWithinItsBytesAndShownWithItsCrew) {
   FaultEventNotice sent;
   sent.fault = 16;
@@ -702,12 +703,26 @@ TEST_F(StationExchange, ACrewsReportIsReadWithinItsBytesAndShownWithItsCrew) {
   for (const size_t size : {size_t{0}, size_t{58}, noEnd.size()})
     EXPECT_FALSE(ReadFaultEventNotice(size == noEnd.size() ? noEnd.data() : packed.data(), size).has_value()) << size;
 
+  // The pupil hands the report to the crew reports' viewer that the
+  // program's start-up installs (it opens the report's message dialog,
+  // ReceivedMessageTest); here a viewer that keeps what it is given stands
+  // in its place for the test, and the program's own is put back after.
+  static std::vector<FaultEventNotice> seen;
+  seen.clear();
+  SetFaultNoticeViewer([](const FaultEventNotice& notice) { seen.push_back(notice); });
   ShownBoxes boxes;
   SetExchangeMode(Exchange::Pupil);
   DispatchNetMessage(kNwSubFaultEvent, packed.data(), packed.size(), 0x0100007F, 5000);
   DispatchNetMessage(kNwSubFaultEvent, noEnd.data(), noEnd.size(), 0x0100007F, 5000);
   SetExchangeMode(Exchange::Field);
-  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Сообщение: ШН Иванов|Прибыл на 4СП"}));
+  InstallFaultMessageViewer();
+  ASSERT_EQ(seen.size(), 1u) << "the report cut short reaches no viewer";
+  EXPECT_EQ(seen[0].fault, 16);
+  EXPECT_EQ(seen[0].kind, 4);
+  EXPECT_EQ(seen[0].duty, "ШН");
+  EXPECT_EQ(seen[0].crew, "Иванов");
+  EXPECT_EQ(seen[0].text, "Прибыл на 4СП");
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(StationExchange, AStationsTextReachesItsOperatorsByExchangeMode) {
