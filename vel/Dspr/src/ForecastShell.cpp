@@ -40,4 +40,3 @@ void ForecastInputsReset() {
   if (g_forecast.inputsReset) g_forecast.inputsReset();
 }
 int WarningsCountByKey(int key) { return key > 0 && key < 256 ? WarningsCountByType(static_cast<uint8_t>(key)) : 0; }
-void RunDispPrik(wl::TWindow*) { ShowNotAvailableYet("DispPrik"); }

@@ -2,6 +2,7 @@
 // dispatcher orders.
 #include "Dspr/DsprCommands.h"
 
+#include "Dspr/DispPrik.h"
 #include "Dspr/ForecastShell.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemGraphLink.h"

@@ -2,7 +2,7 @@
 // What the shell's menu commands call of the forecast, the speed warnings
 // and the dispatcher orders. They come with their own subsystem; until then
 // no forecast thread runs, the warnings table is empty and each dialog says
-// it is not available.
+// it is not available. The order dialog is in Dspr/DispPrik.h.
 #include <cstdint>
 
 namespace wl { class TWindow; }
@@ -40,4 +40,3 @@ void SetForecastShellEntries(const ForecastShellEntries& entries);
 bool WarningsTableEmpty();
 void WarningsReadFile(wl::TWindow* parent);
 void WarningsWriteFile(wl::TWindow* parent);
-void RunDispPrik(wl::TWindow* parent);
