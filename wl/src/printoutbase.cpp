@@ -29,12 +29,10 @@ bool PrintOut(TPrinter& printer, TPrintout& printout) {
     TPrintout& p;
     ~GiveBack() { p.SetPrintParams(nullptr, TSize()); }
   } giveBack{printout};
+  // The document first: the printout measures on the context it prints on.
+  if (!dc.StartDoc(printout.Title())) return false;
   printout.BeginPrinting();
   const int first = printout.Pages().minPage, last = printout.Pages().maxPage;
-  if (!dc.StartDoc(printout.Title())) {
-    printout.EndPrinting();
-    return false;
-  }
   printout.BeginDocument(first, last);
   for (int n = first; n <= last; ++n) {
     if (!printout.HasPage(n)) continue;

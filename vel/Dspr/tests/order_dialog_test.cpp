@@ -391,11 +391,13 @@ TEST_F(OrderDialogTest, TheJournalListsItsEntriesAndARangeBackwardsStaysInTheQue
 
 TEST_F(OrderDialogTest, ThePreviewShowsPageOneOfTheEnlargedPrintoutInPlaceOfTheDialog) {
   testsupport::TempFolder out("vel-order-print");
-  auto printer = wl::TPrinter::ToFile((out / "preview.pdf").string(), false);
   static wl::TPrinter* s_printer = nullptr;
-  s_printer = printer.get();
-  SetOrderPrinterSource([] { return s_printer; });
+  std::unique_ptr<wl::TPrinter> printer;
   Run([&](DispPrik& d) {
+    // The printer is made once the toolkit is up.
+    printer = wl::TPrinter::ToFile((out / "preview.pdf").string(), false);
+    s_printer = printer.get();
+    SetOrderPrinterSource([] { return s_printer; });
     ChooseFirstOrder(d);
     bool seen = false;
     wt::SetModalHook([&](wl::TWindow& w) {
@@ -415,42 +417,52 @@ TEST_F(OrderDialogTest, ThePreviewShowsPageOneOfTheEnlargedPrintoutInPlaceOfTheD
   });
 }
 
+// What the settings test does inside the settings dialog.
+void SettingsActions(DispPrik& d, NastrDispPrik& n, const std::string& other) {
+  wl::TWindow& w = n;
+  // The default colour for the field button gives red back.
+  auto* field = dynamic_cast<wl::ColorButton*>(wt::FindControl(w, 105));
+  n.CmFieldColor();
+  EXPECT_EQ(n.Copy().fieldColor, wl::Rgb(255, 0, 0));
+  EXPECT_EQ(field->GetBkColor(), wl::Rgb(255, 0, 0));
+
+  wt::SetFileDialogHook([other](const wt::FileDialogRecord&) { return std::optional<std::string>(other); });
+  n.CmTemplateFile();
+  wt::SetFileDialogHook(nullptr);
+  for (const char* typed : {"", "0", "999"}) {
+    dynamic_cast<wl::TEdit*>(wt::FindControl(w, 111))->SetText(typed);
+    wt::BoxLog().clear();
+    EXPECT_TRUE(wt::Click(w, 119));
+    EXPECT_EQ(wt::BoxLog().size(), 1u) << typed;
+    EXPECT_EQ(d.Tree()->GetCount(), 3) << "nothing saved for " << typed;
+  }
+  dynamic_cast<wl::TEdit*>(wt::FindControl(w, 111))->SetText("15");
+  EXPECT_TRUE(wt::Click(w, 119));
+  EXPECT_TRUE(w.IsWindow()) << "the settings stay open";
+  EXPECT_EQ(d.Tree()->GetCount(), 4) << "the new templates at once";
+  EXPECT_EQ(d.PickedNumber(), 15);
+  EXPECT_TRUE(wt::Click(w, wl::IDCANCEL));
+}
+
 TEST_F(OrderDialogTest, SavingTheSettingsReloadsTheTreeAndANumberOutsideItsRangeIsRefused) {
   const std::string other = dir_.Write("other.txt", "Другие\r\n*Один\r\n{\r\nТекст\r\n}\r\n*Два\r\n*Три\r\n");
   Run([&](DispPrik& d) {
     EXPECT_EQ(d.Tree()->GetCount(), 3);
-    wt::SetModalHook([&](wl::TWindow& w) {
-      auto* n = dynamic_cast<NastrDispPrik*>(&w);
-      if (!n || !w.IsWindow()) return;
-      // The default colour for the field button gives red back.
-      auto* field = dynamic_cast<wl::ColorButton*>(wt::FindControl(w, 105));
-      wt::SetModalHook([&](wl::TWindow& p) {
-        if (!dynamic_cast<wl::TColorChoicePopup*>(&p) || !p.IsWindow()) return;
-        w.SendMessage(wl::kColorPopupPreview, wl::Rgb(1, 2, 3), 0);
-        w.SendMessage(wl::kColorPopupChosen, wl::TColorChoicePopup::kDefaultColor, 0);
-        w.SendMessage(wl::kColorPopupChosen, 0x80000001u, 0);  // ignored
-        p.Destroy(0);
-      });
-      n->CmFieldColor();
-      EXPECT_EQ(n->Copy().fieldColor, wl::Rgb(255, 0, 0));
-      EXPECT_EQ(field->GetBkColor(), wl::Rgb(255, 0, 0));
-
-      wt::SetFileDialogHook([&](const wt::FileDialogRecord&) { return std::optional<std::string>(other); });
-      n->CmTemplateFile();
-      wt::SetFileDialogHook(nullptr);
-      for (const char* typed : {"", "0", "999"}) {
-        dynamic_cast<wl::TEdit*>(wt::FindControl(w, 111))->SetText(typed);
-        wt::BoxLog().clear();
-        EXPECT_TRUE(wt::Click(w, 119));
-        EXPECT_EQ(wt::BoxLog().size(), 1u) << typed;
-        EXPECT_EQ(d.Tree()->GetCount(), 3) << "nothing saved for " << typed;
+    // One hook for both modal windows: replacing a hook from inside it
+    // would end the running one.
+    wl::TWindow* settings = nullptr;
+    wt::SetModalHook([&](wl::TWindow& p) {
+      if (!dynamic_cast<wl::TColorChoicePopup*>(&p) || !p.IsWindow() || !settings) {
+        if (dynamic_cast<NastrDispPrik*>(&p) && p.IsWindow()) {
+          settings = &p;
+          SettingsActions(d, *dynamic_cast<NastrDispPrik*>(&p), other);
+        }
+        return;
       }
-      dynamic_cast<wl::TEdit*>(wt::FindControl(w, 111))->SetText("15");
-      EXPECT_TRUE(wt::Click(w, 119));
-      EXPECT_TRUE(w.IsWindow()) << "the settings stay open";
-      EXPECT_EQ(d.Tree()->GetCount(), 4) << "the new templates at once";
-      EXPECT_EQ(d.PickedNumber(), 15);
-      EXPECT_TRUE(wt::Click(w, wl::IDCANCEL));
+      settings->SendMessage(wl::kColorPopupPreview, wl::Rgb(1, 2, 3), 0);
+      settings->SendMessage(wl::kColorPopupChosen, wl::TColorChoicePopup::kDefaultColor, 0);
+      settings->SendMessage(wl::kColorPopupChosen, 0x80000001u, 0);  // ignored
+      p.Destroy(0);
     });
     d.CmSettings();
   });

@@ -12,6 +12,7 @@
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/printer.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -31,11 +32,12 @@ std::string Lines(int lines) {
   return text;
 }
 
-class OrderPrintTest : public GameClockTest {
+class OrderPrintoutTest : public GameClockTest {
  protected:
   void SetUp() override {
     GameClockTest::SetUp();
     LoadLanguage(25);
+    wl::EnsureToolkit();
   }
   std::string PageLine(unsigned page, unsigned count) const {
     return DsprPageLine(ResourceText(kTextPrintPageNumber).narrow, page, count);
@@ -43,22 +45,25 @@ class OrderPrintTest : public GameClockTest {
   testsupport::TempFolder out_{"vel-order-printout"};
 };
 
-TEST_F(OrderPrintTest, OrdersThatNeedTwoPagesRepeatTheHeadingsAndNumberThePages) {
+TEST_F(OrderPrintoutTest, OrdersThatNeedTwoPagesRepeatTheHeadingsAndNumberThePages) {
   auto printer = wl::TPrinter::ToFile((out_ / "journal.pdf").string(), false);
   const std::string marker = ResourceText(kTextOrderRecipientsMarker).narrow;
-  const std::vector<DsprOrderRecord> orders = {Order(1, Lines(24) + marker + "ДСП А ДСП Б\r\nконец"),
+  const std::vector<DsprOrderRecord> orders = {Order(1, Lines(24) + marker + "ДСП-А ДСП-Б"),
                                                Order(2, Lines(24)), Order(3, Lines(24))};
-  TDSPRPrintout printout(printer.get(), nullptr, "Prikaz", DefaultDsprFont(), orders, false);
+  // A large body font: two of the orders fill a page.
+  DsprLogFont body = DefaultDsprFont();
+  body.height = -60;
+  TDSPRPrintout printout(printer.get(), nullptr, "Prikaz", body, orders, false);
   ASSERT_TRUE(wl::PrintOut(*printer, printout));
   const DsprPrintTable& table = printout.Table();
   ASSERT_EQ(table.cells.size(), 5u);
   EXPECT_EQ(table.cells[1][0], "1");
   EXPECT_EQ(table.cells[2][1], "09:05\r\n\r\n\r\n09:07");
-  EXPECT_EQ(table.cells[2][4], "ДСП \r\nА \r\nДСП \r\nБ");
+  EXPECT_EQ(table.cells[2][4], "ДСП-А \r\nДСП-Б");
   EXPECT_EQ(table.cells[2][3].find(marker), std::string::npos);
   EXPECT_TRUE(table.cells[3][4].empty());
   EXPECT_GT(table.continuedTitleHeight, 0);
-  ASSERT_GE(printout.PageStarts().size(), 2u) << "three long orders need two pages";
+  ASSERT_EQ(printout.PageStarts(), (std::vector<size_t>{0, 2})) << "three long orders need two pages";
   const unsigned count = static_cast<unsigned>(printout.PageStarts().size());
   ASSERT_EQ(printout.PageLines().size(), count);
   for (unsigned p = 1; p <= count; ++p) EXPECT_EQ(printout.PageLines()[p - 1], PageLine(p, count));
@@ -68,7 +73,7 @@ TEST_F(OrderPrintTest, OrdersThatNeedTwoPagesRepeatTheHeadingsAndNumberThePages)
   EXPECT_GT(testsupport::ReadFile(out_ / "journal.pdf").size(), 0u);
 }
 
-TEST_F(OrderPrintTest, ARowTallerThanAPageGetsAPageOfItsOwn) {
+TEST_F(OrderPrintoutTest, ARowTallerThanAPageGetsAPageOfItsOwn) {
   auto printer = wl::TPrinter::ToFile((out_ / "tall.pdf").string(), false);
   DsprLogFont big = DefaultDsprFont();
   big.height = -120;
@@ -79,7 +84,7 @@ TEST_F(OrderPrintTest, ARowTallerThanAPageGetsAPageOfItsOwn) {
   EXPECT_EQ(printout.PageLines().size(), 3u);
 }
 
-TEST_F(OrderPrintTest, ThePreviewsFontsAreAQuarterLarger) {
+TEST_F(OrderPrintoutTest, ThePreviewsFontsAreAQuarterLarger) {
   DsprLogFont body = DefaultDsprFont();
   body.height = -40;
   TDSPRPrintout print(nullptr, nullptr, "Prikaz", body, {}, false);
