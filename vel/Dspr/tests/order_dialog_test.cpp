@@ -302,6 +302,22 @@ TEST_F(OrderDialogTest, AFailedStoreIsReportedAndKeepsTheNumber) {
   });
 }
 
+TEST_F(OrderDialogTest, AfterNumber998TheNumbersBeginAgainAt1) {
+  WriteSettings(templates_, 998);
+  Run([&](DispPrik& d) {
+    EXPECT_EQ(d.PickedNumber(), 998);
+    ChooseFirstOrder(d);
+    d.ShowOrderTime(GameTime(2025, 4, 3, 9, 5));
+    ConfirmWith([](wl::TWindow& w) { EXPECT_TRUE(wt::Click(w, wl::IDOK)); });
+    d.CmIssue();
+    EXPECT_EQ(d.PickedNumber(), 1);
+  });
+  EXPECT_EQ(ReadLastOrder(Orders())->number, 998);
+  DsprSettings saved = DefaultDsprSettings("");
+  LoadDsprSettings(saved, "");
+  EXPECT_EQ(saved.nextNumber, 1);
+}
+
 TEST_F(OrderDialogTest, CancellingTheLastOrderMarksItAndDisablesTheButtonUntilTheNextOrder) {
   ASSERT_TRUE(AppendOrder(Orders(), GameTime(2025, 4, 3, 9, 0), "09:01", 4, "Иванов", "Открыть путь"));
   Run([&](DispPrik& d) {
