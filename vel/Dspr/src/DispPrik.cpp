@@ -305,6 +305,8 @@ void DispPrik::SetupWindow() {
   const std::optional<DsprOrderRecord> last = ReadLastOrder(OrdersPath());
   SetLastOrderOpen(last && last->cancelled == 0);
   cancelLast_->EnableWindow(LastOrderOpen());
+  // The keyboard starts in the tree: Down chooses an order, Enter issues it.
+  tree_->SetFocus();
 }
 
 void DispPrik::EvSize(unsigned sizeType, const wl::TSize& size) {

@@ -257,6 +257,24 @@ TEST_F(OrderDialogTest, IssuingStoresTheHeadingAndTheTextAndAdvancesTheNumber) {
   EXPECT_EQ(saved.nextNumber, 13);
 }
 
+TEST_F(OrderDialogTest, TheKeysDownAndEnterIssueTheFirstOrder) {
+  bool confirmed = false;
+  Run([&](DispPrik& d) {
+    ConfirmWith([&](wl::TWindow& w) {
+      confirmed = true;
+      wt::QueueKey(*wt::FindControl(w, 101), wl::VK_RETURN);
+    });
+    wt::QueueKey(*d.Tree(), 0x28);  // Down
+    wt::Pump();
+    EXPECT_FALSE(d.Editor()->GetText().empty()) << "the first order shows";
+    wt::QueueKey(*d.Tree(), wl::VK_RETURN);
+    wt::Pump();
+    wt::Pump();
+  });
+  EXPECT_TRUE(confirmed);
+  ASSERT_TRUE(ReadLastOrder(Orders()));
+}
+
 TEST_F(OrderDialogTest, FieldsOutsideTheirRangesShowTheirBoxAndStoreNothing) {
   struct Case {
     int id;

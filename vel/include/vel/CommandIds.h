@@ -383,27 +383,20 @@ inline constexpr uint32_t kTextOrderCancelledNote = 13942;
 // The confirmed transmission time refused, and its caption.
 inline constexpr uint32_t kTextOrderConfirmBad = 13953;
 inline constexpr uint32_t kTextOrderConfirmBadCaption = 13954;
-// An order that could not be stored ("%s": the file, "%s": the reason).
-inline constexpr uint32_t kTextOrderNotStored = 36100;
 // The journal: nothing found (caption kTextPrinterWarningCaption), the
-// pickers' display formats and the caption of a wrong range.
+// pickers' display formats (a wrong range's caption: Dspr/DispPrik.h).
 inline constexpr uint32_t kTextJournalNothingFound = 13935;
 inline constexpr uint32_t kTextJournalFromFormat = 13955;
 inline constexpr uint32_t kTextJournalToFormat = 13956;
-inline constexpr uint32_t kTextJournalErrorCaption = 12643;
 // The order settings: the registry value's name (the same value as
 // kDsprSettingsFolderValue), the template files' filter, the two folder
-// browsers' titles, the colour popup's default and custom boxes, a next
-// number outside 1..998 and settings that could not be saved ("%s": the
-// reason).
+// browsers' titles, the colour popup's default and custom boxes.
 inline constexpr uint32_t kTextDsprSettingsValueName = 13923;
 inline constexpr uint32_t kTextOrderTemplateFilter = 13959;
 inline constexpr uint32_t kTextDsprSettingsFolderTitle = 13960;
 inline constexpr uint32_t kTextOrdersFolderTitle = 13961;
 inline constexpr uint32_t kTextColorPopupDefault = 12872;
 inline constexpr uint32_t kTextColorPopupCustom = 12873;
-inline constexpr uint32_t kTextOrderNumberRange = 36101;
-inline constexpr uint32_t kTextDsprSettingsNotSaved = 36102;
 
 // The train marks: a further form of the "ВМ" mark that a text may use.
 inline constexpr uint32_t kTextTrainMarkBm = 13964;

@@ -40,6 +40,14 @@ inline constexpr unsigned kJournalQueryDialogId = 2229;
 // settings dialog to reload and reapply the settings.
 inline constexpr uint32_t kMsgReadNumberPicker = 1314;
 inline constexpr uint32_t kMsgReapplyDsprSettings = 2030;
+// The texts of the order dialogs kept here: an order that could not be
+// stored ("%s": the file, "%s": the reason), a next number outside 1..998,
+// settings that could not be saved ("%s": the reason), and the caption of
+// the journal's wrong range (shared with other boxes of the program).
+inline constexpr uint32_t kTextOrderNotStored = 36100;
+inline constexpr uint32_t kTextOrderNumberRange = 36101;
+inline constexpr uint32_t kTextDsprSettingsNotSaved = 36102;
+inline constexpr uint32_t kTextJournalErrorCaption = 12643;
 
 // The process's settings of the orders, loaded by the order dialog.
 DsprSettings& DsprSettingsInstance();
