@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QValidator>
@@ -29,6 +30,7 @@
 #include "wl/datetimepicker.h"
 #include "wl/dialog.h"
 #include "wl/listview.h"
+#include "wl/scrollbar.h"
 #include "wl/updown.h"
 #include "wl/validator.h"
 
@@ -640,6 +642,24 @@ class OwnerDrawnItems : public QStyledItemDelegate {
 
 void TListBox::DrawItem(TDC&, int, const TRect&, bool) {}
 
+namespace {
+// Tells the parent of a list that loses the focus.
+class ListFocusNotice : public QObject {
+ public:
+  ListFocusNotice(THandle parent, THandle self, uint16_t id, QObject* owner)
+      : QObject(owner), parent_(parent), self_(self), id_(id) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusOut)
+      wl::SendMessage(parent_, WM_COMMAND, MakeWParam(id_, LBN_KILLFOCUS), static_cast<LPARAM>(self_));
+    return false;
+  }
+
+ private:
+  THandle parent_, self_;
+  uint16_t id_;
+};
+}  // namespace
+
 void TListBox::MakeWidget() {
   auto* l = new QListWidget(OwnerWidget(GetParent()));
   THandle ph = GetParent() ? GetParent()->GetHandle() : kNoHandle, self = GetHandle();
@@ -651,7 +671,24 @@ void TListBox::MakeWidget() {
   QObject::connect(l, &QListWidget::itemDoubleClicked, l, [ph, self, id](QListWidgetItem*) {
     wl::SendMessage(ph, WM_COMMAND, MakeWParam(id, LBN_DBLCLK), static_cast<LPARAM>(self));
   });
+  QObject::connect(l->verticalScrollBar(), &QScrollBar::valueChanged, l,
+                   [self](int) { wl::SendMessage(self, WM_VSCROLL, 0, 0); });
+  l->installEventFilter(new ListFocusNotice(ph, self, id, l));
   Impl()->widget = l;
+}
+
+int TListBox::GetTopIndex() const {
+  QListWidget* l = List(this);
+  if (!l || l->count() == 0) return 0;
+  const QModelIndex top = l->indexAt(QPoint(1, 1));
+  return top.isValid() ? top.row() : 0;
+}
+
+int TListBox::SetTopIndex(int index) {
+  QListWidget* l = List(this);
+  if (!l || index < 0 || index >= l->count()) return LB_ERR;
+  l->scrollToItem(l->item(index), QAbstractItemView::PositionAtTop);
+  return index;
 }
 
 namespace {

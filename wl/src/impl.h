@@ -64,6 +64,8 @@ void RemoveWindowHandle(THandle handle);
 
 // The virtual key (VK_*) of a key of the toolkit, 0 when it has none.
 unsigned VirtualKeyOfToolkitKey(int key);
+// The toolkit's key of a virtual key (VK_*, letters, digits), 0 for none.
+int ToolkitKeyOfVirtualKey(unsigned virtualKey);
 // The text of the tip shown last over a window (UTF-8, lines split by
 // "\n"; empty once hidden).
 std::string& ShownWindowTip();

@@ -318,3 +318,7 @@ bool SaveScreenshotWithTopLevels(TWindow& window, const std::string& path) {
 
 }  // namespace testing
 }  // namespace wl
+
+namespace wl {
+int ToolkitKeyOfVirtualKey(unsigned virtualKey) { return testing::ToolkitKeyOf(virtualKey); }
+}  // namespace wl

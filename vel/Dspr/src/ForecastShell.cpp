@@ -37,4 +37,3 @@ void ForecastInputsFree() {
 void ForecastInputsReset() {
   if (g_forecast.inputsReset) g_forecast.inputsReset();
 }
-void RunDispPrik(wl::TWindow*) { ShowNotAvailableYet("DispPrik"); }

@@ -2,6 +2,7 @@
 // dispatcher orders.
 #include "Dspr/DsprCommands.h"
 
+#include "Dspr/DispPrik.h"
 #include "Dspr/ForecastShell.h"
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningsFile.h"

@@ -5,7 +5,9 @@
 #include "Prd/RegimMainWayDlg.h"
 #include "Prd/SpecWayDlg.h"
 
+#include "Dspr/DispPrik.h"
 #include "Dspr/ForecastShell.h"
+#include "frame/Printers.h"
 #include "Net/PeerExchange.h"
 #include "Prd/ForecastServices.h"
 #include "Prd/ForecastWorker.h"
@@ -69,4 +71,6 @@ void InstallForecastHooks() {
   entries.regimMainWay = [](wl::TWindow* parent) { RunRegimMainWayDialog(parent); };
   entries.specWay = [](wl::TWindow* parent) { RunSpecWayDialog(parent); };
   SetForecastShellEntries(entries);
+  // The order dialog prints on the printer of the dispatcher orders.
+  SetOrderPrinterSource([]() -> wl::TPrinter* { return GetPrinterFor(2); });
 }

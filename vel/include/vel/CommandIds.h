@@ -364,6 +364,39 @@ inline constexpr uint32_t kTextOrderRecipientsMarker = 13931;
 inline constexpr uint32_t kTextJournalEntryHeading = 13926;
 inline constexpr uint32_t kTextJournalTimesReversed = 13957;
 inline constexpr uint32_t kTextJournalNumbersReversed = 13958;
+// The order dialog: the name of a dispatcher the duty-shift component
+// cannot give, the line after a chosen template's text, the panes' captions
+// (templates; the stations' is kTextOrderStationsPane), the print and
+// preview document names and the preview's caption.
+inline constexpr uint32_t kTextOrderNoDispatcher = 13924;
+inline constexpr uint32_t kTextOrderTemplateSuffix = 13927;
+inline constexpr uint32_t kTextOrderPrintDocument = 13928;
+inline constexpr uint32_t kTextOrderPreviewDocument = 13929;
+inline constexpr uint32_t kTextOrderTemplatesPane = 13930;
+inline constexpr uint32_t kTextOrderStationsPane = 12787;
+inline constexpr uint32_t kTextOrderPreviewCaption = 13943;
+// Cancelling the last order: the question, its caption and the note put
+// after the cancelled order's text.
+inline constexpr uint32_t kTextOrderCancelAsk = 13940;
+inline constexpr uint32_t kTextOrderCancelAskCaption = 13941;
+inline constexpr uint32_t kTextOrderCancelledNote = 13942;
+// The confirmed transmission time refused, and its caption.
+inline constexpr uint32_t kTextOrderConfirmBad = 13953;
+inline constexpr uint32_t kTextOrderConfirmBadCaption = 13954;
+// The journal: nothing found (caption kTextPrinterWarningCaption), the
+// pickers' display formats (a wrong range's caption: Dspr/DispPrik.h).
+inline constexpr uint32_t kTextJournalNothingFound = 13935;
+inline constexpr uint32_t kTextJournalFromFormat = 13955;
+inline constexpr uint32_t kTextJournalToFormat = 13956;
+// The order settings: the registry value's name (the same value as
+// kDsprSettingsFolderValue), the template files' filter, the two folder
+// browsers' titles, the colour popup's default and custom boxes.
+inline constexpr uint32_t kTextDsprSettingsValueName = 13923;
+inline constexpr uint32_t kTextOrderTemplateFilter = 13959;
+inline constexpr uint32_t kTextDsprSettingsFolderTitle = 13960;
+inline constexpr uint32_t kTextOrdersFolderTitle = 13961;
+inline constexpr uint32_t kTextColorPopupDefault = 12872;
+inline constexpr uint32_t kTextColorPopupCustom = 12873;
 
 // The train marks: a further form of the "ВМ" mark that a text may use.
 inline constexpr uint32_t kTextTrainMarkBm = 13964;

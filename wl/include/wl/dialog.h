@@ -201,6 +201,12 @@ class TListBox : public TControl {
   virtual std::string GetString(int index) const;
   virtual int GetSelIndex() const;
   virtual int SetSelIndex(int index);
+  // The first row shown at the top (0 for an empty list), and scrolling a
+  // row to the top; LB_ERR for no such row. Each scroll of the list comes
+  // to the list itself as WM_VSCROLL; losing the focus is told to the
+  // parent as LBN_KILLFOCUS.
+  int GetTopIndex() const;
+  int SetTopIndex(int index);
   // UTF-8 texts (a sorted list places them as AddString does).
   int AddStringUtf8(const std::string& text);
   std::string GetStringUtf8(int index) const;

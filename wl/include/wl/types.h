@@ -123,7 +123,7 @@ enum : uint32_t {
 // Notification codes carried in the high word of WM_COMMAND's wParam.
 enum : uint16_t {
   BN_CLICKED = 0, EN_SETFOCUS = 0x100, EN_KILLFOCUS = 0x200, EN_CHANGE = 0x300,
-  LBN_SELCHANGE = 1, LBN_DBLCLK = 2, CBN_SELCHANGE = 1, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5,
+  LBN_SELCHANGE = 1, LBN_DBLCLK = 2, LBN_KILLFOCUS = 5, CBN_SELCHANGE = 1, CBN_SETFOCUS = 3, CBN_KILLFOCUS = 4, CBN_EDITCHANGE = 5,
   // The layer's own: Enter, Escape or Del pressed in a combo box (its
   // PressedKey); a non-zero answer takes the key.
   CBN_KEYDOWN = 0x4A1,

@@ -2,7 +2,7 @@
 // What the shell's menu commands call of the forecast, the speed warnings
 // and the dispatcher orders. They come with their own subsystem; until then
 // no forecast thread runs, the warnings table is empty and each dialog says
-// it is not available.
+// it is not available. The order dialog is in Dspr/DispPrik.h.
 #include <cstdint>
 
 namespace wl { class TWindow; }
@@ -36,4 +36,3 @@ struct ForecastShellEntries {
   void (*specWay)(wl::TWindow* parent) = nullptr;
 };
 void SetForecastShellEntries(const ForecastShellEntries& entries);
-void RunDispPrik(wl::TWindow* parent);
