@@ -149,13 +149,19 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   // after the lesson.
   EXPECT_TRUE(std::regex_search(said, std::regex("  build check: +[0-9.]+ s +\\(skipped: VEL_NO_BUILD=1\\)\n"))) << said;
   EXPECT_NE(said.find("vel (field) ended with exit status 0.\n"), std::string::npos) << said;
-  // After the field peer's Neva word Березино's lamp +1 has its low bits
-  // 1; the program dumped its telesignal tables.
-  std::smatch lamp;
-  const std::string lampLine = plat::ToUtf8("  Березино \\+1 before: (0x[0-9A-F]{2}|-), after: 0x([0-9A-F]{2})\n");
-  const bool lit = std::regex_search(said, lamp, std::regex(lampLine));
-  EXPECT_TRUE(lit) << said;
-  if (lit) EXPECT_EQ(std::stoi(lamp[2].str(), nullptr, 16) & 3, 1) << said;
+  // After the field peer's two Neva words Березино's lamp +1 has its low
+  // bits 1, IП is free again and 4П occupied (2); the program dumped its
+  // telesignal tables.
+  std::smatch after;
+  const std::string afterLine =
+      plat::ToUtf8("  Березино after:  \\+1 0x([0-9A-F]{2}), IП 0x([0-9A-F]{2}), 4П 0x([0-9A-F]{2}),");
+  const bool shown = std::regex_search(said, after, std::regex(afterLine));
+  EXPECT_TRUE(shown) << said;
+  if (shown) {
+    EXPECT_EQ(std::stoi(after[1].str(), nullptr, 16) & 3, 1) << said;
+    EXPECT_EQ(std::stoi(after[2].str(), nullptr, 16) & 3, 0) << said;
+    EXPECT_EQ(std::stoi(after[3].str(), nullptr, 16) & 3, 2) << said;
+  }
   EXPECT_NE(said.find(plat::ToUtf8("  dump: Таблица ТС для абонента =0 Станция 12340")), std::string::npos) << said;
   // The field phase's channels each took their peer's two good messages:
   // the serial Neva line its two words, the Trakt stream its two good

@@ -21,7 +21,7 @@
 #include "frame/ToolBar.h"
 #include "frame/MenuTexts.h"
 #include "frame/ReferenceMenu.h"
-#include "BlackBox/BlackBoxMenu.h"
+#include "BlackBox/BlackBoxMain.h"
 #include "Net/StationLabels.h"
 #include "platform/display_keys.h"
 #include "qzlib/trace.h"
@@ -338,7 +338,7 @@ void BuildMainMenus() {
   // The menu loses what this kind of workstation cannot use (the train
   // graph's item went with the station items when the graph is off).
   PruneMainMenuByMode(*menu, mode);
-  BlackBoxAdjustMenu(*menu);
+  AdjustBlackBoxMenu(*menu);
   InstallReferenceMenu(*menu);
   if (frame->IsWindow()) frame->DrawMenuBar();
   if (bar) {
