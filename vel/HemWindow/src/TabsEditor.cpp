@@ -42,7 +42,9 @@ CHemTabsEditorDlg::CHemTabsEditorDlg(THemGlobal& graph, wl::TWindow* parent, uns
   list_ = new wl::TListView(this, kList);
 }
 
-void CHemTabsEditorDlg::InsertRow(int at, const HemSheetTab& tab) {
+// The tab is a copy: checking the new row notifies the dialog, which writes
+// the graph's tabs anew (the caller's may be one of them).
+void CHemTabsEditorDlg::InsertRow(int at, HemSheetTab tab) {
   const int row = list_->InsertItem(at, "");
   list_->SetItemData(row, tab.sheet);
   list_->SetItemChecked(row, tab.visible);

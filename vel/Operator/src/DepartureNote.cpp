@@ -90,13 +90,13 @@ TapprNote::TapprNote(const DepartureRequest& request, wl::TWindow* parent)
     : TRpcDialog(parent, kTemplate), request_(request), edit_(new wl::TEditEx(this, kText)) {}
 
 TapprNote::~TapprNote() {
-  if (listed_) OpenNotes().erase(request_.unit);
+  if (listed_) OpenNotes().erase(qz::Value(request_.unit));
 }
 
 void TapprNote::SetupWindow() {
   TRpcDialog::SetupWindow();
   edit_->SetText("");
-  OpenNotes().insert(request_.unit);
+  OpenNotes().insert(qz::Value(request_.unit));
   listed_ = true;
   text_ = DepartureNoteText(request_);
   edit_->SetText(Cp1251ToUi(text_).c_str());
@@ -105,7 +105,7 @@ void TapprNote::SetupWindow() {
 void TapprNote::Destroy(int retVal) {
   const bool modeless = IsWindow() && !IsModal();
   if (listed_) {
-    OpenNotes().erase(request_.unit);
+    OpenNotes().erase(qz::Value(request_.unit));
     listed_ = false;
   }
   TRpcDialog::Destroy(retVal);

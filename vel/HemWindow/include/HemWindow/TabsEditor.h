@@ -38,7 +38,7 @@ class CHemTabsEditorDlg : public TRpcDialog {
   // The buttons for the selected row.
   void EnableMoves();
   void CheckChanged(int row);
-  void InsertRow(int at, const HemSheetTab& tab);
+  void InsertRow(int at, HemSheetTab tab);
   // The single selected row, -1 for none or several.
   int SingleSelection() const;
 

@@ -293,7 +293,7 @@ TEST_F(JournalDU46Test, FaultMessageDialogOfAStoredReportSignsItThroughTheServer
   FaultEvent stored;
   ASSERT_TRUE(Faults().GetEvent(fault_, unsignedNumber, stored));
   char name[101] = {};
-  EXPECT_EQ(stored.head.signerPost, GetFaultUserIdentity(nullptr, 0, name, sizeof name));
+  EXPECT_EQ(qz::Value(stored.head.signerPost), GetFaultUserIdentity(nullptr, 0, name, sizeof name));
   EXPECT_EQ(stored.message, "Проверьте стрелку");
   EXPECT_EQ(stored.head.journal, kJournalRequest | 1) << "the stored report keeps its journal";
   EXPECT_EQ(Faults().EventsOf(fault_, 255).size(), before) << "no new event";
