@@ -2,6 +2,8 @@
 // warning moment dialog, with the question for a plain warning's end.
 #include <gtest/gtest.h>
 
+#include "qzlib/Packed.h"
+
 #include <string>
 #include <vector>
 
@@ -98,8 +100,8 @@ TEST_F(MarkMomentsTest, AskWarningMomentPresetsThePlainWarningsEndAndAsksPastThi
       EXPECT_EQ(boxes_[0].type & wl::MB_DEFMASK, unsigned(wl::MB_DEFBUTTON2)) << "No by default";
       EXPECT_EQ(boxes_[0].text, plat::ToUtf8(HemWarningEndQuestion(kEnd, c.moment)));
     }
-    EXPECT_EQ(r.TimeEnd, c.end);
-    EXPECT_EQ(r.TimeFactEnd, c.secondEnd);
+    EXPECT_EQ(qz::Value(r.TimeEnd), c.end);
+    EXPECT_EQ(qz::Value(r.TimeFactEnd), c.secondEnd);
   }
 }
 
@@ -120,7 +122,7 @@ TEST_F(MarkMomentsTest, AskWarningMomentForOtherRecordsMakesTheMomentTheEnd) {
     Pick(kEnd + kHour);
     EXPECT_TRUE(HemRetimeWarningRecord(nullptr, r, c.now));
     EXPECT_EQ(preset_, c.preset);
-    EXPECT_EQ(r.TimeEnd, kEnd + kHour);
+    EXPECT_EQ(qz::Value(r.TimeEnd), kEnd + kHour);
     EXPECT_TRUE(boxes_.empty()) << "no question";
   }
   WarningRecord late = Plain();

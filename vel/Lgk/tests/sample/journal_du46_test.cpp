@@ -258,10 +258,10 @@ TEST_F(JournalDU46Test, FaultMessageDialogRecordsAFreshReportUnsignedOnClose) {
     return std::find_if(events.begin(), events.end(), [&](const FaultEvent& e) { return e.message == text; });
   };
   ASSERT_NE(find("Прибыл на место"), events.end());
-  EXPECT_EQ(find("Прибыл на место")->head.signerPost, 0) << "closed unsigned";
+  EXPECT_EQ(qz::Value(find("Прибыл на место")->head.signerPost), 0) << "closed unsigned";
   ASSERT_NE(find("Требуется подтверждение"), events.end());
   char name[101] = {};
-  EXPECT_EQ(find("Требуется подтверждение")->head.signerPost, GetFaultUserIdentity(nullptr, 0, name, sizeof name));
+  EXPECT_EQ(qz::Value(find("Требуется подтверждение")->head.signerPost), GetFaultUserIdentity(nullptr, 0, name, sizeof name));
 }
 
 TEST_F(JournalDU46Test, FaultMessageDialogOfAStoredReportSignsItThroughTheServer) {

@@ -3,6 +3,7 @@
 // from the model, on the sample polygon.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Net/ModelInterface.h"
@@ -29,6 +30,8 @@
 #include "track_fixture.h"
 #include "unit_fixture.h"
 #include "qzlib/Packed.h"
+#include "wl/testing.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -265,11 +268,19 @@ class WaitingTest : public SampleUnitsFixture {
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SampleUnitsFixture::SetUp());
     ClearWaitingLists();
+    const std::vector<wl::TWindow*> open = wl::TopLevelWindows();
+    before_.assign(open.begin(), open.end());
   }
   void TearDown() override {
+    // A reminder may have opened the operator's departure note: it goes
+    // with the test.
+    for (wl::TWindow* w : wl::TopLevelWindows())
+      if (std::find(before_.begin(), before_.end(), w) == before_.end()) w->Destroy();
+    wl::testing::Pump();
     ClearWaitingLists();
     SampleUnitsFixture::TearDown();
   }
+  std::vector<wl::TWindow*> before_;
   // A train outside the polygon due at the entry Ч1П'2 at `second`.
   DbAddr Outside(int32_t number, int kind, int32_t second) {
     recstore::PeRec pe{};
