@@ -5,6 +5,8 @@
 // stop takes its note with it.
 #include <gtest/gtest.h>
 
+#include "qzlib/Packed.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -323,8 +325,8 @@ TEST_F(SpanStopTest, ACommentMakesTheNoteAndDeletingTheStopRemovesIt) {
   const HemEvent info = t->ArrayBody[4];
   const std::optional<WarningRecord> note = HemStoredNoteOfBlock(uint32_t(info.Waynum));
   ASSERT_TRUE(note);
-  EXPECT_EQ(note->Org, 7107);
-  EXPECT_EQ(note->TimeStart, int32_t(kNine + 3000)) << "the middle of the stop";
+  EXPECT_EQ(qz::Value(note->Org), 7107);
+  EXPECT_EQ(qz::Value(note->TimeStart), int32_t(kNine + 3000)) << "the middle of the stop";
   EXPECT_EQ(WarningCommentText(*note), v.comment);
   EXPECT_EQ(g.vReal.Count(), threads + 1) << "the note's mark thread";
   const HemThread* mark = g.vReal.FindById(uint16_t(info.Park));

@@ -71,16 +71,16 @@ TEST(SpeedRatioComparatorTest, RecalcSpeedListRowsGiveZeroForZeroTimesAndTextsBy
   t.ident.numberTrain = 2;
   t.sum_L = 1005;
   SpeedListRow r = MakeSpeedListRow(t);
-  EXPECT_EQ(r.section, 0.0);
-  EXPECT_EQ(r.running, 0.0);
-  EXPECT_EQ(r.ratio, 0.0);
+  EXPECT_EQ(qz::Value(r.section), 0.0);
+  EXPECT_EQ(qz::Value(r.running), 0.0);
+  EXPECT_EQ(qz::Value(r.ratio), 0.0);
   EXPECT_TRUE(SpeedListColumnTexts(r) == std::vector<std::string>(5)) << "a time of 0 shows no columns";
   t.sum_T_stop = 60;
   t.sum_T_move = 0;
   r = MakeSpeedListRow(t);
-  EXPECT_DOUBLE_EQ(r.section, 1005 * 3.6 / 60);
-  EXPECT_EQ(r.running, 0.0) << "a running time of 0";
-  EXPECT_EQ(r.ratio, 0.0);
+  EXPECT_DOUBLE_EQ(qz::Value(r.section), 1005 * 3.6 / 60);
+  EXPECT_EQ(qz::Value(r.running), 0.0) << "a running time of 0";
+  EXPECT_EQ(qz::Value(r.ratio), 0.0);
   t.sum_T_stop = 90000;
   t.sum_T_move = 540;
   r = MakeSpeedListRow(t);
@@ -93,7 +93,7 @@ TEST(SpeedRatioComparatorTest, RecalcSpeedListRowsGiveZeroForZeroTimesAndTextsBy
   t.sum_L = 1000007;
   EXPECT_EQ(SpeedListColumnTexts(MakeSpeedListRow(t))[1], "1000.007");
   t.PeDBA = -5;
-  EXPECT_EQ(MakeSpeedListRow(t).number, 0) << "a thread of no rolling unit has no number";
+  EXPECT_EQ(qz::Value(MakeSpeedListRow(t).number), 0) << "a thread of no rolling unit has no number";
 }
 
 // A category file whose passenger range is counted and whose freight range
