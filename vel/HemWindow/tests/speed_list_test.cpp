@@ -12,6 +12,7 @@
 #include "HemWindow/SpeedList.h"
 #include "category_registry.h"
 #include "hem_support.h"
+#include "qzlib/Packed.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
 #include "wl/listview.h"
