@@ -26,18 +26,20 @@ int SecondsAfter(const std::string& out, const std::string& label) {
   return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + label.size() + 1);
 }
 
-// A window titled "vel" among short-lived windows, one made every 10 ms, 600
-// of them: the searches begin once those windows are seen coming, and each
-// of twenty finds the window (on a busy machine a search can fail on
-// vanishing windows for as long as they come; it has two minutes, and the
-// churn ends on its own). A name no window has is given up after its time,
+// A window titled "vel" among short-lived windows, one made every 10 ms for
+// eight seconds of wall time (a count of windows would last as long as a
+// busy machine takes to start them): the searches begin once those windows
+// are seen coming, and each of twenty finds the window (on a busy machine a
+// search can fail on vanishing windows for as long as they come; it has two
+// minutes, and the churn ends on its own). A name no window has is given up after its time,
 // not before, and the wait ends long before its time when the program it
 // waits for is gone.
 TEST(BerezinoClicks, TheWindowSearchFindsItsWindowWhileOthersComeAndGo) {
   if (!CanRun()) GTEST_SKIP() << "no Xvfb, xdotool or xmessage";
   const std::string script =
       "xmessage -title vel target 2>/dev/null & target=$!\n"
-      "( for i in $(seq 600); do xmessage -timeout 1 x$i >/dev/null 2>&1 & sleep 0.01; done; wait ) & churn=$!\n"
+      "( end=$((SECONDS + 8)); i=0; while [ $SECONDS -lt $end ]; do i=$((i + 1)); "
+      "xmessage -timeout 1 x$i >/dev/null 2>&1 & sleep 0.01; done; wait ) & churn=$!\n"
       "CLICKER=test; source \"$1\"\n"
       "find_window '^xmessage$' 120 >/dev/null || echo \"no churning windows seen\"\n"
       "found=0\n"

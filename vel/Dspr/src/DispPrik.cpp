@@ -18,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/GameSlots.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -37,7 +38,13 @@ constexpr uint32_t kRightOrderSettings = 4;
 constexpr unsigned kTreeIconIds[] = {5, 6, 7, 8};
 
 OrderPrinterSource g_printerSource = nullptr;
-bool g_lastOrderOpen = false;
+
+// Whether the game's last order is still open: a game's state, so a later
+// game in the same process starts without it.
+struct OrderGame {
+  bool lastOrderOpen = false;
+};
+constinit const GameSlot<OrderGame> kOrderGameSlot("dispatcher orders");
 
 struct TemplateStore {
   std::unique_ptr<std::vector<DsprTemplateItem>> items;
@@ -104,8 +111,8 @@ DsprSettings& DsprSettingsInstance() {
   return settings;
 }
 
-bool LastOrderOpen() { return g_lastOrderOpen; }
-void SetLastOrderOpen(bool open) { g_lastOrderOpen = open; }
+bool LastOrderOpen() { return kOrderGameSlot->lastOrderOpen; }
+void SetLastOrderOpen(bool open) { kOrderGameSlot->lastOrderOpen = open; }
 
 const std::vector<DsprTemplateItem>* OrderTemplateItems() { return Templates().items.get(); }
 void FreeOrderTemplates() { Templates().items.reset(); }
@@ -580,17 +587,22 @@ std::string DispPrik::ComposePrintText(int32_t& issueTime) {
   return printBuffer_->GetText();
 }
 
-void DispPrik::PrintOrder() {
-  if (editor_->GetTextLength() == 0) return;
+DsprOrderRecord DispPrik::ComposedRecord(bool printing) {
   int32_t issueTime = 0;
   const std::string text = ComposePrintText(issueTime);
-  wl::TPrinter* printer = OrderPrinter();
-  if (!printer) return;
   DsprOrderRecord record{};
   record.time = issueTime;
-  std::strncpy(record.confirmTime, confirmedTime_.c_str(), sizeof record.confirmTime - 1);
+  if (printing) std::strncpy(record.confirmTime, confirmedTime_.c_str(), sizeof record.confirmTime - 1);
   record.number = DsprSettingsInstance().nextNumber;
-  std::memcpy(record.text, text.data(), std::min(text.size(), sizeof record.text - 1));
+  std::memcpy(record.text, text.data(), std::min(text.size(), sizeof record.text - (printing ? 1 : 2)));
+  return record;
+}
+
+void DispPrik::PrintOrder() {
+  if (editor_->GetTextLength() == 0) return;
+  const DsprOrderRecord record = ComposedRecord(true);
+  wl::TPrinter* printer = OrderPrinter();
+  if (!printer) return;
   TDSPRPrintout printout(printer, printBuffer_, Text(kTextOrderPrintDocument), DsprSettingsInstance().printFont,
                          {record}, false);
   wl::TPrintingScope counted;
@@ -600,14 +612,9 @@ void DispPrik::PrintOrder() {
 
 void DispPrik::CmPreview() {
   if (editor_->GetTextLength() == 0) return;
-  int32_t issueTime = 0;
-  const std::string text = ComposePrintText(issueTime);
+  const DsprOrderRecord record = ComposedRecord(false);
   wl::TPrinter* printer = OrderPrinter();
   if (!printer) return;
-  DsprOrderRecord record{};
-  record.time = issueTime;
-  record.number = DsprSettingsInstance().nextNumber;
-  std::memcpy(record.text, text.data(), std::min(text.size(), sizeof record.text - 2));
   TDSPRPrintout printout(printer, printBuffer_, Text(kTextOrderPreviewDocument), DsprSettingsInstance().printFont,
                          {record}, true);
   printBuffer_->Show(wl::SW_HIDE);

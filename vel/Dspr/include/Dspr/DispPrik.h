@@ -341,6 +341,9 @@ class DispPrik : public TRpcDialog {
   // with `field` set when a typed field is refused (`check` true).
   std::string OrderFields(OrderDateFields& fields) const;
   std::string ComposePrintText(int32_t& issueTime);
+  // The order as printed (with its confirmed transmission time) or
+  // previewed: the composed text, its issue time and the next number.
+  DsprOrderRecord ComposedRecord(bool printing);
   void FocusField(int id);
   void ShowPane(bool stations);
 
