@@ -46,3 +46,15 @@ set(VEL_SECONDS_hem_render_tests 61)
 set(VEL_SECONDS_net_peer_tests 54)
 set(VEL_SECONDS_qzlib_tests 41)
 set(VEL_SECONDS_tu_run_tests 21)
+
+# The programs whose tests run the real program in real time beside other
+# processes of their own (a virtual display, peers, clicks, a teacher and
+# its pupils) and check what happened within game or real seconds: each
+# entry counts as that many of ctest's jobs, so that a full run does not
+# crowd the cores they need for their timing.
+set(VEL_PROCESSORS_classroom_run_tests 3)
+set(VEL_PROCESSORS_run_summary_tests 3)
+set(VEL_PROCESSORS_fakelayout_tests 2)
+set(VEL_PROCESSORS_fakeloconet_run_tests 2)
+set(VEL_PROCESSORS_blackbox_run_tests 2)
+set(VEL_PROCESSORS_testsupport_tests 2)

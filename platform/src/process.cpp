@@ -221,6 +221,11 @@ void CapturedProcess::Signal(int signalNumber) {
   if (pid_ > 0 && !collected_) ::kill(pid_, signalNumber);
 }
 
+std::string CapturedProcess::OutputSoFar() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return out_;
+}
+
 CapturedRun CapturedProcess::Finish(uint32_t timeoutMs) {
   CapturedRun run;
   run.startError = startError_;

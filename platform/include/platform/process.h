@@ -90,6 +90,8 @@ class CapturedProcess {
   bool Running();
   // Sends a signal to the child while it is not collected.
   void Signal(int signalNumber);
+  // What the child has written to its standard output so far.
+  std::string OutputSoFar();
   // Waits up to `timeoutMs` for the child to end (then kills it), collects
   // it and gives its end and everything it wrote.
   CapturedRun Finish(uint32_t timeoutMs = kInfinite);

@@ -122,13 +122,15 @@ TEST_F(FakeLayoutRun, TheTrainWaitsAtTheBoundSectionUntilTheLayoutReportsIt) {
   EXPECT_TRUE(Seconds(AnsiToUtf8("ждёт занятия")).empty()) << trace_;
 }
 
-// The driver goes away without a report: the program says the link is
-// lost, keeps the train frozen, and gives the wait up after 40 real seconds
-// (400 game seconds at ten times real speed) with the error line; it ends
-// normally.
+// The driver goes away without a report, once the program has connected
+// to it: the program says the link is lost, keeps the train frozen, and
+// gives the wait up after 40 real seconds (400 game seconds at ten times
+// real speed) with the error line; it ends normally. The run's 56 s leave
+// a loaded machine's start-up room before the time-out.
 TEST_F(FakeLayoutRun, ALostDriverLeavesTheTrainFrozenUntilTheTimeOut) {
-  Run({"# nothing is reported"}, 48, [](plat::CapturedProcess& driver) {
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+  Run({"# nothing is reported"}, 56, [](plat::CapturedProcess& driver) {
+    testsupport::WaitUntil([&] { return Has(driver.OutputSoFar(), "\nconnected\n"); },
+                           "the program to connect to the driver");
     driver.Signal(SIGTERM);
   });
   const std::vector<long> frozen = Seconds(AnsiToUtf8("ждёт занятия")), released = Seconds(AnsiToUtf8("дождалась"));
