@@ -308,8 +308,8 @@ void StoreResult(TForecastThread& th, const HemThread& path, const TForecast& re
 void ForecastRun(TForecastThread& th) {
   THemGlobal& g = HEM_global();
   ForecastRunState st;
-  st.real = &th.realCopy;
-  st.asoup = &th.asoupCopy;
+  st.real = &th.ForecastRealThreads;
+  st.asoup = &th.ForecastAsoupThreads;
   st.norm = &g.vNorm;
   st.start = th.start;
   th.summary = ForecastRunSummary{};

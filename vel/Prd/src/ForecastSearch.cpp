@@ -48,11 +48,13 @@ void ForecastRunState::Log(const std::string& text) {
   LogError("%s", text.c_str());
 }
 
-TForecast* ForecastRunState::RecordOf(uint16_t thId) {
-  for (TForecast& r : records)
+TForecast* TForecastVector::Find(uint16_t thId) {
+  for (TForecast& r : *this)
     if (r.ThId == thId) return &r;
   return nullptr;
 }
+
+TForecast* ForecastRunState::RecordOf(uint16_t thId) { return records.Find(thId); }
 
 int32_t ForecastRunState::RelationOf(const TForecast& a, uint16_t other) const {
   if (a.pairRow < 0 || a.pairRow >= static_cast<int32_t>(pairs.size())) return 0;

@@ -132,6 +132,13 @@ class TForecast {
   time_t chainBase_ = 0;
 };
 
+// The records of one run, one per forecast train; a record is found by
+// its train's ThId. The records live as long as the run.
+class TForecastVector : public std::vector<TForecast> {
+ public:
+  TForecast* Find(uint16_t thId);
+};
+
 // The run's state: the working copies, the start, the items and their
 // pairs, the norms of the station being checked.
 struct ForecastRunState {
@@ -139,7 +146,7 @@ struct ForecastRunState {
   Vect_thread* asoup = nullptr;
   Vect_thread* norm = nullptr;
   int32_t start = 0;  // the forecast start (now minus the start setting)
-  std::vector<TForecast> records;
+  TForecastVector records;
   std::vector<ForecastItem> items;
   std::vector<ForecastPairRow> pairs;
   int32_t currentNormative = -1;
