@@ -103,6 +103,10 @@ class TForecast {
 
   // The conflict search.
   void forecastTrain();
+  // A train on a span: its first arrival placed ahead of the run and
+  // appended to its path (kept aside as `lastEvent` while the train itself
+  // is forecast); for any other train only its real slots are prepared.
+  void forecastOnSpan();
   int32_t insertParentEvent(int32_t& p, int32_t a);
   void findConfl(int32_t i, int f);
   void shiftEvent(int32_t t, int32_t b, int f, int r);
@@ -183,6 +187,11 @@ int32_t ForecastRouteRelation(const std::vector<int32_t>& a, const std::vector<i
 bool TopologyIsDistrictBorder(int32_t station);
 // A line of the topology from `from` towards `toward` (the route search).
 std::vector<int32_t> TopologyLineToward(int32_t from, int32_t toward);
+
+// Before the run's main loop: the trains standing on spans get their first
+// arrival, span by span and direction by direction, the train ahead (the
+// earliest last event) before those behind it.
+void TrainsOnSpansFirst(TForecastVector& records, const std::vector<ForecastItem>& items);
 
 // Whether a path needs a forecast; the reference moment is the start when
 // `useStart`, else now minus the start setting.
