@@ -272,6 +272,58 @@ bool OvertakeFound(ForecastRunState& st, const HemThread& A, const HemThread& B,
   return false;
 }
 
+void TrainsOnSpansFirst(TForecastVector& records, const std::vector<ForecastItem>& items) {
+  struct OnSpan {
+    int32_t from = 0, to = 0;
+    time_t moment = 0;
+    int32_t position = 0;
+    int32_t number = 0;
+  };
+  std::vector<OnSpan> notes;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const int32_t r = items[k].record;
+    if (r < 0 || r >= static_cast<int32_t>(records.size())) continue;
+    TForecast& record = records[static_cast<size_t>(r)];
+    const HemThread* p = record.path();
+    if (!p || p->UsedEvents() <= 0 || !p->ArrayBody || p->ArrayBody[p->UsedEvents() - 1].IsStationEvent()) {
+      record.forecastOnSpan();
+      continue;
+    }
+    const HemEvent& last = p->ArrayBody[p->UsedEvents() - 1];
+    OnSpan note;
+    note.from = last.ESR;
+    note.to = last.Park;
+    note.moment = last.Moment;
+    note.position = static_cast<int32_t>(k);
+    note.number = items[k].trainNumber;
+    // The station the train left, when it is one of the span's ends.
+    for (int32_t i = p->UsedEvents() - 1; i >= 0; --i)
+      if (p->ArrayBody[i].IsStationEvent() && p->ArrayBody[i].Moment != 0) {
+        const int32_t s = p->ArrayBody[i].ESR;
+        if (s == last.ESR || s == last.Park) {
+          note.from = s;
+          note.to = s == last.ESR ? last.Park : last.ESR;
+        }
+        break;
+      }
+    notes.push_back(note);
+  }
+  while (!notes.empty()) {
+    const OnSpan key = notes.back();
+    std::vector<OnSpan> group;
+    for (auto it = notes.begin(); it != notes.end();)
+      if (it->from == key.from && it->to == key.to) {
+        group.push_back(*it);
+        it = notes.erase(it);
+      } else {
+        ++it;
+      }
+    std::stable_sort(group.begin(), group.end(), [](const OnSpan& a, const OnSpan& b) { return a.moment < b.moment; });
+    for (const OnSpan& g : group)
+      records[static_cast<size_t>(items[static_cast<size_t>(g.position)].record)].forecastOnSpan();
+  }
+}
+
 int32_t TravelTimeSum(ForecastRunState& st, int32_t x, int32_t y) {
   if (x < 0 || y < 0) return 0;
   const int32_t lo = std::min(x, y), hi = std::max(x, y);
@@ -308,8 +360,8 @@ void StoreResult(TForecastThread& th, const HemThread& path, const TForecast& re
 void ForecastRun(TForecastThread& th) {
   THemGlobal& g = HEM_global();
   ForecastRunState st;
-  st.real = &th.realCopy;
-  st.asoup = &th.asoupCopy;
+  st.real = &th.ForecastRealThreads;
+  st.asoup = &th.ForecastAsoupThreads;
   st.norm = &g.vNorm;
   st.start = th.start;
   th.summary = ForecastRunSummary{};
@@ -405,6 +457,7 @@ void ForecastRun(TForecastThread& th) {
     if (an == bn) return a.real > b.real;
     return an;
   });
+  TrainsOnSpansFirst(st.records, st.items);
 
   int32_t lastJ = -1, lastT = -1;
   int32_t savedSum = 0;

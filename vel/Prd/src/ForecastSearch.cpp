@@ -48,11 +48,13 @@ void ForecastRunState::Log(const std::string& text) {
   LogError("%s", text.c_str());
 }
 
-TForecast* ForecastRunState::RecordOf(uint16_t thId) {
-  for (TForecast& r : records)
+TForecast* TForecastVector::Find(uint16_t thId) {
+  for (TForecast& r : *this)
     if (r.ThId == thId) return &r;
   return nullptr;
 }
+
+TForecast* ForecastRunState::RecordOf(uint16_t thId) { return records.Find(thId); }
 
 int32_t ForecastRunState::RelationOf(const TForecast& a, uint16_t other) const {
   if (a.pairRow < 0 || a.pairRow >= static_cast<int32_t>(pairs.size())) return 0;
@@ -97,6 +99,61 @@ void TForecast::forecastTrain() {
     }
     a = insertParentEvent(p, a);
   }
+}
+
+void TForecast::forecastOnSpan() {
+  run_->currentNormative = normative;
+  if (parentEvents.empty()) return;
+  size_t slots = 4;
+  for (const HemEvent& e : parentEvents) slots += e.Cat == ha_THROUGH ? 2 : 1;
+  realEvents.assign(slots, ForecastRealEvent{});
+  HemThread* P = path();
+  if (!P || P->UsedEvents() <= 0 || !P->ArrayBody) return;
+  const HemEvent E = P->ArrayBody[P->UsedEvents() - 1];
+  if (E.IsStationEvent() || !ForecastPositionKind(E.Cat)) return;
+
+  // The first parent event as a stop: a pass gets the braking time from
+  // the span's other end on top.
+  HemEvent& first = parentEvents[0];
+  const uint32_t kindBefore = first.Cat;
+  if (first.Cat != ha_STOP) {
+    const int32_t from = E.ESR == first.ESR ? E.Park : E.ESR;
+    first.Moment += ForecastRunTime(kind, kDecelerationPart, from, first.ESR);
+    first.Cat = ha_STOP;
+  }
+  realEvents[0].ev = first;
+  realEvents[0].parent = kRestartHere;
+  int32_t p = 0;
+  insertParentEvent(p, 0);
+  parentEvents[0].Cat = kindBefore;
+  if (countRealEvents() <= 0) return;
+
+  const int32_t index = run_->real->IndexOf(ThId);
+  if (index < 0) return;
+  run_->real->EnsureEventReserve(index, 1);
+  P = run_->real->At(index);
+  lastEvent = realEvents[0].ev;
+  if (lastEvent.Cat != ha_STOP) {
+    lastEvent.Cat = ha_STOP;
+    // Braking from the station the train left, and no faster than the
+    // whole run between the two stations.
+    int32_t left = 0;
+    time_t leftAt = E.Moment;
+    for (int32_t i = P->UsedEvents() - 1; i >= 0; --i)
+      if (P->ArrayBody[i].IsStationEvent()) {
+        left = P->ArrayBody[i].ESR;
+        leftAt = P->ArrayBody[i].Moment;
+        break;
+      }
+    if (left != 0) {
+      lastEvent.Moment += ForecastRunTime(kind, kDecelerationPart, left, lastEvent.ESR);
+      const int32_t whole = ForecastRunTime(kind, kRunPart, left, lastEvent.ESR) +
+                            ForecastRunTime(kind, kAccelerationPart, left, lastEvent.ESR) +
+                            ForecastRunTime(kind, kDecelerationPart, left, lastEvent.ESR);
+      lastEvent.Moment = std::max<time_t>(lastEvent.Moment, leftAt + whole);
+    }
+  }
+  if (P->AppendPredictEvent(lastEvent)) keepsLastEvent = true;
 }
 
 void TForecast::resetRealEvents(int32_t from) {

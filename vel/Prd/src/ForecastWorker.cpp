@@ -54,7 +54,7 @@ void DropForecast(HemThread& t) {
 
 void SetForecastLinks(const ForecastLinks& links) { g_links = links; }
 
-TForecastThread::TForecastThread(THemGlobal& g) : realCopy(g.ids), asoupCopy(g.ids), graph_(g) {
+TForecastThread::TForecastThread(THemGlobal& g) : ForecastRealThreads(g.ids), ForecastAsoupThreads(g.ids), graph_(g) {
   worker_ = std::thread([this] { Run(); });
 }
 
@@ -89,12 +89,12 @@ void TForecastThread::HandOver(THemGlobal& g) {
   }
   idle = false;
   start = GameClock::Instance().CurrentGameTime() - g.forecastStartSeconds;
-  realCopy.Clear(false);
-  asoupCopy.Clear(false);
-  realCopy.CopyFrom(g.vReal);
-  asoupCopy.CopyFrom(g.vASOUP);
-  for (int32_t i = 0; i < realCopy.Count(); ++i) {
-    HemThread* copy = realCopy.At(i);
+  ForecastRealThreads.Clear(false);
+  ForecastAsoupThreads.Clear(false);
+  ForecastRealThreads.CopyFrom(g.vReal);
+  ForecastAsoupThreads.CopyFrom(g.vASOUP);
+  for (int32_t i = 0; i < ForecastRealThreads.Count(); ++i) {
+    HemThread* copy = ForecastRealThreads.At(i);
     if (!copy->IsUnitBound()) continue;
     if (const HemThread* live = g.vReal.FindById(copy->ThId)) {
       ForecastBlock block = copy->forecast;
@@ -115,7 +115,7 @@ void TForecastThread::Run() {
     results.clear();
     planned.clear();
     eventLists.clear();
-    for (int32_t i = 0; i < realCopy.Count(); ++i) DropForecast(*realCopy.At(i));
+    for (int32_t i = 0; i < ForecastRealThreads.Count(); ++i) DropForecast(*ForecastRealThreads.At(i));
     ForecastRun(*this);
     int32_t done;
     {
@@ -200,9 +200,9 @@ void ForecastPrepareThread(TForecastThread& th, HemThread& path) {
 
 void ForecastBuildResults(TForecastThread& th) {
   for (ForecastResult& r : th.results) {
-    const int32_t index = th.realCopy.IndexOf(r.ThId);
+    const int32_t index = th.ForecastRealThreads.IndexOf(r.ThId);
     if (index < 0) continue;
-    HemThread& p = *th.realCopy.At(index);
+    HemThread& p = *th.ForecastRealThreads.At(index);
     r.planKind = qz::Value(p.forecast.state);
     std::vector<HemEvent>* mine = th.EventsOf(r);
     std::vector<HemEvent> computed = mine ? *mine : std::vector<HemEvent>{};
@@ -335,9 +335,10 @@ bool ForecastApplyResults(TForecastThread* thread) {
   }
   {
     std::lock_guard<std::mutex> guard(thread->lock);
-    for (int32_t i = 0; i < thread->realCopy.Count(); ++i) thread->realCopy.At(i)->forecast.stopStation = -1;
-    thread->realCopy.Clear(false);
-    thread->asoupCopy.Clear(false);
+    for (int32_t i = 0; i < thread->ForecastRealThreads.Count(); ++i)
+      thread->ForecastRealThreads.At(i)->forecast.stopStation = -1;
+    thread->ForecastRealThreads.Clear(false);
+    thread->ForecastAsoupThreads.Clear(false);
     thread->idle = true;
   }
   ForecastInputsResetIfPending();

@@ -252,3 +252,91 @@ TEST_F(ConflictSearch, RealEventIndexesOutsideThePathAreRefusedWithoutAWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+// Trains standing on spans get their first arrival before the run's main
+// loop, the train ahead on a span first whatever the priority order.
+class ForecastOnSpans : public ConflictSearch {
+ protected:
+  // Records and items of the copy's threads `order` (item order), each
+  // record built as the run builds it.
+  void Prepare(const std::vector<int32_t>& order) {
+    st_.records.clear();
+    st_.items.clear();
+    st_.records.reserve(order.size());
+    for (int32_t index : order) {
+      st_.records.emplace_back(st_);
+      TForecast& r = st_.records.back();
+      r.initFromThread(*copy_.At(index));
+      r.buildParentEvents(kS1, kS4, -1);
+      ForecastItem item;
+      item.path = index;
+      item.trainNumber = copy_.At(index)->ident.numberTrain;
+      item.record = static_cast<int32_t>(st_.records.size()) - 1;
+      st_.items.push_back(item);
+    }
+    // The pair relations of the routes, as the run sets them.
+    const size_t n = st_.records.size();
+    st_.pairs.assign(n, ForecastPairRow{});
+    for (size_t t = 0; t < n; ++t) {
+      st_.records[t].pairRow = static_cast<int32_t>(t);
+      st_.pairs[t].thId = st_.records[t].ThId;
+      st_.pairs[t].cells.assign(n, ForecastPairCell{});
+      for (size_t u = 0; u < n; ++u)
+        if (u != t)
+          st_.pairs[t].cells[u] = {st_.records[u].ThId,
+                                   ForecastRouteRelation(st_.records[t].route, st_.records[u].route)};
+    }
+  }
+  // The predicted events of thread `index` as "kind@station+seconds".
+  std::string Predicted(int32_t index) {
+    const HemThread& t = *copy_.At(index);
+    std::string s;
+    for (int32_t i = t.fact; i < t.UsedEvents(); ++i)
+      s += std::to_string(t.ArrayBody[i].Cat) + "@" + std::to_string(t.ArrayBody[i].ESR) + "+" +
+           std::to_string(t.ArrayBody[i].Moment - kT0) + " ";
+    return s;
+  }
+  int64_t FirstPredictedMoment(int32_t index) {
+    const HemThread& t = *copy_.At(index);
+    return t.predict > 0 ? t.ArrayBody[t.fact].Moment : -1;
+  }
+};
+
+TEST_F(ForecastOnSpans, TheTrainAheadOnASpanArrivesFirstAndAStationTrainGetsNothingYet) {
+  const std::vector<HemEvent> ahead{Ev(ha_START, kT0 - 300, kS1), Ev(ha_MOVE, kT0 - 240, kS1, kS2)};
+  const std::vector<HemEvent> behind{Ev(ha_START, kT0 - 280, kS1), Ev(ha_MOVE, kT0 - 220, kS1, kS2)};
+  // Alone, the train ahead arrives at kS2 at its own time.
+  const int32_t alone = AddThread(copy_, 2001, ahead);
+  Prepare({alone});
+  TrainsOnSpansFirst(st_.records, st_.items);
+  const std::string aloneText = Predicted(alone);
+  ASSERT_EQ(copy_.At(alone)->predict, 1) << aloneText;
+  EXPECT_EQ(aloneText.substr(0, aloneText.find('@')), std::to_string(ha_STOP)) << "a first arrival is a stop";
+  EXPECT_NE(aloneText.find("@10020+"), std::string::npos) << aloneText;
+  const int64_t aloneArrival = FirstPredictedMoment(alone);
+  copy_.RemoveAt(copy_.IndexOf(copy_.At(alone)->ThId));
+
+  const int32_t a = AddThread(copy_, 2001, ahead);
+  const int32_t b = AddThread(copy_, 2003, behind, 79);
+  const int32_t c = AddThread(copy_, 2005, {Ev(ha_START, kT0 - 400, kS4), Ev(ha_STOP, kT0, kS3)}, 81);
+  // The train behind and the station train come first in the item order.
+  Prepare({b, c, a});
+  TrainsOnSpansFirst(st_.records, st_.items);
+  EXPECT_EQ(FirstPredictedMoment(a), aloneArrival) << Predicted(a) << "| " << Predicted(b);
+  EXPECT_GT(FirstPredictedMoment(b), aloneArrival) << Predicted(a) << "| " << Predicted(b);
+  EXPECT_EQ(copy_.At(c)->predict, 0) << Predicted(c);
+  EXPECT_FALSE(st_.records[1].realEvents.empty()) << "the station train's slots are prepared";
+
+  // Its own forecast takes the first arrival off again; a withdrawal puts
+  // it back.
+  TForecast& first = st_.records[2];
+  first.forecastTrain();
+  EXPECT_GE(first.countRealEvents(), 1);
+  EXPECT_EQ(copy_.At(a)->predict, 0);
+  first.withdraw();
+  EXPECT_EQ(FirstPredictedMoment(a), aloneArrival);
+}
+
+}  // namespace

@@ -103,6 +103,10 @@ class TForecast {
 
   // The conflict search.
   void forecastTrain();
+  // A train on a span: its first arrival placed ahead of the run and
+  // appended to its path (kept aside as `lastEvent` while the train itself
+  // is forecast); for any other train only its real slots are prepared.
+  void forecastOnSpan();
   int32_t insertParentEvent(int32_t& p, int32_t a);
   void findConfl(int32_t i, int f);
   void shiftEvent(int32_t t, int32_t b, int f, int r);
@@ -132,6 +136,13 @@ class TForecast {
   time_t chainBase_ = 0;
 };
 
+// The records of one run, one per forecast train; a record is found by
+// its train's ThId. The records live as long as the run.
+class TForecastVector : public std::vector<TForecast> {
+ public:
+  TForecast* Find(uint16_t thId);
+};
+
 // The run's state: the working copies, the start, the items and their
 // pairs, the norms of the station being checked.
 struct ForecastRunState {
@@ -139,7 +150,7 @@ struct ForecastRunState {
   Vect_thread* asoup = nullptr;
   Vect_thread* norm = nullptr;
   int32_t start = 0;  // the forecast start (now minus the start setting)
-  std::vector<TForecast> records;
+  TForecastVector records;
   std::vector<ForecastItem> items;
   std::vector<ForecastPairRow> pairs;
   int32_t currentNormative = -1;
@@ -176,6 +187,11 @@ int32_t ForecastRouteRelation(const std::vector<int32_t>& a, const std::vector<i
 bool TopologyIsDistrictBorder(int32_t station);
 // A line of the topology from `from` towards `toward` (the route search).
 std::vector<int32_t> TopologyLineToward(int32_t from, int32_t toward);
+
+// Before the run's main loop: the trains standing on spans get their first
+// arrival, span by span and direction by direction, the train ahead (the
+// earliest last event) before those behind it.
+void TrainsOnSpansFirst(TForecastVector& records, const std::vector<ForecastItem>& items);
 
 // Whether a path needs a forecast; the reference moment is the start when
 // `useStart`, else now minus the start setting.

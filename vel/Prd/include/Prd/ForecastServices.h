@@ -77,3 +77,32 @@ int32_t ForecastComingLate(HemThread& t);
 // Removes the predicted events from predicted position `k` on (0: all, the
 // marker included); nothing when k is at or past their number.
 void ForecastTruncatePredicted(HemThread& t, int32_t k);
+
+// Whether the dispatcher may move predicted event `index` of `t` from this
+// workstation: always without a peer of the graph exchange; with peers
+// only an event at a station this workstation controls (role flag 8),
+// whose train's last fact event lies where this workstation may edit.
+bool ForecastEventMovable(const HemThread& t, int32_t index);
+
+namespace wl {
+class TListBox;
+}
+
+// The destination list of the graph window's pop-up menu: the stations
+// offered (name and station code), the train it was filled for, the item
+// shown selected and the remembered selection the menu offers first. The
+// game's; read and written on the GUI thread.
+struct ForecastPopupDestinations {
+  std::vector<ForecastStationEntry> items;
+  uint16_t thId = 0;
+  int32_t selected = -1;
+  int32_t selection = -1;
+};
+ForecastPopupDestinations& ForecastPopupDestinationList();
+
+// Fills `list` (or, for none, the pop-up's list) with the stations that
+// train `t` (or, for none, any train) may still be forecast to, each with
+// its station code as item data, and selects the default: the station
+// next on the train's way. Nothing without running-time pairs; an empty
+// list for a train of fewer than two events. GUI thread.
+void ForecastFillDestinations(const HemThread* t, wl::TListBox* list);

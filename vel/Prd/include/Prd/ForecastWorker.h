@@ -64,8 +64,8 @@ class TForecastThread {
   ForecastRunSummary summary;
 
   // The working copies.
-  Vect_thread realCopy;
-  Vect_thread asoupCopy;
+  Vect_thread ForecastRealThreads;
+  Vect_thread ForecastAsoupThreads;
   int32_t start = 0;
 
   // Under the forecast lock.
