@@ -28,9 +28,15 @@ std::string ReportStationText(const ReportInformator::StationOccupation& s) {
 
 ReportView::ReportView(const ReportInformator& report, const std::function<int()>& random)
     : start_(OleDateSeconds(report.StartTime())) {
-  for (const auto& s : report.Sections()) sections_.push_back({ReportSectionText(s)});
+  header_.text = kHeader;
+  for (const auto& s : report.Sections()) {
+    ReportRow row;
+    row.text = ReportSectionText(s);
+    sections_.push_back(std::move(row));
+  }
   for (const auto& s : report.Stations()) {
-    ReportRow row{ReportStationText(s)};
+    ReportRow row;
+    row.text = ReportStationText(s);
     // The last section row of that name.
     for (size_t i = 0; i < report.Sections().size(); ++i)
       if (report.Sections()[i].section == s.section) row.section = static_cast<int32_t>(i);
@@ -59,31 +65,31 @@ void ReportView::Refresh(const ReportInformator& report, const ReportBox& drawin
   for (size_t i = 0; i < stations_.size() && i < report.Stations().size(); ++i)
     stations_[i].text = ReportStationText(report.Stations()[i]);
 
-  header_.top = drawing.top;
-  header_.bottom = header_.top + measure(kHeader).second + 10;
-  const int32_t headerHeight = header_.bottom - header_.top;
+  header_.box.top = drawing.top;
+  header_.box.bottom = header_.box.top + measure(kHeader).second + 10;
+  const int32_t headerHeight = header_.box.bottom - header_.box.top;
   const int32_t rows = static_cast<int32_t>(stations_.size());
   unit_ = rows > 0 ? (drawing.bottom - drawing.top - headerHeight) / rows : 0;
   for (const ReportRow& r : stations_) stationWidth_ = std::max(stationWidth_, measure(r.text).first + 10);
   for (const ReportRow& r : sections_) sectionWidth_ = std::max(sectionWidth_, measure(r.text).first + 10);
   for (int32_t i = 0; i < rows; ++i) {
     ReportBox& b = stations_[size_t(i)].box;
-    b.top = i == 0 ? header_.bottom : stations_[size_t(i) - 1].box.bottom;
+    b.top = i == 0 ? header_.box.bottom : stations_[size_t(i) - 1].box.bottom;
     b.bottom = i == rows - 1 ? drawing.bottom : b.top + unit_;
     b.left = sectionWidth_;
     b.right = sectionWidth_ + stationWidth_;
   }
   for (size_t i = 0; i < sections_.size(); ++i) {
     ReportBox& b = sections_[i].box;
-    b.top = i == 0 ? header_.bottom : sections_[i - 1].box.bottom;
+    b.top = i == 0 ? header_.box.bottom : sections_[i - 1].box.bottom;
     const int32_t count = i < report.Sections().size() ? report.Sections()[i].stations : 0;
     b.bottom = i + 1 == sections_.size() ? drawing.bottom : b.top + count * unit_;
     b.left = 0;
     b.right = sectionWidth_;
   }
-  header_.left = 0;
-  header_.right = sectionWidth_ + stationWidth_;
-  axis_ = {header_.right, header_.top, drawing.right - drawing.left, header_.bottom};
+  header_.box.left = 0;
+  header_.box.right = sectionWidth_ + stationWidth_;
+  axis_ = {header_.box.right, header_.box.top, drawing.right - drawing.left, header_.box.bottom};
 
   scale_.start = start_;
   scale_.axisLeft = axis_.left;

@@ -10,13 +10,12 @@
 
 #include "ReportBars.h"
 #include "ReportInformator.h"
+#include "ReportItem.h"
 
 namespace tallyhold {
 
-struct ReportRow {
-  std::string text;
-  uint32_t colour = 0xFFFFFF;
-  ReportBox box;
+// A section or station row: its text item, and a station row's section.
+struct ReportRow : ReportTextItem {
   int32_t section = -1;  // a station row's section row, -1 none
 };
 
@@ -48,7 +47,8 @@ class ReportView {
   // The keys of the window; true when one changed the view.
   bool Key(unsigned key, const ReportInformator& report);
 
-  const ReportBox& Header() const { return header_; }
+  const ReportBox& Header() const { return header_.box; }
+  const ReportTextItem& HeaderItem() const { return header_; }
   const ReportBox& Axis() const { return axis_; }
   const std::vector<ReportRow>& Sections() const { return sections_; }
   const std::vector<ReportRow>& Stations() const { return stations_; }
@@ -65,7 +65,8 @@ class ReportView {
   std::vector<ReportRow> sections_, stations_;
   std::vector<ReportRowArea> areas_;
   std::vector<ReportHourMark> marks_;
-  ReportBox header_, axis_;
+  ReportTextItem header_;
+  ReportBox axis_;
   ReportTimeScale scale_;
   uint32_t zoom_ = 4;
   int64_t start_ = 0;

@@ -16,35 +16,12 @@ namespace tallyhold {
 
 namespace {
 
-constexpr unsigned kMultiLine = wl::DT_CENTER | wl::DT_WORDBREAK | wl::DT_NOPREFIX;
-
-wl::TRect Rect(const ReportBox& b) { return wl::TRect(b.left, b.top, b.right, b.bottom); }
-
-// A plain item: its box filled with its colour and outlined.
+// A plain item of a box and a colour (row areas, bars, the time axis).
 void DrawBox(wl::TDC& dc, const ReportBox& b, uint32_t colour) {
-  dc.FillRect(Rect(b), wl::TBrush(colour));
-  dc.SelectObject(wl::TPen(0, 1));
-  dc.MoveTo(b.left, b.top);
-  dc.LineTo(b.left, b.bottom);
-  dc.LineTo(b.right, b.bottom);
-  dc.LineTo(b.right, b.top);
-  dc.LineTo(b.left, b.top);
-}
-
-std::pair<int32_t, int32_t> Measure(wl::TDC& dc, const std::string& text) {
-  wl::TRect r(0, 0, 1, 1);
-  dc.DrawText(text, r, wl::DT_CALCRECT | kMultiLine);
-  return {r.Width(), r.Height()};
-}
-
-// A text item: its box, and the text centred in it when it has room.
-void DrawTextItem(wl::TDC& dc, const ReportBox& b, uint32_t colour, const std::string& text) {
-  const auto [w, h] = Measure(dc, text);
-  const int32_t x = b.left + (b.right - b.left) / 2 - w / 2, y = b.bottom - (b.bottom - b.top) / 2 - h / 2;
-  DrawBox(dc, b, colour);
-  if (b.bottom - b.top < h) return;
-  wl::TRect r(x, y, x + w, y + h);
-  dc.DrawText(text, r, kMultiLine);
+  ReportItem item;
+  item.box = b;
+  item.colour = colour;
+  item.Draw(dc);
 }
 
 int SeededRandom() {
@@ -94,7 +71,7 @@ void CReportWnd::Refresh() {
   const wl::TRect c = GetClientRect();
   wl::TMemoryDC measure(1, 1);
   view_.Refresh(report_, ReportBox{c.left, c.top + DrawingTop(), c.right, c.bottom},
-                [&](const std::string& text) { return Measure(measure, text); });
+                [&](const std::string& text) { return ReportTextItem::Measure(measure, text); });
   Invalidate(false);
 }
 
@@ -102,9 +79,10 @@ void CReportWnd::Paint(wl::TDC& dc, bool, wl::TRect&) {
   const wl::TRect c = GetClientRect();
   wl::TMemoryDC mem(std::max(1, c.Width()), std::max(1, c.Height()));
   mem.SetBkMode(wl::TRANSPARENT);
-  DrawTextItem(mem, view_.Header(), 0xFFFFFF, ReportView::kHeader);
-  for (const ReportRow& r : view_.Sections()) DrawTextItem(mem, r.box, r.colour, r.text);
-  for (const ReportRow& r : view_.Stations()) DrawTextItem(mem, r.box, r.colour, r.text);
+  mem.SelectObject(wl::TPen(0, 1));
+  view_.HeaderItem().Draw(mem);
+  for (const ReportRow& r : view_.Sections()) r.Draw(mem);
+  for (const ReportRow& r : view_.Stations()) r.Draw(mem);
   for (const ReportRowArea& a : view_.Areas()) {
     DrawBox(mem, a.Area(), a.Colour());
     for (const ReportRowArea::Fault& f : a.Faults())

@@ -2,11 +2,13 @@
 // opens with its rows and axis, follows the keys and the play time, and
 // tells its owner when it is closed.
 #include "ReportWnd.h"
+#include "ReportItem.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "wl/dc.h"
 #include "wl/testing.h"
 #include "wl/tooltip.h"
 #include "wl/window.h"
@@ -84,6 +86,47 @@ TEST(ReportWnd, ReportWndFollowsTheKeysAndThePlayTimeAndTellsItsClose) {
     wl::testing::Pump();
     EXPECT_TRUE(closed);
     EXPECT_FALSE(window.IsWindow());
+  }
+}
+
+// A plain item fills its box with its colour and outlines all four sides
+// with the current pen; a text item draws its text inside only where the
+// box is as high as the text (a low box keeps its fill whole).
+TEST(ReportWnd, ReportWndItemsFillOutlineAndCentreTheirText) {
+  wl::TApplication app("reports");
+  constexpr uint32_t kFill = 0x99FFFF;  // the palette's light yellow
+  const struct {
+    const char* what;
+    bool text;
+    tallyhold::ReportBox box;
+    bool textSeen;
+  } cases[] = {
+      {"plain", false, {10, 10, 70, 40}, false},
+      {"text with room", true, {10, 10, 70, 40}, true},
+      {"text in a low box", true, {10, 10, 70, 14}, false},
+  };
+  for (const auto& c : cases) {
+    wl::TMemoryDC dc(90, 60);
+    dc.SelectObject(wl::TPen(0, 1));
+    tallyhold::ReportTextItem textItem;
+    tallyhold::ReportItem plainItem;
+    tallyhold::ReportItem& item = c.text ? static_cast<tallyhold::ReportItem&>(textItem) : plainItem;
+    textItem.text = "ЖЖЖ";
+    item.box = c.box;
+    item.colour = kFill;
+    item.Draw(dc);
+    const tallyhold::ReportBox& b = c.box;
+    const int midX = (b.left + b.right) / 2, midY = (b.top + b.bottom) / 2;
+    EXPECT_EQ(dc.GetPixel(b.left, midY), 0u) << c.what << ": left side";
+    EXPECT_EQ(dc.GetPixel(b.right, midY), 0u) << c.what << ": right side";
+    EXPECT_EQ(dc.GetPixel(midX, b.top), 0u) << c.what << ": top side";
+    EXPECT_EQ(dc.GetPixel(midX, b.bottom), 0u) << c.what << ": bottom side";
+    EXPECT_EQ(dc.GetPixel(b.left + 1, b.top + 1), kFill) << c.what;
+    EXPECT_EQ(dc.GetPixel(b.right + 5, midY), wl::Rgb(255, 255, 255)) << c.what << ": nothing outside";
+    bool inked = false;
+    for (int y = b.top + 1; y < b.bottom; ++y)
+      for (int x = b.left + 1; x < b.right; ++x) inked = inked || dc.GetPixel(x, y) != kFill;
+    EXPECT_EQ(inked, c.textSeen) << c.what;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "impl.h"
+#include "wl/shade.h"
 
 namespace wl {
 
@@ -505,6 +506,10 @@ TColor GetSysColor(int index) {
     case COLOR_3DLIGHT: return FromQColor(pal.color(QPalette::Midlight));
     case COLOR_INFOTEXT: return FromQColor(pal.color(QPalette::ToolTipText));
     case COLOR_INFOBK: return FromQColor(pal.color(QPalette::ToolTipBase));
+    case COLOR_ACTIVECAPTION: return FromQColor(pal.color(QPalette::Active, QPalette::Highlight));
+    case COLOR_INACTIVECAPTION: return FromQColor(pal.color(QPalette::Dark));
+    case COLOR_CAPTIONTEXT: return FromQColor(pal.color(QPalette::HighlightedText));
+    case COLOR_INACTIVECAPTIONTEXT: return FromQColor(pal.color(QPalette::Midlight));
     default: return Rgb(0, 0, 0);
   }
 }

@@ -168,10 +168,21 @@ void PaintWindow(QPaintDevice& device, QWidget* widget, bool toPaper) {
 }
 }  // namespace
 
-bool TPrinter::Setup(TWindow* parent) {
+bool TPrinter::Setup(TWindow* parent, const std::string& caption) {
   // A file has no page set-up of its own to choose.
   if (!impl_->valid || !impl_->printer || !impl_->pdfFile.empty()) return false;
   QPageSetupDialog dlg(impl_->printer.get(), WidgetOf(parent));
+  if (!caption.empty()) dlg.setWindowTitle(FromCp(caption));
+  return dlg.exec() == QDialog::Accepted;
+}
+
+bool TPrinter::ChoosePrinter(TWindow* parent, const std::string& caption) {
+  if (!impl_->valid || !impl_->printer || !impl_->pdfFile.empty() || !impl_->pictureFile.empty()) return false;
+  QPrintDialog dlg(impl_->printer.get(), WidgetOf(parent));
+  dlg.setWindowTitle(FromCp(caption));
+  dlg.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dlg.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+  dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
   return dlg.exec() == QDialog::Accepted;
 }
 

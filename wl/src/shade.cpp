@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "impl.h"
+#include "wl/window.h"
 
 namespace wl {
 
@@ -73,6 +74,91 @@ std::unique_ptr<TDib> ShadeGaugePicture(const TSize& inner, int min, int max, in
   dc.CopyTo(*dib);
   return dib;
 }
+
+int ShadeCaptionBandWidth(int width) { return std::max(1, width / 64); }
+
+std::unique_ptr<TDib> ShadeCaptionPicture(const TSize& size, TColor base, bool active, const std::string& text,
+                                          int buttons, int buttonWidth) {
+  const int w = std::max(1, size.cx), h = std::max(1, size.cy);
+  TMemoryDC dc(w, h, Rgb(0, 0, 0));
+  const int band = ShadeCaptionBandWidth(w);
+  for (int i = 0; i < 64; ++i) {
+    const int left = i * band;
+    if (left >= w) break;
+    const double f = i / 64.0;
+    const int right = i == 63 ? w : std::min(w, left + band);
+    dc.FillRect(TRect(left, 0, right, h), TBrush(Rgb(Channel(base, 0, f), Channel(base, 1, f), Channel(base, 2, f))));
+  }
+  buttons = std::max(0, buttons);
+  buttonWidth = std::max(0, buttonWidth);
+  // The caption buttons, from the right edge leftwards.
+  for (int b = 0; b < buttons; ++b) {
+    const TRect r(w - (b + 1) * buttonWidth, 2, w - b * buttonWidth - 2, h - 2);
+    if (r.IsEmpty()) continue;
+    dc.FillRect(r, TBrush(GetSysColor(COLOR_BTNFACE)));
+    dc.FrameRect(r, TBrush(GetSysColor(COLOR_BTNSHADOW)));
+  }
+  const int textRight = std::max(2, w - buttons * buttonWidth);
+  if (!text.empty()) {
+    const TColor inactive = GetSysColor(COLOR_INACTIVECAPTIONTEXT);
+    const size_t split = text.find(" -");
+    const std::string title = split == std::string::npos ? std::string() : text.substr(0, split);
+    const std::string rest = split == std::string::npos ? text : text.substr(split);
+    const int fontHeight = -std::max(1, h * 2 / 3);
+    const unsigned format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS;
+    dc.SetBkMode(TRANSPARENT);
+    int x = 2;
+    if (!title.empty()) {
+      dc.SelectObject(TFont("Times New Roman Cyr", fontHeight, FW_BOLD));
+      dc.SetTextColor(active ? kShadeTitleColour : inactive);
+      TRect r(x, 0, textRight, h);
+      dc.DrawText(title, r, format);
+      x = std::min(textRight, x + dc.GetTextExtent(title).cx);
+    }
+    if (x < textRight) {
+      dc.SelectObject(TFont(nullptr, fontHeight, FW_NORMAL));
+      dc.SetTextColor(active ? kShadeRestColour : inactive);
+      TRect r(x, 0, textRight, h);
+      dc.DrawText(rest, r, format);
+    }
+  }
+  auto dib = std::make_unique<TDib>();
+  dc.CopyTo(*dib);
+  return dib;
+}
+
+TShadeCaption::TShadeCaption(TColor activeColour) : activeColour_(activeColour) {}
+TShadeCaption::~TShadeCaption() = default;
+
+const TDib& TShadeCaption::CaptionPicture(const TWindow& window, const TSize& size, int buttons, int buttonWidth) {
+  const std::string text = window.GetCaption();
+  if (!(size == size_) || text.size() + 1 != textLength_) {
+    pictures_[0].reset();
+    pictures_[1].reset();
+    size_ = size;
+    textLength_ = text.size() + 1;
+  }
+  std::unique_ptr<TDib>& picture = pictures_[active_ ? 1 : 0];
+  if (!picture)
+    picture = ShadeCaptionPicture(size, active_ ? activeColour_ : GetSysColor(COLOR_INACTIVECAPTION), active_, text,
+                                  buttons, buttonWidth);
+  return *picture;
+}
+
+bool TShadeCaption::EvNcActivate(const TWindow& window, bool active) {
+  const bool now = window.IsWindowEnabled() && active;
+  if (now == active_) return false;
+  active_ = now;
+  return true;
+}
+
+void TShadeCaption::EvSetText() {
+  textLength_ = 0;
+  pictures_[0].reset();
+  pictures_[1].reset();
+}
+
+void TShadeCaption::EvSysColorChange() { EvSetText(); }
 
 TShadeGauge::TShadeGauge(TWindow* parent, const char* title, int id, int x, int y, int w, int h, bool isHorizontal,
                          int margin, TModule* module)

@@ -103,3 +103,102 @@ TEST(ShadeGauge, TheGaugeWindowShowsItsValue) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace wl;
+
+// The colour of band `i` of a caption of base `base`: each channel times
+// i / 64, truncated.
+TColor Band(TColor base, int i) {
+  auto c = [&](int shift) { return static_cast<int>(((base >> shift) & 0xFF) * (i / 64.0)); };
+  return Rgb(c(0), c(8), c(16));
+}
+
+// Counts the pixels of exactly `colour` within columns [from, to).
+int PixelsOf(const TDib& dib, TColor colour, int from, int to) {
+  int n = 0;
+  for (int y = 0; y < dib.Height(); ++y)
+    for (int x = from; x < std::min(to, dib.Width()); ++x) n += dib.GetPixel(x, y) == colour;
+  return n;
+}
+
+TEST(ShadeCaption, BandsRunFromBlackTowardsTheBaseOneBandPerSixtyFourth) {
+  const TColor base = Rgb(200, 100, 40);
+  const struct {
+    int width;
+    int bandWidth;
+  } cases[] = {{40, 1}, {63, 1}, {64, 1}, {640, 10}, {700, 10}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ShadeCaptionBandWidth(c.width), c.bandWidth) << c.width;
+    const auto dib = ShadeCaptionPicture(TSize(c.width, 20), base, true, "", 0, 18);
+    ASSERT_EQ(dib->Width(), c.width);
+    for (int x : {0, 1, c.width / 2, c.width - 1}) {
+      const int band = std::min(63, x / c.bandWidth);
+      EXPECT_EQ(dib->GetPixel(x, 10), Band(base, band)) << c.width << " at " << x;
+    }
+  }
+}
+
+// "Title - rest": the title bold in light yellow, the rest from " -" on in
+// white right after it; a text without " -" wholly in white; inactive, in
+// the inactive text colour only.
+TEST(ShadeCaption, TheTitleBeforeTheDashIsLightYellowAndTheRestWhite) {
+  const TColor base = Rgb(0, 0, 160);
+  const int w = 400, h = 22;
+  {
+    const auto dib = ShadeCaptionPicture(TSize(w, h), base, true, "Title - rest", 1, 18);
+    const int titleEnd = [&] {
+      int last = 0;
+      for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+          if (dib->GetPixel(x, y) == kShadeTitleColour) last = x;
+      return last;
+    }();
+    EXPECT_GT(titleEnd, 10) << "the title is drawn in light yellow";
+    EXPECT_EQ(PixelsOf(*dib, kShadeRestColour, 0, titleEnd - 2), 0) << "no white within the title";
+    EXPECT_GT(PixelsOf(*dib, kShadeRestColour, titleEnd, w - 18), 0) << "the rest follows in white";
+    EXPECT_EQ(PixelsOf(*dib, kShadeTitleColour, titleEnd + 1, w), 0);
+  }
+  {
+    const auto dib = ShadeCaptionPicture(TSize(w, h), base, true, "Title-rest without a dash", 1, 18);
+    EXPECT_EQ(PixelsOf(*dib, kShadeTitleColour, 0, w), 0);
+    EXPECT_GT(PixelsOf(*dib, kShadeRestColour, 0, w - 18), 0);
+  }
+  {
+    const auto dib = ShadeCaptionPicture(TSize(w, h), base, false, "Title - rest", 1, 18);
+    EXPECT_EQ(PixelsOf(*dib, kShadeTitleColour, 0, w), 0);
+    EXPECT_EQ(PixelsOf(*dib, kShadeRestColour, 0, w), 0);
+  }
+  // The text never runs into the caption buttons' area.
+  const std::string longText(200, 'W');
+  const auto dib = ShadeCaptionPicture(TSize(w, h), base, true, longText, 3, 20);
+  EXPECT_EQ(PixelsOf(*dib, kShadeRestColour, w - 3 * 20, w), 0);
+}
+
+// The look follows activation only while the window is enabled; the
+// pictures are made again when the text's length changes or it is set.
+TEST(ShadeCaption, ADisabledWindowKeepsItsInactiveLook) {
+  TWindow w(nullptr, "Окно - часть");
+  ASSERT_TRUE(w.Create());
+  TShadeCaption caption(Rgb(0, 0, 200));
+  EXPECT_FALSE(caption.IsActive());
+  EXPECT_TRUE(caption.EvNcActivate(w, true));
+  EXPECT_TRUE(caption.IsActive());
+  EXPECT_FALSE(caption.EvNcActivate(w, true)) << "no change";
+  const TDib* active = &caption.CaptionPicture(w, TSize(300, 20));
+  EXPECT_EQ(active, &caption.CaptionPicture(w, TSize(300, 20))) << "reused";
+  EXPECT_GT(PixelsOf(*active, kShadeTitleColour, 0, 300), 0);
+  EXPECT_TRUE(caption.EvNcActivate(w, false));
+  w.EnableWindow(false);
+  EXPECT_FALSE(caption.EvNcActivate(w, true)) << "a disabled window is not activated";
+  EXPECT_FALSE(caption.IsActive());
+  EXPECT_EQ(PixelsOf(caption.CaptionPicture(w, TSize(300, 20)), kShadeTitleColour, 0, 300), 0);
+  w.EnableWindow(true);
+  EXPECT_TRUE(caption.EvNcActivate(w, true));
+  // A longer text: drawn afresh, without the dash now.
+  w.SetCaption("Окно без черты");
+  EXPECT_EQ(PixelsOf(caption.CaptionPicture(w, TSize(300, 20)), kShadeTitleColour, 0, 300), 0);
+}
+
+}  // namespace

@@ -63,6 +63,7 @@ TVelStation::TVelStation(wl::TWindow* parent, int stationIndex, const char* titl
   if (s.Window && s.Window->IsWindow()) Stop("У станции уже существует окно");
   s.Window = this;
   station_ = &s;
+  scroller_ = std::make_unique<ScrollerMns>(*this, s);
 
   const std::string file = Upper(s.IconFile);
   std::snprintf(s.IconFile, sizeof s.IconFile, "%s", file.c_str());
@@ -113,6 +114,7 @@ void TVelStation::SetupWindow() {
   ExtendByTexts(s, cells);
   width_ = cells.right;
   height_ = cells.bottom;
+  scroller_->SetExtent(width_, height_);
   wl::SetScrollRange(*this, wl::SB_HORZ, 0, std::max(0, width_ - 1));
   wl::SetScrollRange(*this, wl::SB_VERT, 0, std::max(0, height_ - 1));
   UpdateScrollRanges();
@@ -347,20 +349,8 @@ void TVelStation::UpdateScrollRanges() {
 }
 
 void TVelStation::ScrollAxis(int bar, int position) {
-  wl::TScrollInfo info = wl::GetScrollInfo(*this, bar);
-  position = std::max(0, std::min(position, info.max - static_cast<int>(info.page) + 1));
-  if (position == info.pos) return;
-  StationRecord& s = *station_;
-  const int moved = position - info.pos;
-  s.CellOffset[bar == wl::SB_HORZ ? 0 : 1] = static_cast<int16_t>(-position);
-  if (std::abs(moved) < static_cast<int>(info.page)) {
-    if (bar == wl::SB_HORZ) wl::ScrollWindow(*this, -moved * s.CellWidth, 0);
-    else wl::ScrollWindow(*this, 0, -moved * s.CellHeight);
-  } else {
-    Invalidate(true);
-  }
-  UpdateWindow();
-  wl::SetScrollPos(*this, bar, position);
+  const int column = wl::GetScrollInfo(*this, wl::SB_HORZ).pos, row = wl::GetScrollInfo(*this, wl::SB_VERT).pos;
+  scroller_->ScrollTo(bar == wl::SB_HORZ ? position : column, bar == wl::SB_VERT ? position : row);
 }
 
 void TVelStation::ScrollToColumn(int position) { ScrollAxis(wl::SB_HORZ, position); }

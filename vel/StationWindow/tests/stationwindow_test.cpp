@@ -112,6 +112,56 @@ TEST_F(StationWindowTest, FourZoomStepsFromOneHundredGiveTwoHundredPercent) {
   EXPECT_EQ(s.CellOffset[0], -10);
 }
 
+using ScrollerMnsTest = StationWindowTest;
+
+// At 200 % the 50 columns do not fit: the scroller takes column positions
+// within 0 .. range - page, moves the origin by the distance scrolled and
+// leaves the rows (which fit) where they are.
+TEST_F(ScrollerMnsTest, ScrollsWithinTheRangeAndMovesTheOriginByTheDistance) {
+  TVelStation* w = Open(0, 400, 280);
+  StationRecord& s = w->Station();
+  for (int i = 0; i < 4; ++i) w->ZoomIn();
+  const wl::TScrollInfo h = wl::GetScrollInfo(*w, wl::SB_HORZ);
+  const int last = h.max + 1 - static_cast<int>(h.page);
+  ASSERT_GT(last, 3);
+  const int16_t row = s.CellOffset[1];
+  const struct {
+    int x, y;
+    bool moves;
+    int column;
+  } cases[] = {
+      {3, 0, true, 3}, {3, 0, false, 3}, {1000, 0, true, last}, {last + 1, 5, false, last},
+      {-7, 0, true, 0}, {2, -4, true, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(w->Scroller().ScrollTo(c.x, c.y), c.moves) << c.x << "," << c.y;
+    EXPECT_EQ(wl::GetScrollInfo(*w, wl::SB_HORZ).pos, c.column) << c.x;
+    EXPECT_EQ(s.CellOffset[0], -c.column) << c.x;
+    EXPECT_EQ(wl::GetScrollInfo(*w, wl::SB_VERT).pos, 0) << c.y;
+    EXPECT_EQ(s.CellOffset[1], row) << c.y;
+  }
+}
+
+// A station without scroll extent stays put whatever the bars and keys send.
+TEST_F(ScrollerMnsTest, NeverScrollsAStationWithoutExtent) {
+  TVelStation* w = Open(0, 400, 280);
+  StationRecord& s = w->Station();
+  for (int i = 0; i < 4; ++i) w->ZoomIn();
+  ASSERT_TRUE(wl::GetScrollInfo(*w, wl::SB_HORZ).Shown());
+  w->Scroller().SetExtent(0, 0);
+  const int16_t ox = s.CellOffset[0], oy = s.CellOffset[1];
+  EXPECT_FALSE(w->Scroller().ScrollTo(5, 5));
+  w->SendMessage(wl::WM_HSCROLL, wl::MakeWParam(wl::SB_THUMBPOSITION, 10));
+  w->SendMessage(wl::WM_HSCROLL, wl::MakeWParam(wl::SB_THUMBTRACK, 12));
+  w->SendMessage(wl::WM_VSCROLL, wl::MakeWParam(wl::SB_THUMBPOSITION, 3));
+  w->ScrollToColumn(20);
+  w->ScrollToRow(2);
+  EXPECT_EQ(wl::GetScrollInfo(*w, wl::SB_HORZ).pos, 0);
+  EXPECT_EQ(wl::GetScrollInfo(*w, wl::SB_VERT).pos, 0);
+  EXPECT_EQ(s.CellOffset[0], ox);
+  EXPECT_EQ(s.CellOffset[1], oy);
+}
+
 TEST_F(StationWindowTest, ZoomStopsAtItsLimits) {
   TVelStation* w = Open(0, 400, 200);
   StationRecord& s = w->Station();

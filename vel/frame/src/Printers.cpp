@@ -10,6 +10,7 @@
 
 #include "FrameCommandRows.h"
 #include "frame/MainFrame.h"
+#include "frame/PrintSetupDlg.h"
 #include "Hem/HemGlobal.h"
 #include "Net/NetShell.h"
 #include "platform/tick.h"
@@ -42,9 +43,6 @@ std::unique_ptr<TPrinter> FilePrinter(int kind) {
 std::array<std::unique_ptr<TPrinter>, 4>& Printers() {
   static std::array<std::unique_ptr<TPrinter>, 4> printers;
   return printers;
-}
-std::string PrinterFile(int kind) {
-  return ProfileFilePath().empty() ? std::string() : IniFolder(true) + kPrinterFiles[kind];
 }
 
 int g_openPreviews = 0;
@@ -84,18 +82,16 @@ void ShowNoPrinter() {
              MB_OK | MB_ICONWARNING);
 }
 
+// The set-up dialog of the window's kind with its print button; a printer
+// chosen there serves the rest of the run but is not kept in the kind's file.
 void PrintActive(const CommandCall& call) {
   TMDIChild* a = call.client.GetActiveMDIChild();
   if (!a || !a->GetClientWindow() || !a->GetClientWindow()->IsWindow()) return;
-  const bool graph = GraphChildActive(call.client);
-  TPrinter* p = GetPrinterFor(graph ? kGraph : kStation);
+  const int kind = GraphChildActive(call.client) ? kGraph : kStation;
+  TPrinter* p = GetPrinterFor(kind);
   if (!p) return ShowNoPrinter();
-  if (!p->PrintDialog(&call.client, a->GetCaption())) return;
-  TPrintingScope printing;
-  TApxPrintout printout(p, ResourceText(kTextPrintPreview).narrow, a->GetClientWindow(),
-                        graph ? kPrintGraphWindow : kPrintOtherWindow, PrintTexts());
-  PrintPrintout(*p, printout);
-  a->GetClientWindow()->Invalidate(true);
+  TPrintSetupDlg(a->GetClientWindow(), p, kind, true).Execute();
+  if (a->GetClientWindow() && a->GetClientWindow()->IsWindow()) a->GetClientWindow()->Invalidate(true);
 }
 
 void Preview(TWindow* window, int kind, int mode) {
@@ -110,14 +106,11 @@ void Preview(TWindow* window, int kind, int mode) {
 void PrinterSetup(const CommandCall& call, int kind) {
   TPrinter* p = GetPrinterFor(kind);
   if (!p) return ShowNoPrinter();
-  RunPrinterSetup(
-      [&] {
-        TWindow* main = VelMainFrame();
-        if (p->Setup(main ? main : &call.client)) {
-          const std::string file = PrinterFile(kind);
-          if (!file.empty()) p->SaveSetup(file);
-        }
-      });
+  RunPrinterSetup([&] {
+    TWindow* main = VelMainFrame();
+    TPrintSetupDlg(main ? main : &call.client, p, kind, false).Execute();
+    SavePrinterSetup(*p, kind);
+  });
 }
 
 bool PrintEnabled(const CommandCall& c) {
@@ -127,6 +120,21 @@ bool PreviewEnabled(const CommandCall& c) { return GraphChildActive(c.client) &&
 bool Russian(const CommandCall& c) { return !c.facts.latvian; }
 
 }  // namespace
+
+std::string PrinterFile(int kind) {
+  if (kind < 0 || kind > 3 || ProfileFilePath().empty()) return std::string();
+  return IniFolder(true) + kPrinterFiles[kind];
+}
+
+bool LoadPrinterSetup(TPrinter& printer, int kind) {
+  const std::string file = PrinterFile(kind);
+  return !file.empty() && printer.LoadSetup(file);
+}
+
+bool SavePrinterSetup(const TPrinter& printer, int kind) {
+  const std::string file = PrinterFile(kind);
+  return !file.empty() && printer.SaveSetup(file);
+}
 
 TPrinter* GetPrinterFor(int kind) {
   if (kind < 0 || kind > 3) return nullptr;
@@ -140,8 +148,7 @@ TPrinter* GetPrinterFor(int kind) {
   auto& p = Printers()[static_cast<size_t>(kind)];
   if (!p) {
     p = std::make_unique<TPrinter>();
-    std::string file = PrinterFile(kind);
-    if (!file.empty()) p->LoadSetup(file);
+    LoadPrinterSetup(*p, kind);
   }
   if (p->GetError() == TPrinter::kNoDefaultPrinter) p = FilePrinter(kind);
   g_printerAnswers[static_cast<size_t>(kind)] = {true, p != nullptr, plat::GetTickCount()};

@@ -26,6 +26,7 @@
 #include "frame/MainFrame.h"
 #include "frame/MenuTexts.h"
 #include "frame/Printers.h"
+#include "frame/PrintSetupDlg.h"
 #include "StationWindow/StationPopup.h"
 #include "Uart/ChannelTexts.h"
 #include "Uart/ProtocolWindows.h"
@@ -549,7 +550,14 @@ TEST_F(MenuCommands, WithoutAPrinterThePagesGoToAPdfDocumentInTheWorkingFolder) 
   EXPECT_EQ(GetPrinterFor(3)->FileName(), file.string());
   OpenStation(1234, 1);
   const size_t boxes = wl::testing::BoxLog().size();
+  // Print opens the set-up dialog; its print button prints.
+  wl::testing::SetModalHook([](wl::TWindow& w) {
+    if (!dynamic_cast<TPrintSetupDlg*>(&w)) return;
+    wl::testing::Click(w, kIdPrintSetupPrint);
+    wl::testing::Click(w, wl::IDOK);
+  });
   Send(kCmPrint);
+  wl::testing::SetModalHook(nullptr);
   EXPECT_EQ(wl::testing::BoxLog().size(), boxes) << "no box: the document is the printer";
   EXPECT_EQ(Read("station-print.pdf").substr(0, 5), "%PDF-");
 }
@@ -615,6 +623,143 @@ TEST_F(MenuCommands, PrintSetupThatThrowsShowsTheWarningAndTheProgramGoesOn) {
   EXPECT_TRUE(RunPrinterSetup([&] { ran = true; }));
   EXPECT_TRUE(ran);
   EXPECT_EQ(wl::testing::BoxLog().size(), boxes + 1);
+}
+
+// The printer set-up dialog of the print commands, on the printers of a
+// system without one (PDF documents in the test's folder).
+class PrintSetup : public MenuCommands {
+ protected:
+  void SetUp() override {
+    MenuCommands::SetUp();
+    if (!wl::InstalledPrinters().empty()) GTEST_SKIP() << "a printer is installed here";
+    own_.emplace(folder_.path());
+  }
+  void TearDown() override {
+    wl::testing::SetModalHook(nullptr);
+    own_.reset();
+    MenuCommands::TearDown();
+  }
+  // What pdfinfo says of a document: its lines "Pages:" and "Title:".
+  static std::string PdfField(const std::filesystem::path& pdf, const std::string& field) {
+    const std::string command = "pdfinfo '" + pdf.string() + "' 2>/dev/null";
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+      char buf[512];
+      while (std::fgets(buf, sizeof buf, p)) {
+        std::string line(buf);
+        if (line.rfind(field + ":", 0) == 0) {
+          out = line.substr(field.size() + 1);
+          out.erase(0, out.find_first_not_of(' '));
+          while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+        }
+      }
+      ::pclose(p);
+    }
+    return out;
+  }
+  std::optional<OwnFolder> own_;
+};
+
+TEST_F(PrintSetup, KindsHaveTheirCaptionsAndPrintTitles) {
+  const struct {
+    int kind;
+    const char* caption;  // none: the template's stays
+    const char* title;
+  } cases[] = {
+      {0, "Принтер для графика", "ГИД"},
+      {1, "Принтер для приложений", "приложения"},
+      {2, "Принтер для приказов", "приказы"},
+      {3, "Принтер для мнемосхемы с текущим состоянием", "мнемосхема"},
+      {4, nullptr, "неизвестно"},
+      {-1, nullptr, "неизвестно"},
+  };
+  for (const auto& c : cases) {
+    const char* caption = PrintSetupCaption(c.kind);
+    EXPECT_EQ(caption ? std::string(caption) : std::string("<none>"), c.caption ? c.caption : "<none>") << c.kind;
+    EXPECT_STREQ(PrintTitle(c.kind), c.title) << c.kind;
+  }
+  EXPECT_EQ(PrinterFile(4), "");
+  EXPECT_EQ(PrinterFile(-1), "");
+  EXPECT_EQ(std::filesystem::path(PrinterFile(1)).filename(), "prnAPP.prs");
+}
+
+// Print of the active station window: the dialog of kind 3 with its print
+// button; the file printer has no printer or page to choose, so those
+// buttons change nothing; print puts the window on one page of a document
+// titled by the kind; OK only closes; the window is as before and nothing
+// is kept in the kind's file.
+TEST_F(PrintSetup, PrintOfTheActiveWindowPrintsItOnOnePageFromTheDialog) {
+  TVelMDIChild* child = OpenStation(1234, 1);
+  wl::TWindow* station = child->GetClientWindow();
+  const wl::TRect before = station->GetWindowRect();
+  const std::filesystem::path pdf = folder_.path() / "station-print.pdf";
+  int shown = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    auto* dlg = dynamic_cast<TPrintSetupDlg*>(&w);
+    if (!dlg) return;
+    ++shown;
+    EXPECT_EQ(dlg->GetParent(), station);
+    EXPECT_EQ(wl::testing::TextOf(w), plat::ToUtf8("Принтер для мнемосхемы с текущим состоянием"));
+    wl::TWindow* device = wl::testing::FindControl(w, kIdPrintSetupDevice);
+    wl::TWindow* print = wl::testing::FindControl(w, kIdPrintSetupPrint);
+    ASSERT_TRUE(device && print);
+    EXPECT_EQ(wl::testing::TextOf(*device), pdf.string());
+    EXPECT_TRUE(print->IsWindowVisible());
+    for (int id : {kIdPrintSetupPrinter, kIdPrintSetupPage}) {
+      wl::testing::Click(w, id);
+      EXPECT_EQ(wl::testing::TextOf(*device), pdf.string()) << id;
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    wl::testing::Click(w, kIdPrintSetupPrint);
+    EXPECT_EQ(wl::PrintingCount(), 0) << "lowered once the page is printed";
+    EXPECT_TRUE(w.IsWindow()) << "print leaves the dialog open";
+    wl::testing::Click(w, wl::IDOK);
+  });
+  Send(kCmPrint);
+  EXPECT_EQ(shown, 1);
+  ASSERT_TRUE(std::filesystem::exists(pdf));
+  EXPECT_EQ(PdfField(pdf, "Pages"), "1");
+  EXPECT_EQ(PdfField(pdf, "Title"), plat::ToUtf8("мнемосхема"));
+  EXPECT_EQ(station->GetWindowRect(), before);
+  EXPECT_EQ(wl::PrintingCount(), 0);
+  EXPECT_EQ(wl::PrintDrawingCount(), 0);
+  EXPECT_FALSE(std::filesystem::exists(PrinterFile(3))) << "print keeps no choice";
+}
+
+// The set-up commands of kinds 0 and 1: the dialog of the kind without
+// print button, OK alone in the middle; the choice is kept in the kind's
+// file (and only in that one).
+TEST_F(PrintSetup, SetupCommandsShowTheKindWithoutPrintAndKeepItsFile) {
+  const struct {
+    unsigned command;
+    int kind, other;
+  } cases[] = {{kCmGraphPrinter, 0, 1}, {kCmApplicationsPrinter, 1, 0}};
+  for (const auto& c : cases) {
+    std::filesystem::remove(PrinterFile(0));
+    std::filesystem::remove(PrinterFile(1));
+    int shown = 0;
+    wl::testing::SetModalHook([&](wl::TWindow& w) {
+      if (!dynamic_cast<TPrintSetupDlg*>(&w)) return;
+      ++shown;
+      EXPECT_EQ(wl::testing::TextOf(w), plat::ToUtf8(PrintSetupCaption(c.kind))) << c.kind;
+      wl::TWindow* print = wl::testing::FindControl(w, kIdPrintSetupPrint);
+      wl::TWindow* ok = wl::testing::FindControl(w, wl::IDOK);
+      ASSERT_TRUE(print && ok);
+      EXPECT_FALSE(print->IsWindowVisible()) << c.kind;
+      const wl::TRect place = wl::testing::PlaceOf(*ok);
+      const int middle = w.GetClientRect().Width() / 2;
+      EXPECT_LE(std::abs((place.left + place.right) / 2 - middle), 1) << c.kind << " OK at " << place.left;
+      wl::testing::Click(w, wl::IDOK);
+    });
+    const size_t boxes = wl::testing::BoxLog().size();
+    Send(c.command);
+    wl::testing::SetModalHook(nullptr);
+    EXPECT_EQ(shown, 1) << c.kind;
+    EXPECT_EQ(wl::testing::BoxLog().size(), boxes) << c.kind;
+    EXPECT_TRUE(std::filesystem::exists(PrinterFile(c.kind))) << c.kind;
+    EXPECT_FALSE(std::filesystem::exists(PrinterFile(c.other))) << c.kind;
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() / "graph-print.pdf")) << "set-up prints nothing";
+  }
 }
 
 TEST(AppCommands, SuspendIsRefused) {

@@ -874,6 +874,13 @@ inline constexpr unsigned kAboutDialog = 22000;
 inline constexpr unsigned kIdAboutProductLine = 22001;
 inline constexpr unsigned kIdAboutLegalNotice = 22002;
 inline constexpr unsigned kIdAboutSpecialBuild = 22003;
+// The printer set-up dialog of a print kind: the device name, the printer
+// and page choices, the print button.
+inline constexpr unsigned kPrintSetupDialog = 139;
+inline constexpr unsigned kIdPrintSetupDevice = 102;
+inline constexpr unsigned kIdPrintSetupPrinter = 103;
+inline constexpr unsigned kIdPrintSetupPage = 104;
+inline constexpr unsigned kIdPrintSetupPrint = 122;
 // The hump dialogs: the sorting park of a hump yard, one of its sorting
 // tracks, the consist sheet of a unit and the list of rolling units; the
 // station window's command that opens the sorting park.

@@ -61,9 +61,15 @@ class TPrinter {
   // name that is no longer installed keeps the default printer.
   bool LoadSetup(const std::string& path);
   bool SaveSetup(const std::string& path) const;
-  // The printer set-up dialog; true when the user accepted. A printer of
-  // ToFile shows none (false).
-  bool Setup(TWindow* parent);
+  // The page set-up dialog, titled `caption` (interface code page; the
+  // dialog's own title when empty); true when the user accepted. A printer
+  // of ToFile shows none (false).
+  bool Setup(TWindow* parent, const std::string& caption = std::string());
+  // The choice of the printer among the installed ones, titled `caption`,
+  // without page numbers or the current page to choose; true when the user
+  // accepted (the printer then is the chosen one). A printer of ToFile, or
+  // none installed, shows none (false).
+  bool ChoosePrinter(TWindow* parent, const std::string& caption);
   // Prints (or previews, in a modal preview window titled `title`) the
   // picture of a window, scaled to the page.
   bool PrintWindow(TWindow& window, const char* documentName);

@@ -10,11 +10,13 @@
 // is where grid cell (0, 0) lies in the window.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "Se/RedrawPass.h"
 #include "Simulate/TimedCommandQueue.h"
+#include "StationWindow/ScrollerMns.h"
 #include "StationWindow/StationPopup.h"
 #include "Tu/TuStationInput.h"
 #include "engine/CommandRoad.h"
@@ -91,6 +93,8 @@ class TVelStation : public TRpcWindow,
   void ScrollToRow(int position);
   // Pages, positions and origin after a change of size or scale.
   void UpdateScrollRanges();
+  // The scroller that moves the station's origin with the scroll bars.
+  ScrollerMns& Scroller() { return *scroller_; }
 
   // ---- Mouse (StationMouse.cpp) ----
   // The client point becomes the mouse cell (the drawing mapping, then / 8
@@ -258,6 +262,7 @@ class TVelStation : public TRpcWindow,
   int tuCursor_ = 0;
   int iconSet_ = -1;
   int width_ = 0, height_ = 0;
+  std::unique_ptr<ScrollerMns> scroller_;
   bool resizeGuard_ = false;
   CBase_Trn_DC_Setun_Win* setunMenu_ = nullptr;
   CBase_Trn_DC_Setun_Win* setunPanel_ = nullptr;

@@ -5,6 +5,7 @@
 // "prnPRIK.prs", "prnSTAT.prs"); none when no printer is installed or the
 // kind is unknown. The print commands of the main menu use them.
 #include <functional>
+#include <string>
 
 namespace wl {
 class TPrinter;
@@ -12,6 +13,13 @@ class TWindow;
 }  // namespace wl
 
 wl::TPrinter* GetPrinterFor(int kind);
+// The set-up file of a kind in the folder of the main settings file; empty
+// for a kind outside 0..3 or without a settings file.
+std::string PrinterFile(int kind);
+// The printer's choice read from, or kept in, the kind's set-up file; false
+// when there is no file to use (a missing file leaves the printer as it is).
+bool LoadPrinterSetup(wl::TPrinter& printer, int kind);
+bool SavePrinterSetup(const wl::TPrinter& printer, int kind);
 // The printers that follow the system's default printer are made again
 // (GetPrinterFor does so when it finds the default changed).
 void RebuildPrinters();
