@@ -112,7 +112,7 @@ TEST_F(HumpDialogsTest, TheSortingParkShowsEveryTrackColouredAndSortedByAColumn)
     EXPECT_EQ(Column(d.List(), 0), descending);
     wl::testing::Click(d, THillSortParkDlg::kClose);
   });
-  RunHumpSortingPark(nullptr, kBerezino);
+  OpenHumpSortingPark(kBerezino);
   EXPECT_EQ(seen_, 1);
   EXPECT_EQ(caption, "Сортировочный парк горки Горка Березино");
   EXPECT_EQ(names, (std::vector<std::string>{"1С", "2С", "3С", "4С"}));
@@ -121,7 +121,7 @@ TEST_F(HumpDialogsTest, TheSortingParkShowsEveryTrackColouredAndSortedByAColumn)
 
 TEST_F(HumpDialogsTest, AStationWithoutAHumpYardGetsNoParkAndAnEmptyDialog) {
   OnModal<THillSortParkDlg>([](THillSortParkDlg& d) { d.Destroy(THillSortParkDlg::kClose); });
-  RunHumpSortingPark(nullptr, 99999);
+  OpenHumpSortingPark(99999);
   EXPECT_EQ(seen_, 0) << "procedure 20 said no";
   EXPECT_FALSE(StationHasHumpYard(99999));
   EXPECT_TRUE(StationHasHumpYard(kBerezino));
