@@ -22,6 +22,7 @@
 #include "StationWindow/StationServices.h"
 #include "StationWindow/VelStation.h"
 #include "Tu/DepotDialog.h"
+#include "Trn_window/ShippingYards.h"
 #include "Tu/TelecontrolLayer.h"
 #include "interlocking/ButtonHandlers.h"
 #include "interlocking/RedCaps.h"
@@ -106,6 +107,10 @@ DEFINE_RESPONSE_TABLE2(TVelStation, TRpcWindow, TStationPopupCommands,
                        wl::EvCommandEnable(kCmSwitchUnmark, &TVelStation::CeRoadCommand),
                        wl::EvCommand(kCmTrainRadio, &TVelStation::CmTrainRadio),
                        wl::EvCommand(kCmHumpSortingPark, &TVelStation::CmHumpSortingPark),
+                       wl::EvCommandAndId(kCmSidingNotice, &TVelStation::CmSiding),
+                       wl::EvCommandAndId(kCmSidingState, &TVelStation::CmSiding),
+                       wl::EvCommandAndId(kCmSidingWork, &TVelStation::CmSiding),
+                       wl::EvCommandAndId(kCmSidingJournal, &TVelStation::CmSiding),
                        wl::EvCommandAndId(kCmApproachTrainList + 0, &TVelStation::CmApproachTrainList),
                        wl::EvCommand(kCmStationTimetable, &TVelStation::CmStationTimetable),
                        wl::EvCommandAndId(kCmApproachTrainList + 1, &TVelStation::CmApproachTrainList),
@@ -258,6 +263,8 @@ void TVelStation::CmSwitchUnmark() {
 void TVelStation::CmTrainRadio() { RunTrnRadioDlg(this, StationNumber(), {}); }
 
 void TVelStation::CmHumpSortingPark() { RunHumpSortingPark(this, StationCode()); }
+
+void TVelStation::CmSiding(unsigned id) { RunSidingCommand(SelectedSidingKey(), id, StationNumber()); }
 
 void TVelStation::CmStationTimetable() { OpenTrnScheduleDlg(this, station_); }
 

@@ -36,6 +36,7 @@
 #include "vel/CommandIds.h"
 #include "wl/dc.h"
 #include "wl/mdi.h"
+#include "wl/menu.h"
 
 namespace {
 
@@ -196,11 +197,14 @@ void TVelStation::OpenObjectReference(int column, int row, bool trace) {
 }
 
 void TVelStation::LeftButtonDown(unsigned keys, wl::TPoint point) {
-  // A siding's button opens its shipping window and nothing else happens.
+  // A siding's button chooses the siding and offers its menu; nothing else
+  // happens.
   const wl::TPoint cell = CellOfPoint(point);
   const std::string name = ButtonAtCell(cell.x, cell.y);
   if (!name.empty() && FindShipYardByName(name, false)) {
-    OpenShippingWindow(name, 0, index_ + 1);
+    SetSelectedSidingKey(name.c_str());
+    const std::vector<wl::TMenuItem> items = SidingMenuItems(name, StationNumber());
+    if (!items.empty()) wl::TrackPopupMenu(items, *this, ClientToScreen(point));
     return;
   }
   LeftPress(keys, point);

@@ -86,6 +86,26 @@ void TShippingOut::OnYes() {
   CloseLater();
 }
 
+TShippingNotice::TShippingNotice(TDescrShipYard* yard)
+    : TShippingQuery(yard, "Уведомить ПНП о предстоящей маневровой работе на их территории?", nullptr) {}
+
+void TShippingNotice::OnYes() {
+  OnNo();
+  try {
+    model::rpcshipNotify(key_.c_str());
+  } catch (const rpc::CallError&) {
+    // The server is gone: nothing to undo here.
+  }
+}
+
+TShippingQuery* OpenShippingNotice(TDescrShipYard* yard) {
+  if (!yard) return nullptr;
+  auto* box = new TShippingNotice(yard);
+  if (box->Create()) return box;
+  delete box;
+  return nullptr;
+}
+
 TDescrShipYard* RegisteredYard(wl::LPARAM lParam) {
   if (lParam == 0) return nullptr;
   for (auto& [code, station] : SidingRegistry())

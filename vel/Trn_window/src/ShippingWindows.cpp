@@ -4,13 +4,18 @@
 
 #include "Net/ModelInterface.h"
 #include "Net/PeerExchange.h"
+#include "Trn_window/ShipState.h"
+#include "Trn_window/ShippingQueries.h"
 #include "Trn_window/ShippingJournal.h"
 #include "Trn_window/ShippingTask.h"
 #include "Trn_window/ShippingYards.h"
 #include "Trn_window/StationHeirs.h"
 #include "qzlib/trace.h"
 #include "wl/geometry.h"
+#include "wl/lang.h"
+#include "wl/menu.h"
 #include "wl/msgbox.h"
+#include "vel/CommandIds.h"
 #include "wl/uicp.h"
 #include "wl/window.h"
 #include "rpc/Client.h"
@@ -79,6 +84,62 @@ void OpenShippingWindow(const std::string& siding, int kind, int stationNumber) 
     }
     return;
   }
-  if (kind < 0 || kind > 2) return;
-  DebugTrace().Print("ПНП окно: \"" + yard->name + "\" вида " + std::to_string(kind) + " ещё не построено");
+  if (kind != 0) return;
+  auto* state = new TShipState(yard, stationNumber);
+  if (!state->Create()) delete state;
+}
+
+bool SidingCommandEnabled(const std::string& siding, unsigned command, int32_t stationNumber) {
+  if (!FindShipYardByName(siding, false)) return false;
+  switch (command) {
+    case kCmSidingNotice:
+      return HeirVelStation(stationNumber).HasControlRights();
+    case kCmSidingWork: {
+      if (!HeirVelStation(stationNumber).HasControlRights()) return false;
+      int32_t locomotive = 0;
+      try {
+        locomotive = model::rpcshipGetState(siding.c_str());
+      } catch (const rpc::CallError&) {
+        return false;
+      }
+      return locomotive != 0 && IsSidingFreeForWorkstation(siding, 1);
+    }
+    case kCmSidingState:
+    case kCmSidingJournal:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool RunSidingCommand(const std::string& siding, unsigned command, int32_t stationNumber) {
+  if (!SidingCommandEnabled(siding, command, stationNumber)) return false;
+  switch (command) {
+    case kCmSidingNotice:
+      OpenShippingNotice(FindShipYardByName(siding, false));
+      break;
+    case kCmSidingState:
+      OpenShippingWindow(siding, 0, stationNumber);
+      break;
+    case kCmSidingWork:
+      OpenShippingWindow(siding, 1, stationNumber);
+      break;
+    case kCmSidingJournal:
+      OpenShippingWindow(siding, 2, 0);
+      break;
+    default:
+      return false;
+  }
+  return true;
+}
+
+std::vector<wl::TMenuItem> SidingMenuItems(const std::string& siding, int32_t stationNumber) {
+  if (!FindShipYardByName(siding, false)) return {};
+  auto menu = wl::TMenu::Load(LanguageModule(), kSidingMenu);
+  if (!menu || menu->Items().empty()) return {};
+  // The pack holds the items in one pop-up.
+  std::vector<wl::TMenuItem> items = menu->Items().front().IsPopup() ? menu->Items().front().popup : menu->Items();
+  for (wl::TMenuItem& item : items)
+    if (!item.separator && !item.IsPopup()) item.grayed = !SidingCommandEnabled(siding, item.id, stationNumber);
+  return items;
 }

@@ -201,3 +201,46 @@ TEST_F(ShippingWindows, AFrontsMessageIsJournalledASecondAfterItsClosing) {
 }
 
 }  // namespace
+
+// The siding menu's notice of forthcoming shunting work: Yes closes the
+// box before the model is asked, the model journals the notice a second
+// later; No asks nothing.
+TEST_F(ShippingWindows, TheNoticeQuestionClosesAndJournalsTheNoticeASecondLater) {
+  LoadLanguage(25);
+  wl::TApplication app("vel");
+  wl::TWindow frame(nullptr, "main");
+  ASSERT_TRUE(frame.Create());
+  app.SetMainWindow(&frame);
+  TDescrShipYard* yard = FindShipYardByName(key, true);
+  ASSERT_NE(yard, nullptr);
+  EXPECT_EQ(OpenShippingNotice(nullptr), nullptr);
+  GameClock::Instance().Set(50700, 0);
+  SimSecond() = 50700;
+  const std::string notice = "Уведомление о предстоящей маневровой работе.";
+  struct Case {
+    int button;
+    bool journalled;
+  } const cases[] = {{wl::IDCANCEL, false}, {wl::IDOK, true}};
+  for (const Case& c : cases) {
+    TShippingQuery* box = OpenShippingNotice(yard);
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(frame.IsWindowEnabled());
+    EXPECT_EQ(box->GetCaption(), "ПНП Лесопилка  ст." + StationDisplayName(12340));
+    wl::TWindow* field = wl::testing::FindControl(*box, TShippingQuery::kAnswerField);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(plat::FromUtf8(wl::testing::TextOf(*field)),
+              "Уведомить ПНП о предстоящей маневровой работе на их территории?");
+    const size_t entries = yard->entries.size();
+    wl::testing::Click(*box, c.button);
+    for (int i = 0; i < 5; ++i) wl::testing::Pump();
+    EXPECT_TRUE(TUserBox::OpenBoxes().empty()) << c.button;
+    EXPECT_TRUE(frame.IsWindowEnabled()) << c.button;
+    EXPECT_EQ(yard->entries.size(), entries) << "not before the next second";
+    GameClock::Instance().Set(SimSecond() + 1, 0);
+    SimSecond() = SimSecond() + 1;
+    TQueueQuery::Instance().Renew();
+    ASSERT_EQ(yard->entries.size(), entries + (c.journalled ? 1 : 0)) << c.button;
+    if (c.journalled) EXPECT_EQ(yard->entries.back().text, notice);
+  }
+  app.SetMainWindow(nullptr);
+}

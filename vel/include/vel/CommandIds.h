@@ -823,6 +823,15 @@ inline constexpr unsigned kCmUserBoxActivate = 1025;
 inline constexpr unsigned kPeInfoBoxDialog = 311;
 // The siding's yes-or-no questions: the question in field 101, OK, Cancel.
 inline constexpr unsigned kShippingQueryDialog = 123;
+// The station panel's siding menu: the notice of forthcoming shunting
+// work, the siding's state window, its task or work window and its journal.
+inline constexpr unsigned kSidingMenu = 120;
+inline constexpr unsigned kCmSidingNotice = 5301;
+inline constexpr unsigned kCmSidingState = 5302;
+inline constexpr unsigned kCmSidingWork = 5303;
+inline constexpr unsigned kCmSidingJournal = 5304;
+// The siding's state window (its controls in Trn_window/ShipState.h).
+inline constexpr unsigned kShipStateDialog = 121;
 // The siding journal: list 101, statistics 102, print 909, close 935.
 inline constexpr unsigned kSidingJournalDialog = 122;
 // The message that a front's cargo operations are done: text 631.

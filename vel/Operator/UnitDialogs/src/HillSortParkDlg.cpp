@@ -275,3 +275,5 @@ void RunHumpSortingPark(wl::TWindow* parent, int32_t station) {
   THillSortParkDlg park(parent, station);
   park.Execute();
 }
+
+void OpenHumpSortingPark(int32_t station) { RunHumpSortingPark(nullptr, station); }

@@ -309,7 +309,7 @@ void CDialogModuleDlg::TreeDblClk() {
       break;
     }
     case ModuleTreeNodeKind::Hump:
-      if (n.value != 0) RunHumpSortingPark(nullptr, n.value);
+      if (n.value != 0) OpenHumpSortingPark(n.value);
       break;
     case ModuleTreeNodeKind::Depot:
       if (n.value >= 1 && static_cast<size_t>(n.value) <= identifiers_.size())

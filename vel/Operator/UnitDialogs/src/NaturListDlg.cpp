@@ -24,6 +24,7 @@
 #include "wl/listview.h"
 #include "wl/msgbox.h"
 #include "wl/regpos.h"
+#include "wl/scrollbar.h"
 
 namespace {
 
@@ -86,6 +87,38 @@ void StoreView(uint32_t view) {
 
 // ------------------------------------------------------------ consist sheet
 
+TClientWindow::TClientWindow(wl::TWindow* parent, int id, const wl::TRect& place)
+    : wl::TPaneSplitter(parent, id, place) {
+  const int half = std::max(0, (place.Width() - kBarWidth) / 2);
+  wagons_ = new wl::TListWindowEx(this, kWagons, 0, 0, half, place.Height(), "\\HillSortPark\\NaturListDlg_ShortNat", 8);
+  tracks_ = new wl::TListWindowEx(this, kTracks, half + kBarWidth, 0, half, place.Height(),
+                                  "\\HillSortPark\\NaturListDlg_Sort", 6);
+}
+
+void TClientWindow::SetupWindow() {
+  wl::TPaneSplitter::SetupWindow();
+  SetPanes(wagons_, tracks_);
+}
+
+wl::LRESULT TClientWindow::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
+  // The sheet decides what a list's click means.
+  if ((id == static_cast<unsigned>(kWagons) || id == static_cast<unsigned>(kTracks)) && GetParent())
+    return GetParent()->EvCommand(id, control, notifyCode);
+  return wl::TPaneSplitter::EvCommand(id, control, notifyCode);
+}
+
+double TClientWindow::WagonShare() const {
+  const int width = IsWindow() ? GetClientRect().Width() : 0;
+  return width > 0 ? static_cast<double>(SplitterPosition() + BarWidth()) / width : 0.0;
+}
+
+void TClientWindow::ShowShare(double fraction) {
+  const int width = IsWindow() ? GetClientRect().Width() : 0;
+  MoveSplitter(static_cast<int>(fraction * width) - BarWidth() / 2);
+}
+
+void TClientWindow::ShowWagonsOnly() { MoveSplitter(IsWindow() ? GetClientRect().Width() : 0); }
+
 TNaturListDlg::TNaturListDlg(wl::TWindow* parent, int32_t unit) : TNaturListDlg(parent, 0, 0, unit) {
   try {
     FindHumpStation(humpStation_, humpFlag_);
@@ -99,8 +132,7 @@ TNaturListDlg::TNaturListDlg(wl::TWindow* parent, int32_t humpStation, int32_t h
   new wl::TButtonBorl(this, kConfirm);
   new wl::TButtonBorl(this, kClose);
   header_ = new wl::TListView(this, kHeader);
-  wagonList_ = new wl::TListWindowEx(this, kWagons, nullptr, "\\HillSortPark\\NaturListDlg_ShortNat", 8);
-  trackList_ = new wl::TListWindowEx(this, kTracks, nullptr, "\\HillSortPark\\NaturListDlg_Sort", 6);
+  panePlace_ = new wl::TStatic(this, kPanePlace);
   consistView_ = new wl::TRadioButton(this, kConsistView);
   sortingView_ = new wl::TRadioButton(this, kSortingView);
   note_ = new wl::TStatic(this, kNote);
@@ -110,6 +142,13 @@ TNaturListDlg::~TNaturListDlg() = default;
 
 void TNaturListDlg::SetupWindow() {
   TRpcDialog::SetupWindow();
+  // The pane takes the place the template keeps for it.
+  const wl::TRect r = panePlace_->GetWindowRect();
+  const wl::TPoint at = ScreenToClient(wl::TPoint(r.left, r.top));
+  pane_ = new TClientWindow(this, kPane, wl::TRect(at.x, at.y, at.x + r.Width(), at.y + r.Height()));
+  pane_->Create();
+  wagonList_ = &pane_->WagonList();
+  trackList_ = &pane_->TrackList();
   wagonList_->SetMultipleSelection(true);
   header_->InsertColumn(0, "", std::max(header_->GetClientRect().Width() - 10, 40));
   InsertColumns(*trackList_, kTrackColumns);
@@ -186,26 +225,27 @@ void TNaturListDlg::ShowTrackRows() {
 }
 
 void TNaturListDlg::Layout() {
-  // The two lists share the pane: the wagon list takes the split's share
-  // in the sorting sheet, the whole pane in the consist sheet.
-  if (!IsWindow()) return;
-  const wl::TRect w = wagonList_->GetWindowRect(), t = trackList_->GetWindowRect();
-  const wl::TPoint wTop = ScreenToClient(wl::TPoint{w.left, w.top});
-  const wl::TPoint tBottom = ScreenToClient(wl::TPoint{t.right, t.bottom});
-  const int left = wTop.x, top = wTop.y, right = std::max(tBottom.x, left + 20), bottom = tBottom.y;
-  const int width = right - left;
-  if (!sorting_) {
-    wagonList_->MoveWindow(wl::TRect(left, top, right, bottom), true);
-    trackList_->MoveWindow(wl::TRect(right, top, right, bottom), true);
-    return;
-  }
-  const int split = left + static_cast<int>(width * split_);
-  wagonList_->MoveWindow(wl::TRect(left, top, split, bottom), true);
-  trackList_->MoveWindow(wl::TRect(split, top, right, bottom), true);
+  // The pane keeps its left and top; it ends a scroll arrow short of the
+  // dialog's right edge and 2 pixels above the view buttons. The wagon
+  // list takes the split's share in the sorting sheet, the whole pane in
+  // the consist sheet.
+  if (!IsWindow() || !pane_) return;
+  const wl::TRect p = pane_->GetWindowRect();
+  const wl::TPoint at = ScreenToClient(wl::TPoint{p.left, p.top});
+  const wl::TRect radio = sortingView_->GetWindowRect();
+  const int right = std::max(at.x + 20, GetClientRect().Width() - wl::ScrollBarExtent());
+  const int bottom = std::max(at.y + 20, ScreenToClient(wl::TPoint{radio.left, radio.top}).y - 2);
+  pane_->MoveWindow(wl::TRect(at.x, at.y, right, bottom), true);
+  if (sorting_)
+    pane_->ShowShare(split_);
+  else
+    pane_->ShowWagonsOnly();
 }
 
 void TNaturListDlg::SaveSplitter() {
-  if (!sorting_ || !trackList_->IsWindowEnabled()) return;
+  if (!sorting_ || !pane_ || !trackList_->IsWindowEnabled()) return;
+  // Where the operator dragged the bar.
+  split_ = SplitterFraction(SplitterStoredValue(pane_->WagonShare()));
   WriteSplitterValue(SplitterStoredValue(split_));
 }
 
@@ -311,7 +351,7 @@ bool TNaturListDlg::IdleAction(long idleCount) {
 }
 
 void TNaturListDlg::Destroy(int retVal) {
-  if (IsWindow()) {
+  if (IsWindow() && pane_) {
     SaveSplitter();
     wagonList_->SaveColumns();
     trackList_->SaveColumns();

@@ -112,7 +112,7 @@ TEST_F(HumpDialogsTest, TheSortingParkShowsEveryTrackColouredAndSortedByAColumn)
     EXPECT_EQ(Column(d.List(), 0), descending);
     wl::testing::Click(d, THillSortParkDlg::kClose);
   });
-  RunHumpSortingPark(nullptr, kBerezino);
+  OpenHumpSortingPark(kBerezino);
   EXPECT_EQ(seen_, 1);
   EXPECT_EQ(caption, "Сортировочный парк горки Горка Березино");
   EXPECT_EQ(names, (std::vector<std::string>{"1С", "2С", "3С", "4С"}));
@@ -121,7 +121,7 @@ TEST_F(HumpDialogsTest, TheSortingParkShowsEveryTrackColouredAndSortedByAColumn)
 
 TEST_F(HumpDialogsTest, AStationWithoutAHumpYardGetsNoParkAndAnEmptyDialog) {
   OnModal<THillSortParkDlg>([](THillSortParkDlg& d) { d.Destroy(THillSortParkDlg::kClose); });
-  RunHumpSortingPark(nullptr, 99999);
+  OpenHumpSortingPark(99999);
   EXPECT_EQ(seen_, 0) << "procedure 20 said no";
   EXPECT_FALSE(StationHasHumpYard(99999));
   EXPECT_TRUE(StationHasHumpYard(kBerezino));
@@ -243,6 +243,46 @@ TEST_F(HumpDialogsTest, TheNoTrackRowAndAUnitOutOfTheZone) {
   const std::vector<WagonSortItem> wagons = ReadUnitWagons(static_cast<int32_t>(u.at));
   ASSERT_EQ(wagons.size(), 1u);
   EXPECT_EQ(static_cast<int32_t>(Wagon(wagons[0]).WAY_DEST_WAG), 0);
+}
+
+// The sheet's pane holds the two lists: the sorting sheet splits it at the
+// stored share (960 lies outside: one fifth), the consist sheet gives the
+// wagon list all of it; a real double click on the track list reaches the
+// sheet through the pane; the bar where it was dragged is stored on
+// closing.
+TEST_F(HumpDialogsTest, ThePaneSplitsTheListsAndKeepsTheDraggedBar) {
+  const Unit u = CarsWith(53, {{0, 1}});
+  WriteSplitterValue(960);
+  int width = 0;
+  OnModal<TNaturListDlg>([&](TNaturListDlg& d) {
+    TClientWindow& pane = d.Pane();
+    EXPECT_EQ(d.WagonList().GetParent(), &pane);
+    EXPECT_EQ(d.TrackList().GetParent(), &pane);
+    wl::testing::Click(d, TNaturListDlg::kSortingView);
+    width = pane.GetClientRect().Width();
+    ASSERT_GT(width, 100);
+    EXPECT_DOUBLE_EQ(d.SplitFraction(), 0.2);
+    EXPECT_EQ(pane.SplitterPosition(), static_cast<int>(0.2 * width) - TClientWindow::kBarWidth / 2);
+    EXPECT_EQ(d.WagonList().GetWindowRect().Width(), pane.SplitterPosition());
+    EXPECT_EQ(d.TrackList().GetWindowRect().Width(), width - pane.SplitterPosition() - TClientWindow::kBarWidth);
+    EXPECT_TRUE(d.TrackList().IsWindowEnabled());
+    wl::testing::Click(d, TNaturListDlg::kConsistView);
+    EXPECT_EQ(d.WagonList().GetWindowRect().Width(), width - TClientWindow::kBarWidth);
+    EXPECT_EQ(d.TrackList().GetWindowRect().Width(), 0);
+    EXPECT_FALSE(d.TrackList().IsWindowEnabled());
+    wl::testing::Click(d, TNaturListDlg::kSortingView);
+    d.WagonList().SetItemSelected(0, true);
+    ASSERT_TRUE(wl::testing::ClickListAt(d.TrackList(), 2, 5, true));
+    for (int i = 0; i < 3; ++i) wl::testing::Pump();
+    EXPECT_NE(AssignedTrack(d.Wagons()[0]), 0) << "the double click came through the pane";
+    // The operator drags the bar to the middle.
+    pane.MoveSplitter(width / 2 - TClientWindow::kBarWidth);
+    d.Destroy(wl::IDCANCEL);
+  });
+  RunNaturListDlg(nullptr, u.at);
+  ASSERT_EQ(seen_, 1);
+  EXPECT_EQ(ReadSplitterValue(), SplitterStoredValue(static_cast<double>(width / 2) / width));
+  WriteSplitterValue(500);
 }
 
 // The reads of the sheet take two record-store slots and give them back on

@@ -16,6 +16,9 @@ void RunNaturListDlg(wl::TWindow* parent, uint32_t unit);
 // The sorting park of the station's hump yard, modal; nothing when the
 // station has none (procedure 20).
 void RunHumpSortingPark(wl::TWindow* parent, int32_t station);
+// The same without a parent, for the openers that hold only a station code
+// (the navigator's hump entries).
+void OpenHumpSortingPark(int32_t station);
 // Whether the station's record says it has a hump yard.
 bool StationHasHumpYard(int32_t station);
 // Modeless train or shunting-unit dialog for a unit's database address;

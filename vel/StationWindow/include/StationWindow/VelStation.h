@@ -179,6 +179,8 @@ class TVelStation : public TRpcWindow,
   void CmTrainRadio();
   // The sorting park of the station's hump yard; enabled where it has one.
   void CmHumpSortingPark();
+  // The siding menu's commands for the siding the click chose.
+  void CmSiding(unsigned id);
   // kCmApproachTrainList + 0..3: the approaching trains list of the first to
   // fourth neighbouring station.
   void CmApproachTrainList(unsigned id);

@@ -69,6 +69,15 @@ class TShippingOut : public TShippingQuery {
   void OnYes() override;
 };
 
+// "Shall the siding be told of the shunting work to come?" Yes closes the
+// box first and then asks the model for the yard's notice (procedure 114),
+// so the notice is asked even when the box is already gone.
+class TShippingNotice : public TShippingQuery {
+ public:
+  explicit TShippingNotice(TDescrShipYard* yard);
+  void OnYes() override;
+};
+
 // The caption of the siding's questions: "ПНП " + name + "  ст." + the
 // station's display name.
 std::string ShippingQueryCaption(const TDescrShipYard& yard);
@@ -77,5 +86,7 @@ std::string ShippingQueryCaption(const TDescrShipYard& yard);
 // the registry (any other value is ignored); wParam 0 opens TShippingOut.
 // The box shown, or none.
 TShippingQuery* OpenShippingOut(TDescrShipYard* yard);
+// The siding menu's notice question for the yard; the box shown, or none.
+TShippingQuery* OpenShippingNotice(TDescrShipYard* yard);
 // The yard of a notice's lParam when it is one of the registry's.
 TDescrShipYard* RegisteredYard(wl::LPARAM lParam);

@@ -6,6 +6,9 @@
 // (src/ShippingYardsStandIn.cpp).
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "wl/langpack.h"
 
 #include "TrnYards/SidingRegistry.h"
 
@@ -19,6 +22,20 @@ bool IsSidingFreeForWorkstation(const std::string& siding, int kind);
 // siding another participant works. Kind 1 is the shunting work window
 // while a work runs on the siding, else the task window
 // (Trn_window/ShippingTask.h); kind 2 the journal
-// (Trn_window/ShippingJournal.h); the state window is not built: a trace
-// line tells what would open.
+// (Trn_window/ShippingJournal.h); kind 0 the state window
+// (Trn_window/ShipState.h).
 void OpenShippingWindow(const std::string& siding, int kind, int stationNumber);
+
+// The station panel's siding menu (menu 120) for the siding the click
+// chose (SetSelectedSidingKey): the notice of forthcoming shunting work
+// (kCmSidingNotice, only with the control rights of the station), the
+// state window (kCmSidingState), the task or work window (kCmSidingWork,
+// only with the control rights, a locomotive in the yard and the siding
+// free for this workstation) and the journal (kCmSidingJournal). An item's
+// enabled state and its command ask the same question.
+bool SidingCommandEnabled(const std::string& siding, unsigned command, int32_t stationNumber);
+// Runs the command for the siding when it is enabled; whether it ran.
+bool RunSidingCommand(const std::string& siding, unsigned command, int32_t stationNumber);
+// The menu's items with their enabled states; empty without the menu or
+// for a key no siding has.
+std::vector<wl::TMenuItem> SidingMenuItems(const std::string& siding, int32_t stationNumber);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Operator/HumpSheets.h"
+#include "wl/panesplitter.h"
 #include "wl/rpcdialog.h"
 
 namespace wl {
@@ -102,17 +103,51 @@ class TWaySortListDlg : public TRpcDialog {
   wl::TEdit* onTrack_;
 };
 
+// The consist sheet's pane: the wagon list (control 121) on the left, the
+// hump's sorting tracks (control 103) on the right, the bar between them
+// dragged by the mouse. The lists' notifications go on to the sheet, which
+// owns their contents.
+class TClientWindow : public wl::TPaneSplitter {
+ public:
+  static constexpr int kWagons = 121;
+  static constexpr int kTracks = 103;
+
+  TClientWindow(wl::TWindow* parent, int id, const wl::TRect& place);
+
+  // The lists are made with the pane; then they are its two panes.
+  void SetupWindow() override;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) override;
+
+  // The wagon list's share of the pane with the bar:
+  // (bar + wagon list width) / pane width; 0 for a pane without width.
+  double WagonShare() const;
+  // The wagon list `fraction` of the pane wide, less half the bar.
+  void ShowShare(double fraction);
+  // The wagon list fills the pane; the track list has no width.
+  void ShowWagonsOnly();
+
+  wl::TListWindowEx& WagonList() const { return *wagons_; }
+  wl::TListWindowEx& TrackList() const { return *tracks_; }
+
+ private:
+  wl::TListWindowEx* wagons_;
+  wl::TListWindowEx* tracks_;
+};
+
 // The consist sheet of a unit and its sorting sheet: a double click on a
 // track of the hump assigns it to the selected wagons; confirming writes
 // the assignments (procedure 23).
 class TNaturListDlg : public TRpcDialog {
  public:
   static constexpr int kHeader = 102;
-  static constexpr int kTracks = 103;
+  static constexpr int kTracks = TClientWindow::kTracks;
   static constexpr int kNote = 104;
   static constexpr int kConsistView = 105;
   static constexpr int kSortingView = 106;
-  static constexpr int kWagons = 121;
+  // The template's place of the pane window.
+  static constexpr int kPanePlace = 107;
+  static constexpr int kPane = 108;
+  static constexpr int kWagons = TClientWindow::kWagons;
   static constexpr int kConfirm = 901;
   static constexpr int kClose = 902;
 
@@ -142,6 +177,7 @@ class TNaturListDlg : public TRpcDialog {
   const std::vector<SortTrackRecord>& TrackRows() const { return tracks_; }
   wl::TListWindowEx& WagonList() const { return *wagonList_; }
   wl::TListWindowEx& TrackList() const { return *trackList_; }
+  TClientWindow& Pane() const { return *pane_; }
   wl::TListView& HeaderList() const { return *header_; }
   // The wagon list's share of the two lists' width.
   double SplitFraction() const { return split_; }
@@ -164,8 +200,10 @@ class TNaturListDlg : public TRpcDialog {
   int trackSort_ = 0;
   bool trackDescending_ = false;
   wl::TListView* header_;
-  wl::TListWindowEx* wagonList_;
-  wl::TListWindowEx* trackList_;
+  TClientWindow* pane_ = nullptr;  // a child of the dialog, made at set-up
+  wl::TListWindowEx* wagonList_ = nullptr;
+  wl::TListWindowEx* trackList_ = nullptr;
+  wl::TStatic* panePlace_;
   wl::TRadioButton* consistView_;
   wl::TRadioButton* sortingView_;
   wl::TStatic* note_;
