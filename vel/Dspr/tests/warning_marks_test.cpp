@@ -22,6 +22,7 @@
 #include "Hem/VectThread.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
+#include "Hem/HemReport.h"
 #include "Se/SeGlobal.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
@@ -724,6 +725,25 @@ TEST_F(WarningLinkTest, UnitWarningLinkNeedsTheGraphAndAThreadOfItsUnitNumberAnd
     EXPECT_EQ(FlagsOf(second) & (TF_WARNED | TF_ICONED), c.secondFlags);
     EXPECT_EQ(qz::Value(e.record.Way), c.way);
   }
+}
+
+TEST_F(WarningLinkTest, UnitWarningEndsWithTheOldThreadOfASplit) {
+  THemGlobal& g = HEM_global();
+  std::vector<HemEvent> events = {Event(ha_MOVE, T, A, B, 500, 2), Event(ha_THROUGH, T + 600, B, 1, 3, 0),
+                                  Event(ha_MOVE, T + 900, B, A, 200, 1)};
+  const int32_t index = g.vReal.Add(Thread(events));
+  ASSERT_GE(index, 0);
+  const uint16_t old = g.vReal.At(index)->ThId;
+  WarningRecord w = TrainWarning(0x1234, 2, 25);
+  ASSERT_TRUE(ApplyWarning(w, kWarningNew)) << WarningLastError();
+  ASSERT_TRUE(FlagsOf(old) & TF_WARNED);
+  int32_t born = -1;
+  ASSERT_TRUE(HemSplitThreadAt(g.vReal, g.vReal.IndexOf(old), 1, born, T + 1000));
+  EXPECT_EQ(WarningsTableCount(), 0u) << "the unit's warning is cancelled";
+  EXPECT_FALSE(FlagsOf(old) & TF_WARNED);
+  ASSERT_GE(born, 0);
+  EXPECT_EQ(g.vReal.At(born)->PeDBA, 0x1234) << "the new thread has the unit";
+  EXPECT_FALSE(g.vReal.At(born)->flags_data & TF_WARNED);
 }
 
 }  // namespace
