@@ -316,9 +316,14 @@ bool InstallWarning(WarningEntry& e, uint8_t mode) {
       // A mark ended at its start leaves the graph with its text (the
       // entry is then cancelled); any other change moves its thread.
       if (r.TimeEnd == r.TimeStart) {
-        if (block != 0 && block != storedBlock) ReleaseWarningComment(block);
-        HemRemoveMark(r.Id);
-        SetWarningCommentBlock(r, 0);
+        // The stored entry's own block goes with the replace below.
+        if (block == storedBlock) SetWarningCommentBlock(r, 0);
+        if (!HEM_global().RemoveUnitWarningMark(r)) {
+          // No mark on the graph: the text goes all the same.
+          if (block != 0 && block != storedBlock) ReleaseWarningComment(block);
+          HemRemoveMark(r.Id);
+          SetWarningCommentBlock(r, 0);
+        }
       } else {
         UpdateGraphMarkThread(e);
       }
@@ -379,7 +384,7 @@ bool ApplyTrainWarning(WarningEntry& e, uint8_t mode) {
   // The unit takes its new limit at once.
   if (g_unitUpdate && IsSimulatorMode())
     g_unitUpdate(qz::Value(e.ZoneFrom), mode == kWarningNew ? qz::Value(e.record.Vpas) : -1);
-  HemNoteTrainWarning(GraphRecordOf(e), mode);
+  HEM_global().LinkUnitWarning(e, mode);
   return true;
 }
 

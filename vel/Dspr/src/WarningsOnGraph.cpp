@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "Dspr/WarningApply.h"
+#include "Dspr/WarningServices.h"
 #include "Dspr/WarningsFile.h"
 #include "Hem/HemLoading.h"
 
@@ -32,6 +34,30 @@ void ApplyRestored(const std::vector<THemGlobal::RestoredWarning>& restored) {
   ApplyWarningFileRecords(records);
 }
 
+bool IsVoid(const WarningRecord& record) { return WarningIsVoid(record); }
+
+void BindUnitThread(uint16_t number, int32_t thId) {
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i) {
+    if (e.record.Id != number) continue;
+    e.record.Way = thId;
+    WarningsTableReplace(i, e);
+  }
+}
+
+int32_t UnitWarning(int32_t unit, int32_t number, int32_t thId, uint8_t kind, WarningRecord& out) {
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i) {
+    if (e.CodeOne != 0 || e.ZoneFrom != unit || e.ZoneTo != number) continue;
+    if (e.record.Type != kind || e.record.Way != thId) continue;
+    out = e.record;
+    return static_cast<int32_t>(i);
+  }
+  return -1;
+}
+
+bool Reenter(WarningRecord& record, uint8_t mode) { return ApplyWarning(record, mode); }
+
 }  // namespace
 
 HemWarningRecord GraphRecordOf(const WarningEntry& entry) {
@@ -51,5 +77,10 @@ void InstallWarningsOnGraph() {
   store.byNumber = TableRecord;
   store.records = WarningsTableForFile;
   store.apply = ApplyRestored;
+  store.isVoid = IsVoid;
+  store.bindUnitThread = BindUnitThread;
+  store.releaseText = FreeHeapBuffer;
+  store.unitWarning = UnitWarning;
+  store.reenter = Reenter;
   HemSetWarningStore(store);
 }

@@ -71,10 +71,14 @@ int32_t NormalizeStationToNumber(int32_t value) {
   return number != 0 ? number : value;
 }
 
-bool WarningEntryCancelled(const WarningEntry& entry) {
-  if (entry.record.Type == 4) return !WarningHasComment(entry.record);
-  return WarningCancelled(entry.record);
+bool WarningIsVoid(const WarningRecord& record) {
+  if (record.Type == 4) return !WarningHasComment(record);
+  return WarningCancelled(record);
 }
+
+bool WarningIsVoid(const WarningEntry& entry) { return WarningIsVoid(entry.record); }
+
+bool WarningEntryCancelled(const WarningEntry& entry) { return WarningIsVoid(entry); }
 
 bool HasWarningPlace(WarningEntry& entry) {
   entry.CodeOne = StationValueToCode(entry.CodeOne);

@@ -22,6 +22,7 @@
 #include "Hem/VectThread.h"
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
+#include "Hem/HemReport.h"
 #include "Se/SeGlobal.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
@@ -401,6 +402,348 @@ TEST_F(WarningMarkGraphTest, ApplyWarningTurnsOnTheGraphsViewOfItsKindOnlyWithAW
     EXPECT_EQ(g.options2 & (kShowWarnings | kShowPossessions), c.shown) << c.what;
   }
   g.graphWindow = nullptr;
+}
+
+TEST_F(WarningMarkTest, WarningIsVoidByKindPlaceTimesAndText) {
+  WarningRecord markWithText = FreshWarningRecord();
+  markWithText.Type = 4;
+  markWithText.EsrOne = A;
+  markWithText.TimeStart = T;
+  SetWarningComment(markWithText, "Пометка");
+  WarningRecord markWithoutText = markWithText;
+  SetWarningCommentBlock(markWithoutText, 0);
+  WarningRecord unit = FreshWarningRecord();
+  unit.Type = 1;
+  unit.DistanceFrom = 0x1234;
+  unit.Vpas = 25;
+  WarningRecord unitCancelled = unit;
+  unitCancelled.Vpas = -1;
+  const WarningRecord span = Span(2, 40, T, T + 600);
+  const WarningRecord spanEndedAtStart = Span(2, 40, T, T);
+  const WarningRecord spanEndedBefore = Span(2, 40, T, T - 1);
+  WarningRecord rowMark = Span(0, 0, T, T + 600);
+  rowMark.Type = 2;
+  WarningRecord unknown = Span(2, 40, T, T + 600);
+  unknown.Type = 0;
+  const struct {
+    const char* what;
+    const WarningRecord& record;
+    bool isVoid;
+  } cases[] = {
+      {"a mark with its text", markWithText, false},
+      {"a mark without text", markWithoutText, true},
+      {"a unit's warning in force", unit, false},
+      {"a unit's warning cancelled by its speed", unitCancelled, true},
+      {"a span warning ending after its start", span, false},
+      {"a span warning ending at its start", spanEndedAtStart, true},
+      {"a span warning ending before its start", spanEndedBefore, true},
+      {"a row mark", rowMark, true},
+      {"a record of no kind", unknown, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(WarningIsVoid(c.record), c.isVoid);
+    EXPECT_EQ(WarningIsVoid(MakeWarningEntry(c.record)), c.isVoid) << "the entry answers as its record";
+  }
+  FreeHeapBuffer(markWithText);
+}
+
+// The marks of the graph kept in step with the table: moved, removed and
+// linked to a unit's thread.
+class WarningLinkTest : public WarningMarkGraphTest {
+ protected:
+  static const HemEvent* EventOf(const HemThread& t, uint32_t cat) {
+    for (int32_t k = 0; k < t.fact; ++k)
+      if (t.ArrayBody[k].Cat == cat) return &t.ArrayBody[k];
+    return nullptr;
+  }
+  static HemThread* MarkThread(uint16_t id) {
+    const int32_t index = MarkIndex(id);
+    return index >= 0 ? HEM_global().vReal.At(index) : nullptr;
+  }
+  static WarningRecord TrainWarning(int32_t unit, int32_t number, int32_t speed) {
+    WarningRecord r = FreshWarningRecord();
+    r.Type = 1;
+    r.DistanceFrom = unit;
+    r.DistanceTo = number;
+    r.Way = -1;  // as the train's warning dialog enters it: no thread yet
+    r.Vpas = r.Vgr = r.Vels = speed;
+    std::strcpy(r.IndexPE, "2001");
+    return r;
+  }
+  // A thread of `unit` and train 2 in vReal; its ThId.
+  static uint16_t AddUnitThread(int32_t unit) {
+    std::vector<HemEvent> events = {Event(ha_MOVE, T, A, B, 500, 2), Event(ha_MOVE, T + 60, A, B, 900, 2),
+                                    Event(ha_STOP, T + 900, B, 1, 3, 0)};
+    const int32_t index = HEM_global().vReal.Add(Thread(events, unit));
+    EXPECT_GE(index, 0);
+    return index >= 0 ? HEM_global().vReal.At(index)->ThId : 0;
+  }
+  static uint32_t FlagsOf(uint16_t thId) { return HEM_global().vReal.FindById(thId)->flags_data; }
+};
+
+TEST_F(WarningLinkTest, WarningMarkOfASpeedWarningAndAWindowCarriesItsTimes) {
+  const struct {
+    const char* what;
+    int32_t way, speed, factualEnd;
+    bool window;
+    int32_t windowMoment;
+  } cases[] = {
+      {"a speed warning 10:00-12:00 at 40/40/40", 2, 40, 0, false, 0},
+      {"a possession window ending in fact at 11:50", 1, 0, T + 6600, true, T + 6600},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearWarningsTable();
+    WarningRecord r = Span(c.way, c.speed, T, T + 7200);
+    r.TimeFactEnd = c.factualEnd;
+    ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
+    const HemThread* t = MarkThread(r.Id);
+    ASSERT_NE(t, nullptr);
+    const HemEvent* on = EventOf(*t, ha_WARN_ON);
+    const HemEvent* off = EventOf(*t, ha_WARN_OFF);
+    const HemEvent* info = EventOf(*t, ha_WARN_INFO);
+    ASSERT_TRUE(on && off && info);
+    EXPECT_EQ(on->Moment, T);
+    EXPECT_EQ(off->Moment, T + 7200);
+    EXPECT_EQ(uint32_t(info->Waynum) & 0xFFFF, uint32_t(qz::Value(r.Id))) << "the information names the warning";
+    const HemEvent* window = EventOf(*t, ha_WIND_INFO);
+    ASSERT_EQ(window != nullptr, c.window);
+    if (window) EXPECT_EQ(window->Moment, c.windowMoment);
+  }
+}
+
+TEST_F(WarningLinkTest, WarningMarkMovesWithItsWarningAndLeavesWhenItEndsBeforeItStarts) {
+  WarningRecord r = Span(1, 0, T, T + 7200);
+  ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
+  ASSERT_NE(MarkThread(r.Id), nullptr);
+  // The end moved on the road: the mark's end follows, to be reported
+  // again, and its window takes the end while it has no factual end.
+  WarningRecord later = MarkOf(r.Id);
+  later.TimeEnd = T + 9000;
+  ASSERT_TRUE(ApplyWarning(later, kWarningChangeOrCancel)) << WarningLastError();
+  const HemThread* t = MarkThread(r.Id);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(EventOf(*t, ha_WARN_OFF)->Moment, T + 9000);
+  EXPECT_TRUE(EventOf(*t, ha_WARN_OFF)->Ops & 0x40);
+  EXPECT_EQ(EventOf(*t, ha_WIND_INFO)->Moment, T + 9000);
+  // An end before the start removes the mark.
+  WarningRecord early = MarkOf(r.Id);
+  early.TimeEnd = T - 600;
+  ApplyWarning(early, kWarningChangeOrCancel);
+  EXPECT_EQ(MarkThread(r.Id), nullptr);
+}
+
+TEST_F(WarningLinkTest, WarningMarkMoveChecksTheMarkAndTheStationFormKeepsTimesThatNoLongerFit) {
+  THemGlobal& g = HEM_global();
+  WarningRecord r = Span(2, 40, T, T + 7200);
+  ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
+  const HemWarningRecord base = GraphRecordOf(MakeWarningEntry(MarkOf(r.Id)));
+  const struct {
+    const char* what;
+    bool graphOn, stationForm, otherNumberInInfo;
+    int32_t start, end;
+    int32_t onMoment, offMoment;
+    bool onExported, offExported;
+  } cases[] = {
+      {"the graph off", false, false, false, T + 60, T + 7260, T, T + 7200, false, false},
+      {"the information naming another warning", true, false, true, T + 60, T + 7260, T, T + 7200, false, false},
+      {"the span form", true, false, false, T + 60, T + 7260, T + 60, T + 7260, true, true},
+      {"the span form, no start given", true, false, false, 0, T + 7260, T, T + 7260, false, true},
+      {"the station form", true, true, false, T + 60, T + 7260, T + 60, T + 7260, true, false},
+      {"the station form, an end before the mark's start", true, true, false, T - 7200, T - 3600, T, T + 7200, false,
+       false},
+      {"the station form, a start after the mark's end", true, true, false, T + 8000, T + 9000, T, T + 7200, false,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HemThread* t = MarkThread(r.Id);
+    ASSERT_NE(t, nullptr);
+    // The mark as entered, no export bits.
+    HemEvent* on = const_cast<HemEvent*>(EventOf(*t, ha_WARN_ON));
+    HemEvent* off = const_cast<HemEvent*>(EventOf(*t, ha_WARN_OFF));
+    ASSERT_TRUE(on && off);
+    on->Moment = T;
+    off->Moment = T + 7200;
+    on->Ops &= ~0x40;
+    off->Ops &= ~0x40;
+    const int32_t info = t->ArrayBody[2].Waynum;
+    if (c.otherNumberInInfo) t->ArrayBody[2].Waynum = int32_t((uint32_t(info) & 0xFFFF0000u) | ((uint32_t(info) + 1) & 0xFFFF));
+    g.graphOn = c.graphOn;
+    HemWarningRecord w = base;
+    w.start = c.start;
+    w.end = c.end;
+    g.MoveWarningMark(w, c.stationForm);
+    g.graphOn = true;
+    t = MarkThread(r.Id);
+    ASSERT_NE(t, nullptr);
+    t->ArrayBody[2].Waynum = info;
+    EXPECT_EQ(EventOf(*t, ha_WARN_ON)->Moment, c.onMoment);
+    EXPECT_EQ(EventOf(*t, ha_WARN_OFF)->Moment, c.offMoment);
+    EXPECT_EQ((EventOf(*t, ha_WARN_ON)->Ops & 0x40) != 0, c.onExported);
+    EXPECT_EQ((EventOf(*t, ha_WARN_OFF)->Ops & 0x40) != 0, c.offExported);
+  }
+  // The station form removes a mark that no longer starts before it ends.
+  HemWarningRecord ended = base;
+  ended.end = ended.start;
+  g.MoveWarningMark(ended, true);
+  EXPECT_EQ(MarkThread(r.Id), nullptr);
+}
+
+TEST_F(WarningLinkTest, UnitWarningMarkLeavesOnlyForAContextMarkAndTakesItsText) {
+  std::vector<HemEvent> events = {Event(ha_SPANSEMASTOP, T, A, B, 700, 2), Event(ha_SPANSTOP_END, T + 120, A, B, 700, 2),
+                                  Event(ha_SPANSTOP_INFO, 0, 0, 0, 0, 0)};
+  const uint16_t mark = MarkSignalStopOnSpan(Thread(events), 0);
+  ASSERT_NE(mark, 0) << WarningLastError();
+  WarningRecord speed = Span(2, 40, T, T + 7200);
+  ASSERT_TRUE(ApplyWarning(speed, kWarningNew)) << WarningLastError();
+  THemGlobal& g = HEM_global();
+  // A speed warning's record, a mark of no thread and a mark whose thread
+  // does not start with its place: nothing leaves, no text is released.
+  WarningRecord speedRecord = MarkOf(speed.Id);
+  WarningRecord noThread = MarkOf(mark);
+  noThread.Id = static_cast<uint16_t>(mark + 100);
+  HemThread* markThread = MarkThread(mark);
+  ASSERT_NE(markThread, nullptr);
+  const uint32_t placeEvent = markThread->ArrayBody[0].Cat;
+  const size_t texts = WarningTextBlocksHeld();
+  const struct {
+    const char* what;
+    WarningRecord record;
+    bool breakPlace;
+  } refused[] = {
+      {"a speed warning", speedRecord, false},
+      {"a mark without a thread", noThread, false},
+      {"a mark whose thread starts otherwise", MarkOf(mark), true},
+  };
+  for (auto c : refused) {
+    SCOPED_TRACE(c.what);
+    if (c.breakPlace) MarkThread(mark)->ArrayBody[0].Cat = ha_WARN_ON;
+    const uint32_t block = WarningCommentBlock(c.record);
+    EXPECT_FALSE(g.RemoveUnitWarningMark(c.record));
+    MarkThread(mark)->ArrayBody[0].Cat = placeEvent;
+    EXPECT_EQ(WarningCommentBlock(c.record), block);
+    EXPECT_EQ(WarningTextBlocksHeld(), texts);
+    EXPECT_NE(MarkThread(mark), nullptr);
+    EXPECT_NE(MarkThread(speed.Id), nullptr);
+  }
+  // The mark ended at its start on the road: its thread and its text go,
+  // and the table lets go of the entry.
+  WarningRecord ended = MarkOf(mark);
+  CancelWarning(ended);
+  ASSERT_TRUE(ApplyWarning(ended, kWarningChangeOrCancel));
+  EXPECT_EQ(MarkThread(mark), nullptr);
+  EXPECT_EQ(WarningCommentBlock(ended), 0u);
+  EXPECT_EQ(WarningTextBlocksHeld(), texts - 1);
+  WarningRecord gone{};
+  EXPECT_LT(FindWarningById(gone, mark), 0);
+  EXPECT_NE(MarkThread(speed.Id), nullptr);
+  // The graph's own call on a mark with a new text: that text is released.
+  const uint16_t second = MarkSignalStopOnSpan(Thread(events), 0);
+  ASSERT_NE(second, 0) << WarningLastError();
+  WarningRecord record = MarkOf(second);
+  SetWarningComment(record, "Новый текст");
+  const size_t withNew = WarningTextBlocksHeld();
+  EXPECT_TRUE(g.RemoveUnitWarningMark(record));
+  EXPECT_EQ(WarningCommentBlock(record), 0u);
+  EXPECT_EQ(WarningTextBlocksHeld(), withNew - 1);
+  EXPECT_EQ(MarkThread(second), nullptr);
+}
+
+TEST_F(WarningLinkTest, UnitWarningIsBoundToTheFirstThreadOfItsUnitAndFlagsItWhileItHolds) {
+  const uint16_t first = AddUnitThread(0x1234);
+  const uint16_t second = AddUnitThread(0x1234);
+  const uint16_t other = AddUnitThread(0x4321);
+  WarningRecord w = TrainWarning(0x1234, 2, 25);
+  ASSERT_TRUE(ApplyWarning(w, kWarningNew)) << WarningLastError();
+  EXPECT_EQ(qz::Value(w.Way), int32_t{first}) << "the applied record names the thread";
+  WarningEntry stored{};
+  ASSERT_TRUE(WarningsTableAt(0, stored));
+  EXPECT_EQ(qz::Value(stored.record.Way), int32_t{first}) << "the table's entry names it";
+  EXPECT_TRUE(FlagsOf(first) & TF_WARNED);
+  EXPECT_FALSE(FlagsOf(second) & TF_WARNED) << "only the first thread of the unit";
+  EXPECT_FALSE(FlagsOf(other) & TF_WARNED);
+  // The thread's pass record is that warning, for its kind and ThId only.
+  WarningRecord r{};
+  EXPECT_EQ(HemThread::GetPassInfo(*HEM_global().vReal.FindById(first), r, 1), 0) << "its table index";
+  EXPECT_EQ(qz::Value(r.Id), qz::Value(w.Id));
+  EXPECT_EQ(HemThread::GetPassInfo(*HEM_global().vReal.FindById(first), r, 2), -1) << "another kind";
+  HEM_global().vReal.FindById(second)->flags_data |= TF_WARNED;
+  EXPECT_EQ(HemThread::GetPassInfo(*HEM_global().vReal.FindById(second), r, 1), -1) << "another ThId";
+  HEM_global().vReal.FindById(second)->flags_data &= ~uint32_t(TF_WARNED);
+  // A change keeps the flag; the bound entry links no other thread.
+  WarningRecord slower = MarkOf(w.Id);
+  slower.Vpas = slower.Vgr = slower.Vels = 15;
+  ASSERT_TRUE(ApplyWarning(slower, kWarningChangeOrCancel)) << WarningLastError();
+  EXPECT_TRUE(FlagsOf(first) & TF_WARNED);
+  EXPECT_FALSE(FlagsOf(second) & TF_WARNED);
+  // Cancelled through the thread: the flag goes with the warning.
+  ASSERT_TRUE(HEM_global().vReal.FindById(first)->CancelUnitWarning());
+  EXPECT_FALSE(FlagsOf(first) & TF_WARNED);
+  EXPECT_EQ(WarningsTableCount(), 0u);
+  EXPECT_FALSE(HEM_global().vReal.FindById(first)->CancelUnitWarning()) << "nothing left to cancel";
+}
+
+TEST_F(WarningLinkTest, UnitWarningLinkNeedsTheGraphAndAThreadOfItsUnitNumberAndThId) {
+  THemGlobal& g = HEM_global();
+  const uint16_t first = AddUnitThread(0x1234);
+  const uint16_t second = AddUnitThread(0x1234);
+  const auto entry = [](int32_t unit, int32_t number, int32_t way, uint8_t type) {
+    WarningRecord r = TrainWarning(unit, number, 25);
+    r.Way = way;
+    r.Type = type;
+    return MakeWarningEntry(r);
+  };
+  const struct {
+    const char* what;
+    bool graphOn;
+    WarningEntry entry;
+    int32_t mode;
+    uint32_t firstFlags, secondFlags;
+    int32_t way;
+  } cases[] = {
+      {"the graph off", false, entry(0x1234, 2, -1, 1), 0, 0, 0, -1},
+      {"no thread of the unit", true, entry(0x5555, 2, -1, 1), 0, 0, 0, -1},
+      {"no thread of the number", true, entry(0x1234, 3, -1, 1), 0, 0, 0, -1},
+      {"unbound: the first thread", true, entry(0x1234, 2, -1, 1), 0, TF_WARNED, 0, first},
+      {"bound to the second thread", true, entry(0x1234, 2, second, 1), 0, 0, TF_WARNED, second},
+      {"bound to a thread that is gone", true, entry(0x1234, 2, 999, 1), 0, 0, 0, 999},
+      {"a mark of the unit", true, entry(0x1234, 2, -1, 4), 0, TF_ICONED, 0, first},
+      {"a change of a mark without its text", true, entry(0x1234, 2, first, 4), 3, 0, 0, first},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.FindById(first)->flags_data &= ~uint32_t(TF_WARNED | TF_ICONED);
+    g.vReal.FindById(second)->flags_data &= ~uint32_t(TF_WARNED | TF_ICONED);
+    if (c.mode != 0) g.vReal.FindById(first)->flags_data |= TF_ICONED;
+    g.graphOn = c.graphOn;
+    WarningEntry e = c.entry;
+    g.LinkUnitWarning(e, c.mode);
+    g.graphOn = true;
+    EXPECT_EQ(FlagsOf(first) & (TF_WARNED | TF_ICONED), c.firstFlags);
+    EXPECT_EQ(FlagsOf(second) & (TF_WARNED | TF_ICONED), c.secondFlags);
+    EXPECT_EQ(qz::Value(e.record.Way), c.way);
+  }
+}
+
+TEST_F(WarningLinkTest, UnitWarningEndsWithTheOldThreadOfASplit) {
+  THemGlobal& g = HEM_global();
+  std::vector<HemEvent> events = {Event(ha_MOVE, T, A, B, 500, 2), Event(ha_THROUGH, T + 600, B, 1, 3, 0),
+                                  Event(ha_MOVE, T + 900, B, A, 200, 1)};
+  const int32_t index = g.vReal.Add(Thread(events));
+  ASSERT_GE(index, 0);
+  const uint16_t old = g.vReal.At(index)->ThId;
+  WarningRecord w = TrainWarning(0x1234, 2, 25);
+  ASSERT_TRUE(ApplyWarning(w, kWarningNew)) << WarningLastError();
+  ASSERT_TRUE(FlagsOf(old) & TF_WARNED);
+  int32_t born = -1;
+  ASSERT_TRUE(HemSplitThreadAt(g.vReal, g.vReal.IndexOf(old), 1, born, T + 1000));
+  EXPECT_EQ(WarningsTableCount(), 0u) << "the unit's warning is cancelled";
+  EXPECT_FALSE(FlagsOf(old) & TF_WARNED);
+  ASSERT_GE(born, 0);
+  EXPECT_EQ(g.vReal.At(born)->PeDBA, 0x1234) << "the new thread has the unit";
+  EXPECT_FALSE(g.vReal.At(born)->flags_data & TF_WARNED);
 }
 
 }  // namespace

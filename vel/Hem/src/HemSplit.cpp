@@ -98,6 +98,11 @@ bool HemSplitThreadAt(Vect_thread& v, int32_t a, int32_t b, int32_t& newIndex, t
   n->ArrayBody[1].Moment = T;
   old = v.At(a);
   HemRefreshThread(*old);
+  // The unit's own speed warning ends with the old thread; it is looked up
+  // while the old thread still holds the unit.
+  old->CancelUnitWarning();
+  old = v.At(a);
+  n = v.At(newIndex);
   // The new thread takes the unit, without a number.
   HemTrainIdent unnumbered = n->ident;
   unnumbered.numberTrain = 0;

@@ -9,6 +9,7 @@
 #include "Hem/HemLoading.h"
 #include "Hem/HemRecords.h"
 #include "Hem/VectThread.h"
+#include "qzlib/Packed.h"
 #include "qzlib/WarningRecord.h"
 
 // Both go through the one layout of the record (qzlib/WarningRecord.h);
@@ -129,19 +130,19 @@ void MarkEvents(const HemWarningRecord& w, uint32_t placeAction, uint32_t positi
 
 }  // namespace
 
-void HemMoveWarningMark(const HemWarningRecord& w, bool stationForm) {
-  THemGlobal& g = HEM_global();
-  if (!g.graphOn) return;
-  const int32_t index = g.vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(uint16_t(w.number)));
+void THemGlobal::MoveWarningMark(const HemWarningRecord& w, bool stationForm) {
+  if (!graphOn) return;
+  const int32_t index = vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(uint16_t(w.number)));
   if (index < 0) return;
-  HemThread* t = g.vReal.At(index);
-  if (t->fact < 3 || t->ArrayBody[0].Cat != ha_WARN_ON ||
+  HemThread* t = vReal.At(index);
+  if (!t->ArrayBody || t->fact < 3 || t->ArrayBody[0].Cat != ha_WARN_ON ||
       (uint32_t(t->ArrayBody[2].Waynum) & 0xFFFF) != uint32_t(uint16_t(w.number)))
     return;
   if (!(w.start < w.end)) {
-    // A warning that ends before it starts has no mark any more.
+    // A warning that ends before it starts has no mark any more; the
+    // warning itself goes to the peers, its mark does not.
     if (!stationForm) t->flags_data |= TF_MUSNTTRANSFER;
-    g.vReal.RemoveAt(index);
+    vReal.RemoveAt(index);
     return;
   }
   for (int32_t k = 0; k < t->fact; ++k) {
@@ -166,7 +167,51 @@ void HemMoveWarningMark(const HemWarningRecord& w, bool stationForm) {
       else if (w.factualEnd != 0) e.Moment = w.factualEnd;
     }
   }
-  HemRefreshThread(*t);
+  HemRefreshThread(*t, stationForm ? 0u : uint32_t(TF_MUSNTTRANSFER));
+}
+
+bool THemGlobal::RemoveUnitWarningMark(WarningRecord& record) {
+  if (record.Type != 4) return false;
+  const int32_t index = vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(qz::Value(record.Id)));
+  if (index < 0) return false;
+  const HemThread* t = vReal.At(index);
+  if (!t->ArrayBody || t->fact + t->predict < 1) return false;
+  const uint32_t first = t->ArrayBody[0].Cat;
+  if (first != ha_ICNTXT_SPN && first != ha_ICNTXT_STN) return false;
+  if (g_store.releaseText)
+    g_store.releaseText(record);
+  else
+    std::memset(record.Comment, 0, sizeof record.Comment);
+  vReal.RemoveAt(index);
+  return true;
+}
+
+void THemGlobal::LinkUnitWarning(WarningEntry& entry, int32_t mode) {
+  if (!graphOn) return;
+  // The entry is packed: its fields are read by value.
+  const int32_t unit = entry.ZoneFrom, number = entry.ZoneTo, way = entry.record.Way;
+  // A ThId of 0 names no thread: such a warning is not bound yet either.
+  const bool bound = way > 0;
+  HemThread* thread = nullptr;
+  for (int32_t i = 0; i < vReal.Count() && !thread; ++i) {
+    HemThread* t = vReal.At(i);
+    if (t->TrainNumber() != number || t->PeDBA != unit) continue;
+    if (bound && int32_t(t->ThId) != way) continue;
+    thread = t;
+  }
+  if (!thread) return;
+  if (!bound) {
+    entry.record.Way = thread->ThId;
+    if (g_store.bindUnitThread) g_store.bindUnitThread(entry.record.Id, thread->ThId);
+  }
+  const uint32_t flag = entry.record.Type == 1 ? uint32_t(TF_WARNED) : uint32_t(TF_ICONED);
+  const bool gone = (mode & 0xFF) != 0 && g_store.isVoid && g_store.isVoid(entry.record);
+  const uint32_t before = thread->flags_data;
+  if (gone)
+    thread->flags_data &= ~flag;
+  else
+    thread->flags_data |= flag;
+  if (thread->flags_data != before) HemRefreshThread(*thread);
 }
 
 void HemNoteSpanWarning(const HemWarningRecord& w, int32_t mode, int32_t distanceFrom, int32_t distanceTo) {
@@ -189,7 +234,7 @@ void HemNoteSpanWarning(const HemWarningRecord& w, int32_t mode, int32_t distanc
     else
       row->flags |= kRowWarned;
   }
-  if ((mode & 0x3) && (w.kind == 1 || w.kind == 4)) HemMoveWarningMark(w, false);
+  if ((mode & 0x3) && (w.kind == 1 || w.kind == 4)) g.MoveWarningMark(w, false);
   if ((mode & 0xFF) != 0) return;
   if (w.kind == 1) WarningEvents(w, uint32_t(std::max(start, 0)), uint32_t(std::max(distanceTo, 0)));
   if (w.kind == 4) MarkEvents(w, ha_ICNTXT_SPN, uint32_t(std::max(start, 0)), distanceTo);
@@ -207,7 +252,7 @@ void HemNoteStationWarning(const HemWarningRecord& w, int32_t mode) {
       else
         r.flags |= kRowWarned;
     }
-    if (w.kind == 1 && (mode & 0x3)) HemMoveWarningMark(w, true);
+    if (w.kind == 1 && (mode & 0x3)) g.MoveWarningMark(w, true);
     if ((mode & 0xFF) != 0) return;
     if (w.kind == 4) {
       MarkEvents(w, ha_ICNTXT_STN, 0, 0);

@@ -33,6 +33,12 @@ inline bool StationPairDiffers(int32_t a1, int32_t a2, int32_t b1, int32_t b2) {
 // A known station's code becomes its number; other values stay.
 int32_t NormalizeStationToNumber(int32_t value);
 bool WarningEntryCancelled(const WarningEntry& entry);
+// Whether the warning no longer holds: a graph mark (kind 4) without its
+// text block; a unit's warning (kind 1, no place) with a negative
+// passenger speed; any other kind-1 warning that does not end after its
+// start; every other kind.
+bool WarningIsVoid(const WarningRecord& record);
+bool WarningIsVoid(const WarningEntry& entry);
 // Converts the entry's stations to codes in place; whether it has a place
 // (a train's, a graph mark, or a first station).
 bool HasWarningPlace(WarningEntry& entry);

@@ -106,6 +106,9 @@ constexpr int32_t kGraphOnlyMode = 0x02;
 constexpr int32_t kDefaultStationDistance = 10000;
 
 class THemGlobal;
+struct HemWarningRecord;
+struct WarningRecord;
+struct WarningEntry;
 
 // A thread of vReal as the graph's edits keep it aside: its record (its
 // ThId names the thread) and its events, the first `fact` fact events and
@@ -435,6 +438,30 @@ class THemGlobal {
   // for an accounting mark (an accountable one keeps it for the accounting
   // strip), then every thread's sums are recomputed.
   void RefreshAccounting(time_t now);
+
+  // The marks of the speed warnings (Hem/HemWarnings.h).
+  // A changed warning moves its mark, a thread of vReal of at least three
+  // fact events, the first its start and the third naming its number:
+  // start, end and window take the warning's times (start and end
+  // reported to the dispatch centre again); a warning that no longer
+  // starts before it ends loses its mark. The station form leaves a mark
+  // whose times no longer fit together as it is and sends no flag.
+  // Nothing while the graph is off.
+  void MoveWarningMark(const HemWarningRecord& warning, bool stationForm = false);
+  // A dispatcher's mark (kind 4) whose thread starts with its place event
+  // leaves vReal, and the record's text block is released (its reference
+  // cleared). False, changing nothing, for any other record or without
+  // such a thread.
+  bool RemoveUnitWarningMark(WarningRecord& record);
+  // A unit's warning (a table entry of no place: the unit's address and
+  // train number in its zone words) is bound to the first thread of vReal
+  // of that unit and number (and, once bound, of the ThId its way field
+  // holds): an unbound entry takes the thread's ThId, written to every
+  // table entry of its number. The thread is flagged (TF_WARNED for kind
+  // 1, TF_ICONED otherwise), or unflagged on a change (low byte of `mode`
+  // not 0) of a warning that no longer holds. Nothing while the graph is
+  // off or without such a thread.
+  void LinkUnitWarning(WarningEntry& entry, int32_t mode);
 
   // The vASOUP threads whose ids a vReal thread (or an earlier vASOUP
   // thread) holds get new ids; one that cannot get an id leaves the vector.

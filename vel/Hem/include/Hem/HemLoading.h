@@ -13,7 +13,7 @@
 void HemReadSettings(int32_t numberBoards);
 
 // The warnings' table stands above the graph: the start-up hands the graph
-// its three doors, and the table is then the one store of the warnings the
+// its doors, and the table is then the one store of the warnings the
 // graph shows and saves. Without them (the graph alone, its tests) the
 // records the graph's file carried serve.
 struct HemWarningStore {
@@ -25,6 +25,18 @@ struct HemWarningStore {
   // Applies the records a graph file carried (each as a new warning, those
   // the warnings file's rules drop left out).
   void (*apply)(const std::vector<THemGlobal::RestoredWarning>& records) = nullptr;
+  // Whether the warning no longer holds (`WarningIsVoid`).
+  bool (*isVoid)(const WarningRecord& record) = nullptr;
+  // Every table entry of warning `number` takes `thId` in its way field
+  // (a unit's warning bound to its thread).
+  void (*bindUnitThread)(uint16_t number, int32_t thId) = nullptr;
+  // Releases the record's text block and clears its reference.
+  void (*releaseText)(WarningRecord& record) = nullptr;
+  // The unit's warning of `kind` bound to thread `thId`: its record and
+  // its table index, -1 when there is none.
+  int32_t (*unitWarning)(int32_t unit, int32_t number, int32_t thId, uint8_t kind, WarningRecord& out) = nullptr;
+  // Enters the record again (`ApplyWarning` with `mode`).
+  bool (*reenter)(WarningRecord& record, uint8_t mode) = nullptr;
 };
 void HemSetWarningStore(const HemWarningStore& store);
 const HemWarningStore& HemWarningStoreInUse();

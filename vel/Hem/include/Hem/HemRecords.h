@@ -342,12 +342,17 @@ class HemThread {
 
   bool IsWarningMark() const;
   bool IsPossessionMark() const;
-  // The warning record of a path as the forecast reads it (cleared first):
-  // a mark's record (a mark whose first event is a warning's or a context
-  // mark's) from the graph's warning records; 0 when filled, -1 for a path
-  // without events or record. A unit's own train warnings are the warnings
-  // table's, which the graph does not hold: -1.
+  // The warning record of a path (cleared first): a mark's record (a mark
+  // whose first event is a warning's or a context mark's) from the graph's
+  // warning records, answering 0; for a unit's thread flagged TF_WARNED,
+  // the first warning of kind `type` of its unit and train number bound to
+  // its ThId (the warnings table's, through the graph's store), answering
+  // its table index. -1 for a path without events or record.
   static int32_t GetPassInfo(const HemThread& path, WarningRecord& out, int type);
+  // The kind-1 warning of the thread's unit (GetPassInfo) is cancelled:
+  // the record takes the thread's unit address and the cancelled speed and
+  // is entered again with mode 3. False when there is none.
+  bool CancelUnitWarning() const;
   bool IsContextInfoMark() const;
   bool IsStationStateMark() const;
   bool IsStationPseudoPe() const;

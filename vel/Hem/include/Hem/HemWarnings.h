@@ -73,12 +73,7 @@ void HemNoteWarningCancelled(const HemWarningRecord& w);
 bool HemRemoveMark(int32_t number);
 
 
-// A changed warning moves its mark (a thread of at least three events, the
-// first its start, the third naming its number): start and end take the
-// record's times and are reported to the dispatch centre again; a warning
-// that no longer starts before it ends loses its mark. The station form
-// leaves a mark whose times no longer fit together as it is.
-void HemMoveWarningMark(const HemWarningRecord& w, bool stationForm);
+// A changed warning moves its mark: `THemGlobal::MoveWarningMark`.
 
 // The warning record of a mark thread (its first event a warning's or a
 // context mark's start); false when the thread is no such mark or the graph
