@@ -42,6 +42,12 @@ constexpr unsigned kCheckBitmap = 2010;
 // The flag of a context mark's record: its text is drawn beside it.
 constexpr int32_t kMarkTextShown = 0x100;
 
+// The service a mark put on the graph is entered with, as the station
+// window's comments are.
+constexpr int32_t kMarkCommentService = 7111;
+// The caption of the box of a mark whose record is gone.
+constexpr uint32_t kTextHemMarkWithoutRecordCaption = 12643;
+
 bool DebugItemsWanted() { return ProfileReadBool("настройка", "отладка", false); }
 
 void AddDebugInfoItem(wl::TMenu& menu) {
@@ -177,7 +183,8 @@ bool THemGraph::MarkCommand(unsigned id) {
   WarningRecord record{};
   switch (id) {
     case kCmGraphMarkEditText: {
-      if (!t->IsContextInfoMark() || !PassRecord(*t, record)) return true;
+      // The table's record: the dialog shows the mark's present text.
+      if (!t->IsContextInfoMark() || !MarkRecord(*t, record)) return true;
       const uint16_t mark = t->ThId;
       Highlight(mark, true);
       const uint32_t ownBlock = WarningCommentBlock(record);
@@ -220,7 +227,7 @@ bool THemGraph::MarkCommand(unsigned id) {
     case kCmGraphMarkEnd:
     case kCmGraphPossessionEnd:
       if (!(t->IsWarningMark() || t->IsPossessionMark()) || !MarkRecord(*t, record)) return true;
-      if (HemRetimeWarningRecord(this, record, GameNow())) RoadChangeWarning(record, 0);
+      HemRetimeWarningMark(this, record, GameNow());
       QueueChangedThreads();
       RedrawQueued();
       return true;

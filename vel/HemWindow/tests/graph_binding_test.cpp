@@ -29,9 +29,11 @@
 #include "Net/HemNetState.h"
 #include "Net/PeerLinkRights.h"
 #include "WarningInput/WarningDialogs.h"
+#include "WarningInput/WarningList.h"
 #include "WarningInput/WarningEntry.h"
 #include "WarningInput/WarningStandIns.h"
 #include "engine/CommandRoad.h"
+#include "platform/local_fields.h"
 #include "graph_frame.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
@@ -40,6 +42,7 @@
 #include "recstore/engine.h"
 #include "testsupport/support.h"
 #include "vel/CommandIds.h"
+#include "wl/datetimepicker.h"
 #include "wl/dialog.h"
 #include "wl/lang.h"
 #include "wl/menu.h"
@@ -306,7 +309,7 @@ TEST_F(GraphBindingTest, AMarkPutAtAnEmptyPlaceTakesTheChosenTypeAndItsText) {
       EXPECT_EQ(ContextMark(), 0);
       if (c.refused) {
         ASSERT_EQ(boxes_.size(), 1u);
-        EXPECT_EQ(boxes_[0], std::string(reinterpret_cast<const char*>(u8"Место нити не редактируется на этом АРМе"))) << "the box shows text 12637";
+        EXPECT_EQ(boxes_[0], std::string(reinterpret_cast<const char*>(u8"Место нити не редактируется на этом АРМе"))) << "the box says the place is not this workstation's";
       }
       continue;
     }
@@ -350,6 +353,40 @@ TEST_F(GraphBindingTest, AMarksTextFlagAndItsDeletionChangeTheTableOnTheRoad) {
   EXPECT_EQ(g.markedThreadId, 0) << "the deleted mark is no longer marked";
 }
 
+// A mark's text is edited in the comment dialog over the table's record:
+// OK stores the new text on the road, Cancel keeps the old one.
+TEST_F(GraphBindingTest, AMarksTextEditStoresOnlyAnAcceptedText) {
+  THemGlobal& g = HEM_global();
+  ASSERT_NE(EnterMark("старый", 0x100), 0);
+  const struct {
+    int button;
+    const char* text;
+  } cases[] = {{906, "старый"}, {901, "новый"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    g.markedThreadId = ContextMark();
+    ASSERT_NE(g.markedThreadId, 0);
+    EXPECT_TRUE(Enabler(kCmGraphMarkEditText).enabled);
+    std::string shown;
+    OnModals({[&](wl::TWindow& w) {
+      auto* edit = dynamic_cast<wl::TEdit*>(wt::FindControl(w, 102));
+      if (edit) {
+        shown = edit->GetText();
+        edit->SetText("новый");
+      }
+      Press(w, c.button);
+    }});
+    Graph()->SendMessage(wl::WM_COMMAND, kCmGraphMarkEditText, 0);
+    wt::SetModalHook(nullptr);
+    EXPECT_EQ(modals_, 1u);
+    EXPECT_EQ(shown, "старый");
+    const std::vector<WarningRecord> marks = EntriesOfType(4);
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(WarningCommentText(marks[0]), c.text);
+  }
+  g.markedThreadId = 0;
+}
+
 // A possession window's automatic-block options and its times go through
 // their dialogs and the road; Cancel changes nothing.
 TEST_F(GraphBindingTest, APossessionWindowsDialogsStoreOnlyWhatOkAccepts) {
@@ -384,6 +421,42 @@ TEST_F(GraphBindingTest, APossessionWindowsDialogsStoreOnlyWhatOkAccepts) {
     ASSERT_GE(FindWarningById(stored, entered.Id), 0);
     EXPECT_EQ(qz::Value(stored.Flags) & 0x60, c.flags);
     EXPECT_EQ(qz::Value(stored.TimeEnd), qz::Value(entered.TimeEnd));
+  }
+  g.markedThreadId = 0;
+}
+
+// A possession window's end: the moment dialog, preset to the game time
+// past the window's start, gives the new end, changed on the road;
+// cancelling the dialog leaves the end.
+TEST_F(GraphBindingTest, APossessionWindowsEndIsTheMomentPickedAndChangedOnTheRoad) {
+  THemGlobal& g = HEM_global();
+  const WarningRecord entered = EnterPossession();
+  const struct {
+    int32_t moment;  // 0: the dialog cancelled
+    int32_t end;
+  } cases[] = {{0, int32_t(kTen + 3600)}, {int32_t(kTen + 1800), int32_t(kTen + 1800)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.moment);
+    g.markedThreadId = MarkOfWarning(entered.Id);
+    ASSERT_NE(g.markedThreadId, 0);
+    int32_t preset = 0;
+    OnModals({[&](wl::TWindow& w) {
+      auto* picker = dynamic_cast<wl::TDateTimePicker*>(wt::FindControl(w, 101));
+      if (!picker) return Press(w, 902);
+      SYSTEMTIME shown{};
+      picker->GetTime(shown);
+      preset = static_cast<int32_t>(plat::MomentOfLocalFields(shown));
+      if (c.moment == 0) return Press(w, 902);
+      picker->SetTime(plat::LocalFields(c.moment));
+      dynamic_cast<TCancelWarningTime&>(w).AcceptCancelTime();
+    }});
+    Graph()->SendMessage(wl::WM_COMMAND, kCmGraphPossessionEnd, 0);
+    wt::SetModalHook(nullptr);
+    EXPECT_EQ(modals_, 1u);
+    EXPECT_EQ(preset, int32_t(kTen)) << "the game time, the window having begun";
+    WarningRecord stored{};
+    ASSERT_GE(FindWarningById(stored, entered.Id), 0);
+    EXPECT_EQ(qz::Value(stored.TimeEnd), c.end);
   }
   g.markedThreadId = 0;
 }
