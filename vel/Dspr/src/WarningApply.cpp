@@ -284,6 +284,23 @@ void SpanEndCoordinates(int32_t out[2], int32_t a, int32_t b, int32_t way) {
   out[1] = StationKilometre(b);
 }
 
+namespace {
+// A station number (up to 255) or code the station table holds.
+bool StationKnown(int32_t value) {
+  if (value == 0) return false;
+  if (value <= 255) return StationRecordByIndex(value) != nullptr;
+  const StationRecord* s = StationRecordByIndex(StationIndexByCode(value));
+  return s != nullptr && s->EsrCode == value;
+}
+}  // namespace
+
+std::pair<int32_t, int32_t> WarningStationPair(int32_t a, int32_t b) {
+  if (!StationKnown(a) || !StationKnown(b)) return {0, 0};
+  int32_t x = a, y = b;
+  if (SpanEndsByStations(x, y)) return {x, y};
+  return {StationKilometre(a), StationKilometre(b)};
+}
+
 int32_t SpanLengthOfEntry(const WarningEntry& entry) {
   int32_t ends[2];
   SpanEndCoordinates(ends, entry.CodeOne, entry.CodeTwo, entry.record.Way);

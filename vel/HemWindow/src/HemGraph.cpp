@@ -1109,11 +1109,16 @@ std::unique_ptr<wl::TMenu> LoadPackMenu(unsigned id) {
 std::vector<wl::TMenuItem> THemGraph::ContextMenu() {
   const uint16_t marked = graph_.markedThreadId;
   if (marked == 0) {
-    // The marks and warnings entered at a point are not offered yet: the
-    // menu holds the main menu's train-graph modes.
+    // An empty place: a mark and a speed warning put there, then the main
+    // menu's train-graph modes.
+    std::vector<wl::TMenuItem> items{PackCommand(kCmGraphMarkPut, kTextItemMarkPut),
+                                     PackCommand(kCmGraphWarningAtPoint, kTextItemWarningAtPoint)};
     if (wl::TMenu* menu = MainMenu())
-      if (wl::TMenuItem* modes = menu->FindPopup(ResourceText(kTextPopupGraphModes).narrow)) return modes->popup;
-    return {};
+      if (wl::TMenuItem* modes = menu->FindPopup(ResourceText(kTextPopupGraphModes).narrow); modes && !modes->popup.empty()) {
+        items.push_back(wl::TMenu::MakeSeparator());
+        items.insert(items.end(), modes->popup.begin(), modes->popup.end());
+      }
+    return items;
   }
   std::unique_ptr<wl::TMenu> menu;
   if (HemThread* t = graph_.vReal.FindById(marked)) {
@@ -1221,6 +1226,8 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
       return;
     }
   }
+  // The commands at the press's place need no thread.
+  if (PlaceCommandEnable(ce)) return;
   if (marked == 0 && id != kCmGraphForecastList) {
     if (wl::TMDIClient* client = MainClient())
       client->EvCommandEnable(ce);
@@ -1228,7 +1235,7 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
       wl::TWindow::EvCommandEnable(ce);
     return;
   }
-  if (MarkCommandEnable(ce)) return;
+  if (MarkCommandEnable(ce) || TrainWarningCommandEnable(ce)) return;
   const HemThread* t = MarkedTrainThread();
   const HemThread* real = graph_.vReal.FindById(marked);
   const bool edits = HemEditClosed();
@@ -1456,6 +1463,7 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
   if (control != wl::kNoHandle) return wl::TWindow::EvCommand(id, control, notifyCode);
   mouseMode_ &= ~kMouseSwallow;
   const uint16_t marked = graph_.markedThreadId;
+  if (PlaceCommand(id)) return 0;
   if (id <= kLastCategoryCommand)
     if (HemThread* r = graph_.vReal.FindById(marked)) {
       CategoryCommand(*r, id);
@@ -1475,7 +1483,7 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
     ApplyCandidate(id - kCmGraphCandidate0);
     return 0;
   }
-  if (MarkCommand(id)) return 0;
+  if (MarkCommand(id) || TrainWarningCommand(id)) return 0;
   switch (id) {
     case kCmGraphAsoupTrainInfo:
       if (const HemThread* train = MarkedAsoupTrain(); train && AsoupWindowOpener())

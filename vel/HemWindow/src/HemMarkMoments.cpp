@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "Dspr/WarningApply.h"
+#include "WarningInput/WarningEntry.h"
 #include "WarningInput/WarningList.h"
 #include "qzlib/WarningRecord.h"
 #include "vel/CommandIds.h"
@@ -77,5 +78,7 @@ bool HemRetimeWarningRecord(wl::TWindow* owner, WarningRecord& r, int32_t now) {
 
 bool HemRetimeWarningMark(wl::TWindow* owner, WarningRecord& r, int32_t now) {
   if (!HemRetimeWarningRecord(owner, r, now)) return false;
-  return ApplyWarning(r, 3);
+  // The change goes on the game's command road, as every change of a
+  // warning does.
+  return RoadChangeWarning(r, 0);
 }

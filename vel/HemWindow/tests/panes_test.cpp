@@ -890,8 +890,11 @@ TEST_F(HemGraphMenuTest, ClearingTheGraphRemovesEveryRealAndAsoupThread) {
   EXPECT_EQ(g.vASOUP.Count(), 0);
   EXPECT_EQ(g.markedThreadId, 0);
   EXPECT_EQ(layout_->Graph()->DrawnThreadCount(), 0);
-  // With nothing marked the item is gone from the graph's reach.
-  EXPECT_FALSE(RightClick(p, p, kCmGraphClearAll));
+  // With nothing marked the item is gone from the graph's reach: the empty
+  // place's menu has no such item.
+  const auto after = RightClick(p, p, 0);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(Item(*after, kCmGraphClearAll), nullptr);
 }
 
 
@@ -910,7 +913,7 @@ class RecordingClient : public wl::TMDIClient {
   }
 };
 
-TEST_F(HemGraphMenuTest, AnEmptyPlaceOffersTheMainMenusGraphModesAndTheirCommandsGoToTheMainWindow) {
+TEST_F(HemGraphMenuTest, AnEmptyPlaceOffersItsMarkItsWarningAndTheMainMenusGraphModesWhoseCommandsGoToTheMainWindow) {
   wl::TApplication app("vel");
   auto* client = new RecordingClient;
   client->greyed = kCmEditThreads;
@@ -928,8 +931,13 @@ TEST_F(HemGraphMenuTest, AnEmptyPlaceOffersTheMainMenusGraphModesAndTheirCommand
   const auto shown = RightClick(empty, empty, last);
   app.SetMainWindow(nullptr);
   ASSERT_TRUE(shown);
-  ASSERT_EQ(shown->size(), modes->popup.size());
-  for (size_t i = 0; i < shown->size(); ++i) EXPECT_EQ((*shown)[i].id, modes->popup[i].id) << i;
+  // The mark and the warning at the place, a separator, then the modes.
+  constexpr size_t kOwn = 3;
+  ASSERT_EQ(shown->size(), modes->popup.size() + kOwn);
+  EXPECT_EQ((*shown)[0].id, kCmGraphMarkPut);
+  EXPECT_EQ((*shown)[1].id, kCmGraphWarningAtPoint);
+  EXPECT_TRUE((*shown)[2].separator);
+  for (size_t i = 0; i < modes->popup.size(); ++i) EXPECT_EQ((*shown)[i + kOwn].id, modes->popup[i].id) << i;
   ASSERT_NE(Item(*shown, kCmEditThreads), nullptr);
   EXPECT_TRUE(Item(*shown, kCmEditThreads)->grayed) << "the client's enabler decides";
   EXPECT_FALSE(Item(*shown, last)->grayed);

@@ -1372,6 +1372,19 @@ inline constexpr unsigned kCmGraphPossessionEnd = 29011;
 inline constexpr unsigned kCmGraphPossessionWindow = 29012;
 inline constexpr unsigned kCmGraphMarkAutoBlock = 11889;
 inline constexpr unsigned kCmGraphMarkTime = 11890;
+// The menu of an empty place of the graph: a mark put at the press and a
+// speed warning entered there, with their items' texts; the deletion of a
+// dispatcher's mark: its question and caption, the text of a mark whose
+// record is gone.
+inline constexpr unsigned kCmGraphMarkPut = 29023;
+inline constexpr unsigned kCmGraphWarningAtPoint = 9111;
+// The template of a mark's warning time dialog.
+inline constexpr unsigned kDialogWarningTime = 84;
+inline constexpr uint32_t kTextItemMarkPut = 12670;
+inline constexpr uint32_t kTextItemWarningAtPoint = 12671;
+inline constexpr uint32_t kTextHemAskDeleteMark = 12139;
+inline constexpr uint32_t kTextHemDeleteMarkCaption = 12641;
+inline constexpr uint32_t kTextHemMarkWithoutRecord = 12642;
 inline constexpr uint32_t kTextPopupMarkWarning = 12664;
 inline constexpr uint32_t kTextPopupMarkPossession = 12665;
 // The span stop sheet of the marked thread at the last press.

@@ -167,6 +167,18 @@ int EnterSpanWarning(wl::TWindow* owner, uint32_t object, int32_t esrA, int32_t 
   return EntryResult(RoadEnterWarning(record, road));
 }
 
+int EnterSpanWarningWith(wl::TWindow* owner, WarningRecord& record, CommandRoad* road) {
+  const int32_t numberA = StationIndexByCode(record.EsrOne), numberB = StationIndexByCode(record.EsrTwo);
+  if (numberA == 0 || numberB == 0) return kWarnEntryNoObject;
+  int result = 0;
+  {
+    CWarnToSpan_Dlg dialog(owner, record, numberA, numberB);
+    result = dialog.Execute();
+  }
+  if (result != kWarnAccept) return kWarnEntryCancelled;
+  return EntryResult(RoadEnterWarning(record, road));
+}
+
 int EnterStationWarning(wl::TWindow* owner, uint32_t object, CommandRoad* road) {
   if (!ValidAddress(object)) return kWarnEntryNoObject;
   const o_base element(object);

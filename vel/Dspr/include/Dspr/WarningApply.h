@@ -8,6 +8,7 @@
 // WarningLastError (Dspr/WarningRecord.h). GUI thread, or the exchange
 // handler of the train graph.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Dspr/WarningRecord.h"
@@ -69,6 +70,11 @@ uint32_t WarningZoneExtent(WarningEntry& entry);
 // way; each station's axis coordinate when the table has no such span.
 void SpanEndCoordinates(int32_t out[2], int32_t a, int32_t b, int32_t way);
 int32_t SpanLengthOfEntry(const WarningEntry& entry);
+// The positions of station a and station b on their span: the span
+// table's ends of their span, else each station's own axis position; (0, 0)
+// when either station is not in the station table. The two show in which
+// direction positions grow from a to b.
+std::pair<int32_t, int32_t> WarningStationPair(int32_t a, int32_t b);
 
 // Puts a span record's stations in the graph's order: when the graph has a
 // span row of the two whose first station is the record's second, the two

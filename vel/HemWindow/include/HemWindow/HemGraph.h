@@ -326,6 +326,18 @@ class THemGraph : public wl::TWindow {
   bool MarkCommand(unsigned id);
   // The marked thread when it is a warning or possession mark, else none.
   HemThread* MarkedWarningMark() const;
+  // A dispatcher's mark deleted after the question: a span stop's note
+  // with its stop, any other by its warning's end on the road.
+  void DeleteContextMark(HemThread& t);
+  // The commands at the place of the last press, with or without a marked
+  // thread: a mark put there and a speed warning entered there.
+  bool PlaceCommandEnable(wl::TCommandEnabler& ce);
+  bool PlaceCommand(unsigned id);
+  void PutMarkAt(const HemEvent& place, int32_t second);
+  void EnterWarningAt(const HemEvent& place, int32_t second);
+  // The commands of a marked train's speed warning.
+  bool TrainWarningCommandEnable(wl::TCommandEnabler& ce);
+  bool TrainWarningCommand(unsigned id);
   // A press opens the band in zoom mode; `keys` are the press's flags.
   bool OpenRubber(unsigned keys);
 

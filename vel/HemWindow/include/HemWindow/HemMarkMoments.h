@@ -30,5 +30,5 @@ std::string HemWarningEndQuestion(int32_t end, int32_t moment);
 // new end, Cancel: nothing), a closer one is the end and clears the second
 // end. False, the record as it was, when nothing is to be applied.
 bool HemRetimeWarningRecord(wl::TWindow* owner, WarningRecord& r, int32_t now);
-// The same, the record applied (mode 3) when it changed.
+// The same, the record changed on the game's command road when it changed.
 bool HemRetimeWarningMark(wl::TWindow* owner, WarningRecord& r, int32_t now);

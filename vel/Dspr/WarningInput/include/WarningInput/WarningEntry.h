@@ -26,6 +26,11 @@ inline constexpr int kWarnEntryWrongKind = 7;
 
 // A warning on the span of a block section (or of the two stations).
 int EnterSpanWarning(wl::TWindow* owner, uint32_t object, int32_t esrA, int32_t esrB, CommandRoad* road = nullptr);
+// A warning on the span of the record the caller prepared (its two
+// stations, its place and start): the span dialog shows the record's
+// place, and unless it is cancelled the warning is entered. 6 when a
+// station is not in the station table.
+int EnterSpanWarningWith(wl::TWindow* owner, WarningRecord& record, CommandRoad* road = nullptr);
 // A warning at a station object (track, signal, switch, station).
 int EnterStationWarning(wl::TWindow* owner, uint32_t object, CommandRoad* road = nullptr);
 // A warning at the track of a way and park of the record's station (the
