@@ -16,6 +16,7 @@
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningImport.h"
 #include "Dspr/WarningRecord.h"
+#include "Dspr/WarningServices.h"
 #include "Dspr/Warnings.h"
 #include "Dspr/XmlFeeds.h"
 #include "Se/SeGlobal.h"
@@ -496,3 +497,69 @@ TEST_F(XmlWarnFeed, ImportPossessionWidensAFourDigitStationAndForgetsByNumber) {
   ClearImportedWarningIds();
   EXPECT_EQ(ImportedWarningNumber(24, false), 0);
 }
+
+namespace {
+
+TEST_F(XmlWarnFeed, WarningFromXmlConvertsByTheImportsNamesPlacesSpeedsAndTracks) {
+  NSIXmlRecords set;
+  const struct {
+    const char* what;
+    int32_t from, to;
+    std::initializer_list<std::pair<const char*, int>> speeds;
+    bool converted;
+    int32_t esrOne, esrTwo, vpas, vgr, vels;
+  } warnings[] = {
+      {"speeds by their categories", 12340, 12350, {{"Пассажирские", 60}, {"Грузовые", 40}, {"Электросекции", 50}}, true,
+       12340, 12350, 60, 40, 50},
+      {"four-digit stations are widened", 1234, 1235, {{"Грузовые", 40}}, true, 12340, 12350, 0, 40, 0},
+      {"another category sets nothing", 12340, 12350, {{"Прочие", 40}}, true, 12340, 12350, 0, 0, 0},
+      {"a bad first station", 999, 12350, {{"Грузовые", 40}}, false, 0, 0, 0, 0, 0},
+      {"a bad second station", 12340, 123456, {{"Грузовые", 40}}, false, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : warnings) {
+    NSIXmlWarning xml = XmlWarning(set, 31, c.speeds);
+    xml.StationFromECP = c.from;
+    xml.StationToECP = c.to;
+    WarningRecord r;
+    ASSERT_EQ(ConvertWarningRecord(r, set, xml), c.converted) << c.what;
+    EXPECT_EQ(qz::Value(r.EsrOne), c.esrOne) << c.what;
+    EXPECT_EQ(qz::Value(r.EsrTwo), c.esrTwo) << c.what;
+    if (!c.converted) continue;
+    EXPECT_EQ(qz::Value(r.Vpas), c.vpas) << c.what;
+    EXPECT_EQ(qz::Value(r.Vgr), c.vgr) << c.what;
+    EXPECT_EQ(qz::Value(r.Vels), c.vels) << c.what;
+    EXPECT_EQ(qz::Value(r.DistanceFrom), 105600) << c.what;
+    EXPECT_EQ(qz::Value(r.DistanceTo), 106900) << c.what;
+    EXPECT_EQ(qz::Value(r.Way), 2) << c.what;
+    FreeHeapBuffer(r);
+  }
+
+  const struct {
+    const char* what;
+    int32_t station, from, to;
+    const char* track;
+    int32_t esrOne, way;
+  } possessions[] = {
+      {"the station field first", 3456, 12340, 12350, "ОДН", 34560, 1},
+      {"else the start station", 0, 1234, 12350, "5", 12340, 0},
+      {"a station window has no track", 12340, 0, 0, "2", 12340, 0},
+  };
+  for (const auto& c : possessions) {
+    NSIXmlPossession xml = XmlPossession(set, 41, c.station);
+    xml.StationFromECP = c.from;
+    xml.StationToECP = c.to;
+    xml.Track = set.AddText(c.track);
+    xml.StartKm = xml.EndKm = 12;
+    xml.StartPicket = xml.EndPicket = 3;
+    WarningRecord r;
+    ASSERT_TRUE(ConvertPossessionRecord(r, set, xml)) << c.what;
+    EXPECT_EQ(qz::Value(r.EsrOne), c.esrOne) << c.what;
+    EXPECT_EQ(qz::Value(r.Way), c.way) << c.what;
+    EXPECT_EQ(qz::Value(r.DistanceFrom), 12300) << c.what;
+    EXPECT_TRUE(IsTrackWorkWindow(r)) << c.what;
+    EXPECT_EQ(r.TimeStart, DateTimeFromTexts("1970/01/01", "10:00")) << c.what;
+    FreeHeapBuffer(r);
+  }
+}
+
+}  // namespace
