@@ -4,6 +4,7 @@
 // periodic tasks and their catalogues.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -560,6 +561,57 @@ TEST_F(XmlWarnFeed, WarningFromXmlConvertsByTheImportsNamesPlacesSpeedsAndTracks
     EXPECT_EQ(r.TimeStart, DateTimeFromTexts("1970/01/01", "10:00")) << c.what;
     FreeHeapBuffer(r);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(XmlWarnFeed, ImportWarningAndImportPossessionCheckOnePointAsA99MetreStretchAndDropAZoneOffTheHaul) {
+  int32_t span[2];
+  SpanEndCoordinates(span, 12340, 12350, 2);
+  const int32_t hi = std::max(span[0], span[1]);
+  ASSERT_GT(hi, 0);
+  // The last point whose 99 metres still lie on the haul, and the next one.
+  const int32_t inside = (hi - 99) / 100 * 100, beyond = inside + 100;
+  ASSERT_LE(beyond, hi) << "the next point itself lies on the haul";
+  NSIXmlRecords set;
+  const struct {
+    const char* what;
+    bool possession;
+    int64_t id;
+    int32_t at;
+    bool taken;
+  } cases[] = {
+      {"a warning at the last point", false, 61, inside, true},
+      {"a warning a picket further", false, 62, beyond, false},
+      {"a window a picket further", true, 64, beyond, false},
+  };
+  for (const auto& c : cases) {
+    const int32_t km = c.at / 1000, picket = c.at % 1000 / 100;
+    const std::string before = ErrorLog();
+    if (c.possession) {
+      NSIXmlPossession p = XmlPossession(set, c.id, 12340);
+      p.Text = set.AddText("Ремонт");
+      p.StartKm = p.EndKm = km;
+      p.StartPicket = p.EndPicket = picket;
+      ImportPossessionRecord(set, p);
+    } else {
+      // No speed of 0: no closure, which the haul's end would refuse.
+      NSIXmlWarning w = XmlWarning(set, c.id, {{"Пассажирские", 40}, {"Грузовые", 40}, {"Электросекции", 40}});
+      w.StartKm = w.EndKm = km;
+      w.StartPicket = w.EndPicket = picket;
+      ImportWarningRecord(set, w);
+    }
+    EXPECT_EQ(ImportedWarningNumber(c.id, c.possession) != 0, c.taken) << c.what;
+    const std::string line = std::string(c.possession ? "ERROR: окно" : "ERROR: предупреждение") + " (Id=" +
+                             std::to_string(c.id) + ")  с " + std::to_string(km) + "." + std::to_string(picket) +
+                             " по " + std::to_string(km) + "." + std::to_string(picket) + " км разметка в метрах";
+    EXPECT_EQ(ErrorLog().find(line) != std::string::npos, !c.taken) << c.what << "\n" << ErrorLog().substr(before.size());
+  }
+  // Only the warning taken entered the table: the window off the haul was
+  // not applied without its text.
+  EXPECT_EQ(Warnings().size(), 1u);
 }
 
 }  // namespace
