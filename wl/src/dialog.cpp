@@ -157,6 +157,8 @@ void TDialog::CreateTemplateControls() {
           bound = new TCheckBox(this, id);
         else if (type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON)
           bound = new TRadioButton(this, id);
+        else if (type == BS_GROUPBOX)
+          bound = new TGroupBox(this, id);
         else
           bound = new TButton(this, id);
       } else if (item.cls == "edit") {
@@ -558,6 +560,17 @@ void TButton::Click() {
   if (auto* b = qobject_cast<QAbstractButton*>(Impl()->widget.data())) {
     if (b->isEnabled()) b->click();
   }
+}
+
+TGroupBox::TGroupBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module)
+    : TControl(parent, id, text, x, y, w, h, module) {
+  Attr.Style = (Attr.Style & ~BS_TYPEMASK) | BS_GROUPBOX;
+}
+
+TGroupBox::TGroupBox(TWindow* parent, int resourceId, TModule* module) : TControl(parent, resourceId, module) {}
+
+void TGroupBox::MakeWidget() {
+  Impl()->widget = new QGroupBox(InitialText(hasInitialUtf8_, initialTextUtf8_, title_), OwnerWidget(GetParent()));
 }
 
 TCheckBox::TCheckBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module)

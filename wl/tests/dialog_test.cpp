@@ -232,3 +232,65 @@ TEST_F(DialogTest, DialogsAnnounceThemselvesToTheLauncher) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog over a template of a group box framing two radio buttons, with
+// the commands it heard.
+class FramedChoice : public TDialog {
+ public:
+  explicit FramedChoice(const TDialogTemplate* tpl, bool bindFrame) : TDialog(nullptr, tpl) {
+    if (bindFrame) bound = new TGroupBox(this, 10);
+  }
+  TGroupBox* bound = nullptr;
+  std::vector<int> commands;
+  LRESULT WindowProc(uint32_t msg, WPARAM wParam, LPARAM lParam) override {
+    if (msg == WM_COMMAND) commands.push_back(static_cast<int>(wParam & 0xFFFF));
+    return TDialog::WindowProc(msg, wParam, lParam);
+  }
+};
+
+TEST(GroupBoxTest, TemplateGroupBoxesAreFramesThatLeaveTheirControlsAlone) {
+  EnsureToolkit();
+  TDialogTemplate tpl;
+  tpl.id = 901;
+  tpl.caption = "frame";
+  tpl.cx = 200;
+  tpl.cy = 80;
+  tpl.style = WS_POPUP | WS_CAPTION | WS_VISIBLE;
+  auto item = [](unsigned id, std::string text, uint32_t type, int y, int cy) {
+    TDialogItem i;
+    i.id = id;
+    i.cls = "button";
+    i.text = text;
+    i.x = 10;
+    i.y = y;
+    i.cx = 150;
+    i.cy = cy;
+    i.style = WS_CHILD | WS_VISIBLE | type;
+    return i;
+  };
+  tpl.items = {item(10, wltest::U8(u8"Время действия"), BS_GROUPBOX, 4, 60), item(11, "one", BS_AUTORADIOBUTTON, 16, 12),
+               item(12, "two", BS_AUTORADIOBUTTON, 32, 12)};
+  for (const bool bindFrame : {false, true}) {
+    FramedChoice d(&tpl, bindFrame);
+    ASSERT_TRUE(d.Create()) << bindFrame;
+    auto* frame = dynamic_cast<TGroupBox*>(wt::FindControl(d, 10));
+    ASSERT_NE(frame, nullptr) << "a group box item is a group box, bound: " << bindFrame;
+    if (bindFrame) {
+      EXPECT_EQ(frame, d.bound);
+    }
+    EXPECT_EQ(dynamic_cast<TButton*>(wt::FindControl(d, 10)), nullptr) << "no push button behind the frame";
+    EXPECT_STREQ(frame->GetClassName(), "BUTTON");
+    EXPECT_EQ(wt::TextOf(*frame), wltest::U8(u8"Время действия"));
+    // The radio buttons are the dialog's: a disabled frame leaves them usable.
+    frame->EnableWindow(false);
+    EXPECT_TRUE(wt::FindControl(d, 11)->IsWindowEnabled()) << bindFrame;
+    EXPECT_TRUE(wt::Click(d, 11));
+    EXPECT_FALSE(wt::Click(d, 10)) << "a frame is nothing to press";
+    EXPECT_EQ(d.commands, std::vector<int>{11}) << bindFrame;
+    d.Destroy();
+  }
+}
+
+}  // namespace

@@ -53,14 +53,14 @@ enum class StationCheck { Valid, Foreign, Invalid };
 // The stations of a record: valid, another polygon's, or bad (logged).
 StationCheck CheckStations(const char* kind, const std::string& id, const char* fromName, int32_t from, int32_t to) {
   int32_t code = from;
-  if (!NormaliseEsr(code)) {
+  if (!NormalizeEsrCode(&code)) {
     LogError("ERROR: %s (Id=%s) %s=%d", kind, id.c_str(), fromName, from);
     return StationCheck::Invalid;
   }
   StationCheck result = StationIndexByCode(code) == 0 ? StationCheck::Foreign : StationCheck::Valid;
   if (to != 0) {
     int32_t other = to;
-    if (!NormaliseEsr(other)) {
+    if (!NormalizeEsrCode(&other)) {
       LogError("ERROR: %s (Id=%s) StationToECP=%d", kind, id.c_str(), to);
       return StationCheck::Invalid;
     }
@@ -119,16 +119,12 @@ void ConvertCommon(WarningRecord& r, int32_t startKm, int32_t startPicket, int32
 
 bool ConvertStations(WarningRecord& r, int32_t one, int32_t two) {
   r.Type = 1;
-  r.EsrOne = one;
-  r.EsrTwo = two;
-  if (!NormaliseEsr(r.EsrOne)) {
-    r.EsrOne = 0;
-    return false;
-  }
-  if (r.EsrTwo != 0 && !NormaliseEsr(r.EsrTwo)) {
+  if (!NormalizeEsrCode(&one) || (two != 0 && !NormalizeEsrCode(&two))) {
     r.EsrOne = r.EsrTwo = 0;
     return false;
   }
+  r.EsrOne = one;
+  r.EsrTwo = two;
   return true;
 }
 
@@ -221,7 +217,7 @@ void ImportWarningRecord(const NSIXmlRecords& set, const NSIXmlWarning& xml) {
     return LogError("ERROR: предупреждение (Id=%s) Устан-я скорость неизвестно, заданная скорость=0", id.c_str());
 
   WarningRecord r;
-  if (!WarningFromXmlRecord(r, set, xml)) return FreeHeapBuffer(r);
+  if (!ConvertWarningRecord(r, set, xml)) return FreeHeapBuffer(r);
   if (WarningValidityCode(r) != 0 || (r.Vpas == 0 && r.Vgr == 0 && r.Vels == 0)) return FreeHeapBuffer(r);
   if (int64_t{r.TimeStart} - GameClock::Instance().Now() > kXmlWarningFarthestStart) {
     LogError("ERROR: предупреждение (Id=%s)  FunctionFromDate=%s FunctionFromTime=%s", id.c_str(), fromDate, fromTime);
@@ -255,7 +251,7 @@ void ImportPossessionRecord(const NSIXmlRecords& set, const NSIXmlPossession& xm
   if (!set.Text(xml.WndStopTime)) return LogError("ERROR: окно (Id=%s) WndStopTime=????", id.c_str());
 
   WarningRecord r;
-  if (!WarningFromXmlPossession(r, set, xml)) return FreeHeapBuffer(r);
+  if (!ConvertPossessionRecord(r, set, xml)) return FreeHeapBuffer(r);
   if (WarningValidityCode(r) != 0 || r.EsrTwo == 0) return FreeHeapBuffer(r);
   if (int64_t{r.TimeStart} - GameClock::Instance().Now() > kXmlWarningFarthestStart) {
     LogError("ERROR: окно (Id=%s)  WndStartDate=%s WndStartTime=%s", id.c_str(), startDate, startTime);

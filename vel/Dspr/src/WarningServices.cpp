@@ -54,6 +54,16 @@ bool NormaliseEsr(int32_t& code) {
   return false;
 }
 
+bool NormalizeEsrCode(int32_t* code) {
+  if (!code) return false;
+  int32_t widened = *code;
+  // NormaliseEsr widens 1..999 too before it refuses them; a refused code
+  // of an outside record stays as it came, for its log line.
+  if (!NormaliseEsr(widened)) return false;
+  *code = widened;
+  return true;
+}
+
 int WarningValidityCode(const WarningRecord& record) {
   if (record.Type == 1 && !WarningHasPlace(record))
     return record.IndexPE[0] == 0 || record.Vpas == 0 ? 8 : 0;

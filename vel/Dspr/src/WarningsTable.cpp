@@ -19,10 +19,15 @@
 
 namespace {
 
-// What the warnings keep of the game in hand: the table (absent until its
-// first entry), the text blocks by number and the last refusal.
+// The one table of the warnings in force: entries in order of entry, no
+// sort key. Every access below holds the vector registry's lock.
+using WarningsTable = std::vector<WarningEntry>;
+
+// What the warnings keep of the game in hand: the WarningsTable (absent
+// until its first entry, gone again once emptied), the text blocks by
+// number and the last refusal.
 struct WarningsGame {
-  std::optional<std::vector<WarningEntry>> table;
+  std::optional<WarningsTable> table;
   std::map<uint32_t, std::string> texts;
   uint32_t nextText = 1;
   int lastError = 0;

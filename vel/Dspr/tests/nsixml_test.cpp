@@ -4,6 +4,7 @@
 // periodic tasks and their catalogues.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningImport.h"
 #include "Dspr/WarningRecord.h"
+#include "Dspr/WarningServices.h"
 #include "Dspr/Warnings.h"
 #include "Dspr/XmlFeeds.h"
 #include "Se/SeGlobal.h"
@@ -496,3 +498,120 @@ TEST_F(XmlWarnFeed, ImportPossessionWidensAFourDigitStationAndForgetsByNumber) {
   ClearImportedWarningIds();
   EXPECT_EQ(ImportedWarningNumber(24, false), 0);
 }
+
+namespace {
+
+TEST_F(XmlWarnFeed, WarningFromXmlConvertsByTheImportsNamesPlacesSpeedsAndTracks) {
+  NSIXmlRecords set;
+  const struct {
+    const char* what;
+    int32_t from, to;
+    std::initializer_list<std::pair<const char*, int>> speeds;
+    bool converted;
+    int32_t esrOne, esrTwo, vpas, vgr, vels;
+  } warnings[] = {
+      {"speeds by their categories", 12340, 12350, {{"Пассажирские", 60}, {"Грузовые", 40}, {"Электросекции", 50}}, true,
+       12340, 12350, 60, 40, 50},
+      {"four-digit stations are widened", 1234, 1235, {{"Грузовые", 40}}, true, 12340, 12350, 0, 40, 0},
+      {"another category sets nothing", 12340, 12350, {{"Прочие", 40}}, true, 12340, 12350, 0, 0, 0},
+      {"a bad first station", 999, 12350, {{"Грузовые", 40}}, false, 0, 0, 0, 0, 0},
+      {"a bad second station", 12340, 123456, {{"Грузовые", 40}}, false, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : warnings) {
+    NSIXmlWarning xml = XmlWarning(set, 31, c.speeds);
+    xml.StationFromECP = c.from;
+    xml.StationToECP = c.to;
+    WarningRecord r;
+    ASSERT_EQ(ConvertWarningRecord(r, set, xml), c.converted) << c.what;
+    EXPECT_EQ(qz::Value(r.EsrOne), c.esrOne) << c.what;
+    EXPECT_EQ(qz::Value(r.EsrTwo), c.esrTwo) << c.what;
+    if (!c.converted) continue;
+    EXPECT_EQ(qz::Value(r.Vpas), c.vpas) << c.what;
+    EXPECT_EQ(qz::Value(r.Vgr), c.vgr) << c.what;
+    EXPECT_EQ(qz::Value(r.Vels), c.vels) << c.what;
+    EXPECT_EQ(qz::Value(r.DistanceFrom), 105600) << c.what;
+    EXPECT_EQ(qz::Value(r.DistanceTo), 106900) << c.what;
+    EXPECT_EQ(qz::Value(r.Way), 2) << c.what;
+    FreeHeapBuffer(r);
+  }
+
+  const struct {
+    const char* what;
+    int32_t station, from, to;
+    const char* track;
+    int32_t esrOne, way;
+  } possessions[] = {
+      {"the station field first", 3456, 12340, 12350, "ОДН", 34560, 1},
+      {"else the start station", 0, 1234, 12350, "5", 12340, 0},
+      {"a station window has no track", 12340, 0, 0, "2", 12340, 0},
+  };
+  for (const auto& c : possessions) {
+    NSIXmlPossession xml = XmlPossession(set, 41, c.station);
+    xml.StationFromECP = c.from;
+    xml.StationToECP = c.to;
+    xml.Track = set.AddText(c.track);
+    xml.StartKm = xml.EndKm = 12;
+    xml.StartPicket = xml.EndPicket = 3;
+    WarningRecord r;
+    ASSERT_TRUE(ConvertPossessionRecord(r, set, xml)) << c.what;
+    EXPECT_EQ(qz::Value(r.EsrOne), c.esrOne) << c.what;
+    EXPECT_EQ(qz::Value(r.Way), c.way) << c.what;
+    EXPECT_EQ(qz::Value(r.DistanceFrom), 12300) << c.what;
+    EXPECT_TRUE(IsTrackWorkWindow(r)) << c.what;
+    EXPECT_EQ(r.TimeStart, DateTimeFromTexts("1970/01/01", "10:00")) << c.what;
+    FreeHeapBuffer(r);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(XmlWarnFeed, ImportWarningAndImportPossessionCheckOnePointAsA99MetreStretchAndDropAZoneOffTheHaul) {
+  int32_t span[2];
+  SpanEndCoordinates(span, 12340, 12350, 2);
+  const int32_t hi = std::max(span[0], span[1]);
+  ASSERT_GT(hi, 0);
+  // The last point whose 99 metres still lie on the haul, and the next one.
+  const int32_t inside = (hi - 99) / 100 * 100, beyond = inside + 100;
+  ASSERT_LE(beyond, hi) << "the next point itself lies on the haul";
+  NSIXmlRecords set;
+  const struct {
+    const char* what;
+    bool possession;
+    int64_t id;
+    int32_t at;
+    bool taken;
+  } cases[] = {
+      {"a warning at the last point", false, 61, inside, true},
+      {"a warning a picket further", false, 62, beyond, false},
+      {"a window a picket further", true, 64, beyond, false},
+  };
+  for (const auto& c : cases) {
+    const int32_t km = c.at / 1000, picket = c.at % 1000 / 100;
+    const std::string before = ErrorLog();
+    if (c.possession) {
+      NSIXmlPossession p = XmlPossession(set, c.id, 12340);
+      p.Text = set.AddText("Ремонт");
+      p.StartKm = p.EndKm = km;
+      p.StartPicket = p.EndPicket = picket;
+      ImportPossessionRecord(set, p);
+    } else {
+      // No speed of 0: no closure, which the haul's end would refuse.
+      NSIXmlWarning w = XmlWarning(set, c.id, {{"Пассажирские", 40}, {"Грузовые", 40}, {"Электросекции", 40}});
+      w.StartKm = w.EndKm = km;
+      w.StartPicket = w.EndPicket = picket;
+      ImportWarningRecord(set, w);
+    }
+    EXPECT_EQ(ImportedWarningNumber(c.id, c.possession) != 0, c.taken) << c.what;
+    const std::string line = std::string(c.possession ? "ERROR: окно" : "ERROR: предупреждение") + " (Id=" +
+                             std::to_string(c.id) + ")  с " + std::to_string(km) + "." + std::to_string(picket) +
+                             " по " + std::to_string(km) + "." + std::to_string(picket) + " км разметка в метрах";
+    EXPECT_EQ(ErrorLog().find(line) != std::string::npos, !c.taken) << c.what << "\n" << ErrorLog().substr(before.size());
+  }
+  // Only the warning taken entered the table: the window off the haul was
+  // not applied without its text.
+  EXPECT_EQ(Warnings().size(), 1u);
+}
+
+}  // namespace

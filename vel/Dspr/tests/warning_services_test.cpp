@@ -41,6 +41,24 @@ TEST_F(WarningService, StationCodesAreWidenedAndChecked) {
   }
 }
 
+TEST_F(WarningService, OutsideStationCodesAreWidenedOnlyWhenTheyAreTaken) {
+  // The importers' check: a refused code is left as it came (999 is not
+  // written back as 9990, as NormaliseEsr does), and no code at all is
+  // refused.
+  const struct {
+    int32_t code, after;
+    bool valid;
+  } cases[] = {{3456, 34560, true}, {1000, 10000, true}, {9999, 99990, true}, {999, 999, false},
+               {10000, 10000, true}, {99999, 99999, true}, {100000, 100000, false}, {0, 0, false},
+               {-1234, -1234, false}};
+  for (const auto& c : cases) {
+    int32_t code = c.code;
+    EXPECT_EQ(NormalizeEsrCode(&code), c.valid) << c.code;
+    EXPECT_EQ(code, c.after) << c.code;
+  }
+  EXPECT_FALSE(NormalizeEsrCode(nullptr));
+}
+
 TEST_F(WarningService, ValidityCodesInTheirOrder) {
   WarningRecord train = FreshWarningRecord();
   train.Type = 1;

@@ -30,7 +30,7 @@ std::string MomentText(int32_t moment) {
 }  // namespace
 
 int32_t AskWarningMoment(wl::TWindow* owner, int32_t preset, int32_t lower, int mode) {
-  return AskCancelTime(owner, preset, lower, mode);
+  return AskWarningEndTime(owner, preset, lower, mode);
 }
 
 bool HemIsPlainWarning(const WarningRecord& r) { return r.Type == 1 && r.EsrOne == 0 && r.EsrTwo == 0; }

@@ -168,6 +168,18 @@ class TButton : public TControl {
   void MakeWidget() override;
 };
 
+// A frame with a caption around a group of a dialog's controls
+// (BS_GROUPBOX). The controls it frames are the dialog's children, not its
+// own: hiding or disabling the frame leaves them as they are.
+class TGroupBox : public TControl {
+ public:
+  TGroupBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module = nullptr);
+  TGroupBox(TWindow* parent, int resourceId, TModule* module = nullptr);
+  const char* GetClassName() const { return "BUTTON"; }
+ protected:
+  void MakeWidget() override;
+};
+
 class TCheckBox : public TButton {
  public:
   TCheckBox(TWindow* parent, int id, const char* text, int x, int y, int w, int h, TModule* module = nullptr);

@@ -130,7 +130,7 @@ void SplitTrainIndex(const std::string& index, std::string (&parts)[3]) {
 
 TWarnTimeGroup::TWarnTimeGroup(wl::TWindow* parent, int groupId, int startId, int endId, int untilCancelledId,
                                int untilTimeId, wl::TModule* module)
-    : wl::TButton(parent, groupId, module) {
+    : wl::TGroupBox(parent, groupId, module) {
   start_ = new wl::TDateTimePicker(parent, startId, module);
   end_ = new wl::TDateTimePicker(parent, endId, module);
   untilCancelled_ = new wl::TRadioButton(parent, untilCancelledId, module);

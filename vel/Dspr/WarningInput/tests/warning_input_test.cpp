@@ -95,6 +95,9 @@ class TimeGroupDialog : public TRpcDialog {
 TEST_F(WarnGameTest, WarnTimeGroupEnablesTheEndPickerOnlyUntilATime) {
   TimeGroupDialog dialog;
   OnModal([&](wl::TWindow& w) {
+    // The group is the template's frame 206 itself, with its caption.
+    EXPECT_EQ(wt::FindControl(w, 206), static_cast<wl::TWindow*>(dialog.group));
+    EXPECT_FALSE(wt::TextOf(*dialog.group).empty());
     const struct {
       const char* what;
       bool untilCancelled, untilTime, endEnabled;

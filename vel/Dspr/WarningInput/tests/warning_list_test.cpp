@@ -473,6 +473,8 @@ TEST_F(CancelWarningTimeTest, CancelWarningTimeOffersFourHoursAheadAndCancelAnsw
     EXPECT_TRUE(wt::Click(w, 902));
   });
   EXPECT_EQ(AskCancelTime(nullptr, kNow, kNow - 3600, kCancelTimeWarning), 0);
+  // The train graph's end-time question is the same dialog.
+  EXPECT_EQ(AskWarningEndTime(nullptr, kNow, kNow - 3600, kCancelTimeWarning), 0);
 }
 
 TEST_F(CancelWarningTimeTest, CancelWarningTimeModeChoosesTheAcceptButtonTextsAndColour) {

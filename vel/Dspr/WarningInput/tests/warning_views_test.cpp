@@ -275,7 +275,7 @@ TEST_F(WarnViewTest, CancellingAsksFirstAndClosesOnlyOnYes) {
 }
 
 // A train's warning: the train view.
-TEST_F(WarnViewTest, ATrainsViewShowsItsIndexWithDashesAndGuardsAUnitNotOperableHere) {
+TEST_F(WarnViewTest, WarnTrainViewShowsItsIndexWithDashesAndGuardsAUnitNotOperableHere) {
   WarningRecord train = FreshWarningRecord();
   train.Type = 1;
   train.DistanceFrom = static_cast<int32_t>(Object("4П"));  // no unit's record

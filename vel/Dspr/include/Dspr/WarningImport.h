@@ -24,6 +24,9 @@ void WayFromText(WarningRecord& record, const char* text);
 // false when a station code is not valid.
 bool WarningFromXmlRecord(WarningRecord& record, const NSIXmlRecords& set, const NSIXmlWarning& xml);
 bool WarningFromXmlPossession(WarningRecord& record, const NSIXmlRecords& set, const NSIXmlPossession& xml);
+// The import's names of the same two conversions: one function each.
+inline constexpr auto& ConvertWarningRecord = WarningFromXmlRecord;
+inline constexpr auto& ConvertPossessionRecord = WarningFromXmlPossession;
 
 void ImportWarningRecord(const NSIXmlRecords& set, const NSIXmlWarning& xml);
 void ImportPossessionRecord(const NSIXmlRecords& set, const NSIXmlPossession& xml);

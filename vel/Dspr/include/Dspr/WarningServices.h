@@ -10,6 +10,10 @@
 // A code of 10000..99999 is valid; a smaller one is widened by 10 (written
 // back) and valid when it then reaches 10000; any other is not.
 bool NormaliseEsr(int32_t& code);
+// The check of the station codes of outside records: a code of
+// 10000..99999 stands, a four-digit one becomes its five-digit form (written
+// back); any other code, and none, is refused and left as it is.
+bool NormalizeEsrCode(int32_t* code);
 
 // 0 valid; 8 a train warning without index or speed, 3 no start time,
 // 1 no valid first station, 5 (simulation) a closure reaching a track end,

@@ -125,7 +125,7 @@ class TWarnTrainViewDialog : public TRpcDialog, public TRegPosSaveWindow {
 // The period of a warning: the template's group box with the start and end
 // pickers and the choice between until cancelled and until a time. The
 // members are the parent dialog's controls.
-class TWarnTimeGroup : public wl::TButton {
+class TWarnTimeGroup : public wl::TGroupBox {
  public:
   TWarnTimeGroup(wl::TWindow* parent, int groupId, int startId, int endId, int untilCancelledId, int untilTimeId,
                  wl::TModule* module = nullptr);

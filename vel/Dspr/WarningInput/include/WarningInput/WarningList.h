@@ -58,6 +58,9 @@ class TCancelWarningTime : public TRpcDialog {
 // The chosen end time, or 0 when the operator cancelled. The warnings'
 // window and the train graph's end-time question are this call.
 int32_t AskCancelTime(wl::TWindow* parent, int32_t initial, int32_t earliest, int mode);
+// The train graph's name of the same call: (owner, proposed end, start,
+// mode).
+inline constexpr auto& AskWarningEndTime = AskCancelTime;
 
 // --------------------------------------------------------------- the list
 
