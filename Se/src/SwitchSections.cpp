@@ -160,7 +160,7 @@ size_t o_spaint::SwitchDescriptors(size_t capacity, std::vector<SwitchDescriptor
   return out.size();
 }
 
-SwitchTree o_spaint::MakeSwitchTree() {
+SwitchTree o_spaint::BuildSwitchTree() {
   SwitchTree tree;
   tree.nodes.push_back({});
   SwitchTree::Node& root = tree.nodes[0];
@@ -261,7 +261,7 @@ int o_spaint::TreeEnd(const SwitchTree& tree, int side, std::span<const SwitchPo
 std::pair<recstore::DbAddr, recstore::DbAddr> o_spaint::SectionNeighbours(std::span<const SwitchPosition> positions) {
   const NeighbourPair plain = AdjacencyNeighbours(Address());
   if (positions.empty()) return {plain.first, plain.second};
-  const SwitchTree tree = MakeSwitchTree();
+  const SwitchTree tree = BuildSwitchTree();
   if (tree.nodes[0].child[0] < 0 && tree.nodes[0].child[1] < 0) return {plain.first, plain.second};
   recstore::DbAddr out[2] = {0, 0};
   for (int side = 0; side < 2; ++side) {

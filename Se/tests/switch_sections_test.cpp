@@ -63,7 +63,7 @@ TEST_F(SwitchSectionsTest, DescriptorsTreeAndNeighbours) {
   const NeighbourPair plain = AdjacencyNeighbours(section.Address());
   EXPECT_EQ(section.SectionNeighbours({}), std::make_pair(plain.first, plain.second));
   o_spaint track = Element("IIП");
-  const SwitchTree single = track.MakeSwitchTree();
+  const SwitchTree single = track.BuildSwitchTree();
   ASSERT_EQ(single.nodes.size(), 1u) << "no switch member: the root alone";
   const auto live = track.LiveEnds();
   ASSERT_TRUE(live);
@@ -106,7 +106,7 @@ TEST_F(SwitchSectionsTest, NoCommonEndIsATopologyError) {
   std::vector<SwitchDescriptor> d;
   EXPECT_EQ(Element("1СП").SwitchDescriptors(4, d), 0u);
   EXPECT_NE(dir_.Read("serious.err").find("ошибка в построении топологии стрелочного участка"), std::string::npos);
-  EXPECT_EQ(Element("1СП").MakeSwitchTree().nodes.size(), 1u);
+  EXPECT_EQ(Element("1СП").BuildSwitchTree().nodes.size(), 1u);
 }
 
 }  // namespace

@@ -191,7 +191,7 @@ class o_spaint : public o_base {
   size_t SwitchDescriptors(size_t capacity, std::vector<SwitchDescriptor>& out);
   // The tree over the descriptors (at most 4); without any a root with the
   // live variant's ends.
-  SwitchTree MakeSwitchTree();
+  SwitchTree BuildSwitchTree();
   // The end of `side` that the positions select; the root's end for a
   // switch the list does not hold.
   static int TreeEnd(const SwitchTree& tree, int side, std::span<const SwitchPosition> positions);

@@ -402,7 +402,7 @@ void HemCombineUnits(THemGlobal& g, uint16_t head, uint16_t tail) {
 wl::TRect HemEventPairArea(THemGlobal& g, uint16_t a, int32_t i, uint16_t b, int32_t j) {
   const auto* graph = dynamic_cast<const THemGraph*>(g.graphWindow);
   if (!graph) return {};
-  const std::optional<wl::TPoint> p = graph->EventPoint(a, i), q = graph->EventPoint(b, j);
+  const std::optional<wl::TPoint> p = graph->EventPointById(a, i), q = graph->EventPointById(b, j);
   if (!p || !q) return {};
   return {std::min(p->x, q->x), std::min(p->y, q->y), std::max(p->x, q->x), std::max(p->y, q->y)};
 }

@@ -423,7 +423,7 @@ void THemGraph::Paint(wl::TDC& dc, bool, wl::TRect& rect) {
   HemDrawThreads(dc, model_, rect);
   // The event cursors, light green squares on their events.
   for (const auto& [id, index] : cursors_)
-    if (const std::optional<wl::TPoint> p = EventPoint(id, index)) dc.FillRect(CursorRect(*p), wl::TBrush(wl::Rgb(0, 255, 0)));
+    if (const std::optional<wl::TPoint> p = EventPointById(id, index)) dc.FillRect(CursorRect(*p), wl::TBrush(wl::Rgb(0, 255, 0)));
   // The cursor: a zigzag every 8 pixels, shifted down by its phase, in the
   // strip from x - 1 to x + 4; only where the after-now background is the
   // window's own.
@@ -562,7 +562,7 @@ void THemGraph::CurrentRowChanged(int32_t row) {
   if (companion_ && companion_->IsWindow()) companion_->Invalidate(true);
 }
 
-std::optional<wl::TPoint> THemGraph::EventPoint(uint16_t thId, int32_t index) const {
+std::optional<wl::TPoint> THemGraph::EventPointById(uint16_t thId, int32_t index) const {
   const HemDrawnThread* t = DrawnThread(thId);
   if (!t || index < 0) return std::nullopt;
   for (const HemImageElement& e : t->image) {
@@ -581,7 +581,7 @@ void THemGraph::ShowStationEvent(int32_t station) {
   const std::span<HemEvent> events = graph_.vReal.Events(index);
   for (size_t i = 0; i < events.size(); ++i) {
     if (!events[i].IsStationEvent() || events[i].ESR != station) continue;
-    if (!EventPoint(id, int32_t(i))) return;
+    if (!EventPointById(id, int32_t(i))) return;
     PostMessage(kHemMsgRemoveCursors, 0, 0);
     PostMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{id, int32_t(i), -1, -1}));
     return;
@@ -593,7 +593,7 @@ void THemGraph::ShowEvent(const HemPickRecord& record) {
   if (!t || !t->IsUnitBound() || !t->IsEventIndex(record.index)) return;
   const std::pair<uint16_t, int32_t> cursor{record.thread, record.index};
   if (std::find(cursors_.begin(), cursors_.end(), cursor) == cursors_.end()) cursors_.push_back(cursor);
-  const std::optional<wl::TPoint> p = EventPoint(record.thread, record.index);
+  const std::optional<wl::TPoint> p = EventPointById(record.thread, record.index);
   if (!p) return;
   const wl::TRect client = GetClientRect();
   if (p->x < client.left || p->x >= client.right || p->y < client.top || p->y >= client.bottom) {
@@ -608,7 +608,7 @@ void THemGraph::ShowEvent(const HemPickRecord& record) {
 
 void THemGraph::RemoveCursors(bool releaseEditPane) {
   for (const auto& [id, index] : cursors_)
-    if (const std::optional<wl::TPoint> p = EventPoint(id, index); p && IsWindow()) InvalidateRect(CursorRect(*p), true);
+    if (const std::optional<wl::TPoint> p = EventPointById(id, index); p && IsWindow()) InvalidateRect(CursorRect(*p), true);
   cursors_.clear();
   if (releaseEditPane && graph_.editPaneThreadId != 0) {
     if (graph_.markedThreadId == graph_.editPaneThreadId) {

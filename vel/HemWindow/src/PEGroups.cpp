@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "wl/linedda.h"
 #include "wl/lang.h"
 
 namespace {
@@ -111,8 +112,8 @@ std::vector<PEGroupsDash> PEGroupsLineSample(int32_t left, int32_t right, uint8_
     open = false;
   };
   int32_t step = 0;
-  for (int32_t x = left; x < right; ++x, ++step) {
-    if (step % w != 0) continue;
+  wl::LineDDA(left, 0, right, 0, [&](int x, int) {
+    if (step++ % w != 0) return;
     if (pattern & 1u) {
       if (!open) {
         open = true;
@@ -123,7 +124,7 @@ std::vector<PEGroupsDash> PEGroupsLineSample(int32_t left, int32_t right, uint8_
       close();
     }
     pattern = (pattern >> 1) | (pattern << 31);
-  }
+  });
   if (open) out.push_back({false, start, end});
   return out;
 }

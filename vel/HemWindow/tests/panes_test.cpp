@@ -570,7 +570,7 @@ TEST_F(HemEditColumnTest, TheAreaOfTwoEventsIsTheRectangleBetweenTheirPoints) {
   THemGraph* graph = layout_->Graph();
   graph->QueueChangedThreads();
   wl::testing::Pump();
-  const std::optional<wl::TPoint> p = graph->EventPoint(id, 0), q = graph->EventPoint(id, 1);
+  const std::optional<wl::TPoint> p = graph->EventPointById(id, 0), q = graph->EventPointById(id, 1);
   ASSERT_TRUE(p && q);
   const wl::TRect r = HemEventPairArea(g, id, 1, id, 0);
   EXPECT_EQ(r.left, std::min(p->x, q->x));
@@ -596,7 +596,7 @@ TEST_F(HemEditColumnTest, EventCursorsArePlacedOnceRemovedTogetherAndFollowTheCu
     graph->SendMessage(kHemMsgShowEvent, 0, reinterpret_cast<wl::LPARAM>(new HemPickRecord{thread, index, -1, -1}));
   };
   using Cursors = std::vector<std::pair<uint16_t, int32_t>>;
-  ASSERT_TRUE(graph->EventPoint(id, 1));
+  ASSERT_TRUE(graph->EventPointById(id, 1));
   show(id, 1);
   show(id, 1);
   show(id, 7);       // no such event
@@ -1242,7 +1242,7 @@ TEST_F(HemGraphMenuTest, DeletingASpanStopAtItsEndEventRemovesItsThreeEvents) {
   THemGraph* graph = layout_->Graph();
   graph->QueueChangedThreads();
   wl::testing::Pump();
-  const std::optional<wl::TPoint> p = graph->EventPoint(id, 4);
+  const std::optional<wl::TPoint> p = graph->EventPointById(id, 4);
   ASSERT_TRUE(p) << "the end event is drawn";
   graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(*p));
   ASSERT_EQ(g.markedThreadId, id);

@@ -207,7 +207,7 @@ TEST_F(HemRowEditColumnTest, LeavingAnEditedRowChangesTheThreadAndRefusingTheQue
   EXPECT_FALSE(g.backupCopy);
 
   TypeAndLeave(*a, "09:32", "09:45");
-  const std::optional<wl::TPoint> drawn = layout_->Graph()->EventPoint(id, 0);
+  const std::optional<wl::TPoint> drawn = layout_->Graph()->EventPointById(id, 0);
   ASSERT_TRUE(drawn);
   EXPECT_EQ(drawn->x, layout_->Graph()->TimeToX(H9 + 1920)) << "the graph draws the thread as changed";
   std::vector<HemEvent> after = EventsOf(id);
@@ -229,8 +229,8 @@ TEST_F(HemRowEditColumnTest, LeavingAnEditedRowChangesTheThreadAndRefusingTheQue
   ASSERT_EQ(asked_.size(), 1u);
   EXPECT_EQ(asked_[0], reinterpret_cast<const char*>(u8"Сохранить изменённые времена нити?"));
   EXPECT_EQ(EventsOf(id), before) << "undone from the backup copy, byte for byte";
-  ASSERT_TRUE(layout_->Graph()->EventPoint(id, 0));
-  EXPECT_EQ(layout_->Graph()->EventPoint(id, 0)->x, layout_->Graph()->TimeToX(H9 + 1800));
+  ASSERT_TRUE(layout_->Graph()->EventPointById(id, 0));
+  EXPECT_EQ(layout_->Graph()->EventPointById(id, 0)->x, layout_->Graph()->TimeToX(H9 + 1800));
   EXPECT_FALSE(g.options & kHemModeEditOpen);
   EXPECT_FALSE(g.backupCopy);
 

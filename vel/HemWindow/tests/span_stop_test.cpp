@@ -128,7 +128,7 @@ class SpanStopTest : public ::testing::Test {
   // The point `share` of the way from event `a`'s point to event `a + 1`'s.
   wl::TPoint Between(uint16_t id, int32_t a, double share) {
     THemGraph* graph = layout_->Graph();
-    const std::optional<wl::TPoint> p = graph->EventPoint(id, a), q = graph->EventPoint(id, a + 1);
+    const std::optional<wl::TPoint> p = graph->EventPointById(id, a), q = graph->EventPointById(id, a + 1);
     EXPECT_TRUE(p && q) << "events " << a << " and " << a + 1 << " are drawn";
     if (!p || !q) return {};
     return {p->x + int(double(q->x - p->x) * share), p->y + int(double(q->y - p->y) * share)};

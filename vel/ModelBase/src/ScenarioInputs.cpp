@@ -133,7 +133,7 @@ bool ScenarioInputNextDue(ScenarioInput& out, int32_t now) {
 
 void ScenarioInputRefreshDue() {
   ScenarioInputStore& store = ScenarioInputs();
-  const int32_t now = ModelSecond();
+  const int32_t now = CurrentModelSecond();
   {
     qz_VectorOf<ScenarioInput> inputs(&store.Inputs);
     for (uint32_t i = 0; i < inputs.Count(); ++i) {
@@ -324,7 +324,7 @@ int ScenarioInputFire(int32_t id) {
       ScenarioInputSetState(id, kScenarioFailed);
       result = kScenarioImpossible;
     }
-    ReleaseFollowers(id, ModelSecond());
+    ReleaseFollowers(id, CurrentModelSecond());
   }
   ScenarioInputRefreshDue();
   return result;

@@ -121,7 +121,7 @@ TEST_F(ScenarioStore, TheNextDueInputIsTheEarliestWithinTenSeconds) {
     EXPECT_EQ(inputs[0].Id, 5);
     EXPECT_EQ(inputs[inputs.Count() - 1].Id, 2);
   }
-  ModelSecond() = 1000;
+  CurrentModelSecond() = 1000;
   ScenarioInputRefreshDue();
   EXPECT_EQ(ScenarioInputs().NextDueId, 5);
   EXPECT_EQ(ScenarioInputs().NextDueTime, 0);
@@ -135,7 +135,7 @@ TEST_F(ScenarioStore, TheDueInputFiresAtItsSecondAndAnOverdueOneIsLoggedOnce) {
   ScenarioInputPut(Input(500), -1);   // 1: more than 10 s behind when chosen
   ScenarioInputPut(Input(1000), -1);  // 2
   ScenarioInputPut(Input(2000), -1);  // 3
-  ModelSecond() = 1010;
+  CurrentModelSecond() = 1010;
   ScenarioInputRefreshDue();
   EXPECT_EQ(ScenarioInputs().NextDueId, 2) << "1000 is 10 s behind: still due";
   ScenarioInputsSecond(1010);
@@ -145,7 +145,7 @@ TEST_F(ScenarioStore, TheDueInputFiresAtItsSecondAndAnOverdueOneIsLoggedOnce) {
 
   // Chosen as next due, an input fires at the first second at or after its
   // start however late that is.
-  ModelSecond() = 2100;
+  CurrentModelSecond() = 2100;
   ScenarioInputsSecond(2100);
   EXPECT_EQ(At(2).State, kScenarioFailed);
   EXPECT_EQ(ScenarioInputs().NextDueId, -1);
@@ -315,7 +315,7 @@ TEST_F(ScenarioFile, FiringAndTheInputsThatFollowAnother) {
   ASSERT_TRUE(ScenarioInputsParse("{-,5,ТКС,1[ab]}{-,5,ТКС,1[x]}{-,5,ТКС,0[ab]}"
                                   "{&1,5,ТКС,1[cd]}{&4,5,ТКС,1[ef]}")
                   .empty());
-  ModelSecond() = 1000;
+  CurrentModelSecond() = 1000;
   // Without stations no input has an ESR code: carried out, nothing shown.
   EXPECT_EQ(ScenarioInputFire(1), kScenarioPutDone);
   EXPECT_EQ(ScenarioInputFire(1), kScenarioInExecution) << "not twice";
@@ -340,11 +340,11 @@ TEST_F(ScenarioFile, FiringAndTheInputsThatFollowAnother) {
   EXPECT_EQ(byId(5).DueTime, kScenarioAfterAnother);
   EXPECT_EQ(ScenarioInputFire(5), kScenarioNotInList) << "still waiting for 4";
   EXPECT_EQ(ScenarioInputs().NextDueId, 4);
-  ModelSecond() = 1001;
+  CurrentModelSecond() = 1001;
   ScenarioInputsSecond(1001);
   EXPECT_EQ(byId(4).State, kScenarioDone);
   EXPECT_EQ(ScenarioInputs().NextDueId, 5);
-  ModelSecond() = 1002;
+  CurrentModelSecond() = 1002;
   ScenarioInputsSecond(1002);
   EXPECT_EQ(byId(5).State, kScenarioDone);
   EXPECT_EQ(ScenarioInputs().NextDueId, -1);
@@ -352,14 +352,14 @@ TEST_F(ScenarioFile, FiringAndTheInputsThatFollowAnother) {
 
 TEST_F(ScenarioFile, InputsWithOneStartFireOnSuccessiveSeconds) {
   ASSERT_TRUE(ScenarioInputsParse("{01.03.05 10:00,5,ТКС,1[ab]}{01.03.05 10:00,5,ТКС,1[cd]}").empty());
-  ModelSecond() = 1109671190;
+  CurrentModelSecond() = 1109671190;
   ScenarioInputRefreshDue();
   for (int32_t second = 1109671190; second < 1109671200; ++second) ScenarioInputsSecond(second);
   EXPECT_EQ(At(0).State + At(1).State, 0) << "nothing before its start";
-  ModelSecond() = 1109671200;
+  CurrentModelSecond() = 1109671200;
   ScenarioInputsSecond(1109671200);
   EXPECT_EQ(At(0).State + At(1).State, kScenarioDone);
-  ModelSecond() = 1109671201;
+  CurrentModelSecond() = 1109671201;
   ScenarioInputsSecond(1109671201);
   EXPECT_EQ(At(0).State + At(1).State, 2 * kScenarioDone);
 }

@@ -37,11 +37,11 @@ std::vector<uint32_t> TakeDueTuLamps(TuSystem& system, int32_t modelSecond) {
 }
 
 void TelecontrolLampHook(uint32_t address, uint8_t state) {
-  TuLampChanged(TheTuSystem(), address, state, ModelSecond());
+  TuLampChanged(TheTuSystem(), address, state, CurrentModelSecond());
 }
 
 void TuLampTick() {
-  const std::vector<uint32_t> due = TakeDueTuLamps(TheTuSystem(), ModelSecond());
+  const std::vector<uint32_t> due = TakeDueTuLamps(TheTuSystem(), CurrentModelSecond());
   if (due.empty() || LoadingInProgress()) return;
   wl::TMDIClient* client = SeGlobal().MainWindow();
   if (!client) return;

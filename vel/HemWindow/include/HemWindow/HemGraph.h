@@ -226,7 +226,7 @@ class THemGraph : public wl::TWindow {
 
   // The image point of event `index` of thread `thId` (an end of one of
   // its segments); none when the image has no such point.
-  std::optional<wl::TPoint> EventPoint(uint16_t thId, int32_t index) const;
+  std::optional<wl::TPoint> EventPointById(uint16_t thId, int32_t index) const;
   // The marked thread and its event under the last right press, for the
   // special-information operations of the thread menu.
   struct SpecInfoGraphView SpecInfoView();

@@ -71,6 +71,10 @@ class LayoutObject {
   std::vector<std::unique_ptr<CElement>> elements_;
 };
 
+// Sensor id ((board - 1) << 8 | (sensor - 1)) -> the element that owns
+// the sensor; filled by the track elements as they read their sensors.
+using LayoutSensorMap = std::map<uint16_t, CElement*>;
+
 class LayoutModel {
  public:
   bool built = false;
@@ -83,7 +87,7 @@ class LayoutModel {
   // Indexed by model-memory index; index 0 unused.
   std::vector<std::unique_ptr<LayoutObject>> objects;
   // Sensor id -> the element that owns it (the first one described).
-  std::map<uint16_t, CElement*> sensors;
+  LayoutSensorMap sensors;
   // Set while an initialisation pass runs.
   bool initialising = false;
 

@@ -429,7 +429,7 @@ class SampleLessonInputTest : public SampleSinkFixture {
     GameClock::Instance().Set(kLessonStart, 0);
     LastSimulatedSecond() = kLessonStart;
     SimSecond() = kLessonStart;
-    ModelSecond() = kLessonStart;
+    CurrentModelSecond() = kLessonStart;
     SetUnattendedRun(true);
     StartFaultService();
     ScenarioInputsLoad();

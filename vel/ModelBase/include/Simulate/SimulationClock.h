@@ -27,6 +27,8 @@ inline SimulationSeconds& GameSeconds() { return *kSimulationSecondsSlot; }
 
 inline int32_t& SimSecond() { return GameSeconds().simSecond; }
 inline int32_t& LastSimulatedSecond() { return GameSeconds().lastSimulatedSecond; }
-inline int32_t& ModelSecond() { return GameSeconds().modelSecond; }
+// The game second the simulation step last published; the game time
+// controls copy the clock into it as well.
+inline int32_t& CurrentModelSecond() { return GameSeconds().modelSecond; }
 inline int32_t& ModelAccessDepth() { return GameSeconds().modelAccessDepth; }
 inline int64_t& SimulatedSecondCount() { return GameSeconds().simulatedSecondCount; }

@@ -63,7 +63,7 @@ void SetGameSpeed(int32_t speed) {
 }
 
 void UpdateGameTimeControls() {
-  SimSecond() = GameClock::Instance().Now();
+  CurrentModelSecond() = GameClock::Instance().Now();
   MarkStationsOnServer();
   if (g_titleBar) {
     g_titleBar->ShowToolBar();

@@ -262,7 +262,7 @@ TEST_F(SetunPanelTest, TheTitleBarOfAPupilHasNoSpeedListAndTheSwitchKeepsItsButt
   bar->stop->Click();
   ASSERT_TRUE(clock.IsPaused());
   const int32_t stopped = clock.Now();
-  EXPECT_EQ(SimSecond(), stopped);
+  EXPECT_EQ(CurrentModelSecond(), stopped);
   EXPECT_FALSE(bar->stop->IsWindowVisible());
   EXPECT_TRUE(bar->resume->IsWindowVisible());
   // While real time goes on, the game second holds.
@@ -274,7 +274,7 @@ TEST_F(SetunPanelTest, TheTitleBarOfAPupilHasNoSpeedListAndTheSwitchKeepsItsButt
   EXPECT_EQ(clock.Now(), stopped);
   bar->resume->Click();
   EXPECT_FALSE(clock.IsPaused());
-  EXPECT_EQ(SimSecond(), stopped) << "the game goes on from the second where it stopped";
+  EXPECT_EQ(CurrentModelSecond(), stopped) << "the game goes on from the second where it stopped";
   EXPECT_TRUE(bar->stop->IsWindowVisible());
 
   // Choosing "3" sets the speed.

@@ -71,7 +71,7 @@ std::string GameTimeText(int32_t second) {
 
 void SimulateSecond() {
   if (SimulatedSecondCount() == 0) Game().firstSimulatedSecond = SimSecond();
-  ModelSecond() = SimSecond();
+  CurrentModelSecond() = SimSecond();
   ++SimulatedSecondCount();
   FaultSecondHook(SimSecond());
   DrainTimedCommands();

@@ -51,7 +51,7 @@ TEST_F(SimulationStepTest, StepFollowsTheGameClock) {
   EXPECT_EQ(SimulatedSecondCount() - before, 11);
   EXPECT_EQ(SimulationStep(nullptr), 1u);
   EXPECT_EQ(SimulatedSecondCount() - before, 12);
-  EXPECT_EQ(ModelSecond(), 36000);
+  EXPECT_EQ(CurrentModelSecond(), 36000);
 }
 
 // Due timed commands run in every exchange mode; in the channel mode

@@ -62,15 +62,19 @@ const BellSettings& Settings() {
   return settings;
 }
 
-// The bell sound playing now, as far as the bells know it.
-struct CurrentBellSound {
+// The bell sound playing now, as far as the bells know it: one per game,
+// empty at start. A smaller priority is more important.
+struct BellSound {
   bool playing = false;
   int priority = 0;
   int mode = 0;
+  // Whether this sound keeps a request of `requested` priority from being
+  // heard.
+  bool MoreImportantThan(int requested) const { return playing && priority < requested; }
 };
 // What this file keeps of the game in hand.
 struct BellSoundGame {
-  CurrentBellSound current;
+  BellSound current;
 };
 constinit const GameSlot<BellSoundGame> kBellSoundGameSlot("bell sound");
 BellSoundGame& Game() { return *kBellSoundGameSlot; }
@@ -100,7 +104,7 @@ bool PupilWorkstation() { return ExchangeMode() == Exchange::Pupil; }
 void CBell::Play(bool on, int priority, const char* path, int mode) const {
   const std::vector<uint8_t>& numbers = StationNumbersOfCode(StationCodeByIndex(station));
   if (numbers.empty()) return;
-  if (CurrentStillPlays() && Game().current.priority < priority) return;
+  if (CurrentStillPlays() && Game().current.MoreImportantThan(priority)) return;
   if (on) {
     if (!path || !*path) return;
     TheBellOutputs().Play(path, mode == kModeRepeat);

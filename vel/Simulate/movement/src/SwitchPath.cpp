@@ -30,7 +30,7 @@ SwitchPath::SwitchPath(recstore::DbAddr element, recstore::DbAddr neighbour) {
   if (object.Address() == 0) return;
   o_spaint painted(object);
   length_ = painted.EXTENT_WAY;
-  const SwitchTree tree = painted.MakeSwitchTree();
+  const SwitchTree tree = painted.BuildSwitchTree();
   for (size_t i = 0; i < tree.nodes.size(); ++i) {
     const SwitchTree::Node& n = tree.nodes[i];
     SwitchTreeNode node;

@@ -93,7 +93,7 @@ UnitListItem UnitListItem::Build(DbAddr unit) {
   if (!ReadTyped(unit, pe)) return item;
   std::memcpy(item.view.data, &pe, sizeof pe);
   item.view.address = static_cast<int32_t>(unit);
-  item.view.second = ModelSecond();
+  item.view.second = CurrentModelSecond();
   if (pe.OUT_OF_OBSCURE_PE == 0) {
     const o_base head(pe.G_PE != 0 ? pe.G_PE : pe.SG_PE);
     // A haul section's ends are the movement engine's to tell; until it
