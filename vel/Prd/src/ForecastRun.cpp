@@ -357,6 +357,57 @@ void StoreResult(TForecastThread& th, const HemThread& path, const TForecast& re
 
 }  // namespace
 
+// The ways the path's last `placed` (just appended) predicted events take:
+// each start the stay it ends, from the path's event before it, and each
+// pass the pass itself.
+static void OccupyPlacedWays(const HemThread& path, int32_t placed) {
+  const int32_t used = path.UsedEvents();
+  for (int32_t i = std::max(used - placed, 0); i < used; ++i) {
+    const HemEvent e = path.ArrayBody[i];
+    WayRequest r{};
+    r.slot.thread = path.ThId;
+    r.park = e.Park;
+    r.way = e.Waynum;
+    if (e.Cat == ha_START) {
+      if (i == 0) continue;
+      r.slot.from = static_cast<int32_t>(path.ArrayBody[i - 1].Moment);
+      r.slot.to = static_cast<int32_t>(e.Moment);
+    } else if (e.Cat == ha_THROUGH) {
+      r.slot.from = static_cast<int32_t>(e.Moment);
+      r.slot.to = static_cast<int32_t>(e.Moment) + 5;
+    } else {
+      continue;
+    }
+    ForecastStationWays().AddOccupancy(r, e.ESR);
+  }
+}
+
+// The first position before `t` whose train's occupation meets the stay
+// this path's forecast begins inside (the event before its first free
+// predicted event, a station event at that event's station, up to its
+// moment); -1 when none or when the forecast does not begin in a stay.
+static int32_t WayConflictPosition(ForecastRunState& st, const HemThread& path, int32_t t) {
+  const int32_t free = ForecastFirstFreeEvent(path);
+  if (free <= 0 || free >= path.UsedEvents()) return -1;
+  const HemEvent C = path.ArrayBody[free - 1];
+  const HemEvent D = path.ArrayBody[free];
+  if (!C.IsStationEvent() || C.ESR != D.ESR) return -1;
+  for (int32_t k = 0; k < t; ++k) {
+    const HemThread* other = st.real->At(st.items[static_cast<size_t>(k)].path);
+    if (!other || other->ThId == path.ThId) continue;
+    const int32_t otherFree = ForecastFirstFreeEvent(*other);
+    int32_t at = -1;
+    for (int32_t e = 0; e < other->UsedEvents(); ++e)
+      if (other->ArrayBody[e].IsStationEvent() && other->ArrayBody[e].ESR == C.ESR) {
+        at = e;
+        break;
+      }
+    if (at < 0 || at < otherFree) continue;
+    if (ForecastStationWays().IsOccupiedAt(C, static_cast<int32_t>(D.Moment), other->ThId)) return k;
+  }
+  return -1;
+}
+
 void ForecastRun(TForecastThread& th) {
   THemGlobal& g = HEM_global();
   ForecastRunState st;
@@ -466,6 +517,7 @@ void ForecastRun(TForecastThread& th) {
     ForecastItem& item = st.items[static_cast<size_t>(t)];
     TForecast& record = st.records[static_cast<size_t>(item.record)];
     record.forecastTrain();
+    bool overtaken = false;
     HemThread* path = st.real->At(item.path);
     const int32_t free = ForecastFirstFreeEvent(*path);
     if (free < path->UsedEvents()) ForecastStationWays().RemoveVirtualStop(path->ArrayBody[free]);
@@ -475,6 +527,7 @@ void ForecastRun(TForecastThread& th) {
       st.real->EnsureEventReserve(item.path, placed);
       path = st.real->At(item.path);
       for (int32_t i = 0; i < placed; ++i) path->AppendPredictEvent(record.realEvents[static_cast<size_t>(i)].ev);
+      OccupyPlacedWays(*path, placed);
 
       // An overtake by a train of the same class placed before.
       int32_t first = -1;
@@ -487,6 +540,7 @@ void ForecastRun(TForecastThread& th) {
       for (int32_t j = first; first >= 0 && j < t; ++j) {
         HemThread* other = st.real->At(st.items[static_cast<size_t>(j)].path);
         if (!OvertakeFound(st, *st.real->At(item.path), *other, record)) continue;
+        overtaken = true;
         ++swaps;
         if (swaps > MAX_CIKL_TRANSPOSITION) {
           char text[256];
@@ -517,6 +571,31 @@ void ForecastRun(TForecastThread& th) {
         break;
       }
       if (swapped) continue;
+    }
+    if (!overtaken) {
+      const int32_t k = WayConflictPosition(st, *st.real->At(item.path), t);
+      if (k >= 0) {
+        ++swaps;
+        if (swaps > MAX_CIKL_TRANSPOSITION) {
+          char text[256];
+          std::snprintf(text, sizeof text,
+                        " Конфликт занятости путей на станции. Превышение циклов обмена MAX_CIKL_TRANSPOSITION=%d "
+                        "время начала прогноза= %s",
+                        MAX_CIKL_TRANSPOSITION, ForecastTimeText(st.start + kForecastLead).c_str());
+          st.Log(text);
+        } else {
+          // This train's stay is held for it, and the trains from the
+          // other one on are forecast again around it.
+          HemThread& own = *st.real->At(item.path);
+          const int32_t free = ForecastFirstFreeEvent(own);
+          const HemEvent C = own.ArrayBody[free - 1];
+          ForecastStationWays().AddVirtualStop(C, static_cast<int32_t>(own.ArrayBody[free].Moment), own.ThId);
+          for (int32_t q = k; q <= t; ++q)
+            st.records[static_cast<size_t>(st.items[static_cast<size_t>(q)].record)].withdraw();
+          t = k - 1;
+          continue;
+        }
+      }
     }
     th.highestPosition = std::max<int32_t>(th.highestPosition, t + 1);
   }

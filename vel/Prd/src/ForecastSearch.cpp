@@ -350,6 +350,11 @@ void TForecast::findConfl(int32_t i, int f) {
   const int32_t direction = SpanDirection(prevOnRoute, S);
   E.Waynum = direction;
 
+  // A free way at the station: a pass gets its way, a stop the stay that
+  // ends with the start.
+  if (E.Cat == ha_THROUGH) checkPassWay(i, direction);
+  else if (E.Cat == ha_START) checkStopWay(i, direction);
+
   if (f && run_->currentNormative >= 0) checkNormative(i, run);
   if (P.IsStationEvent() && (i > 0 || P.Cat != 0)) checkClosedSpan(i, P, run, direction);
 
@@ -359,6 +364,94 @@ void TForecast::findConfl(int32_t i, int f) {
     if (!other || other->ThId == ThId) continue;
     applyIntervalRules(*other, i);
   }
+}
+
+namespace {
+
+WayRequest Request(int32_t from, int32_t to, uint16_t thread, int32_t park, int32_t way) {
+  WayRequest r{};
+  r.slot.from = std::min(from, to);
+  r.slot.to = std::max(from, to);
+  r.slot.thread = thread;
+  r.slot.isVirtual = 0;
+  r.park = park;
+  r.way = way;
+  return r;
+}
+
+}  // namespace
+
+void TForecast::checkPassWay(int32_t i, int32_t direction) {
+  HemThread* p = path();
+  if (!p) return;
+  HemEvent& E = realEvents[static_cast<size_t>(i)].ev;
+  const int32_t at = static_cast<int32_t>(E.Moment);
+  const StationWayLists& ways = ForecastStationWays();
+  WayRequest r = Request(at, at + 5, ThId, static_cast<int32_t>(E.Park), static_cast<int32_t>(E.Waynum));
+  if (ways.ThroughWay(r, E, p, direction)) {
+    E.Park = r.park;
+    E.Waynum = r.way;
+    return;
+  }
+  const int32_t later = r.slot.from;
+  if (later == 0) return;  // no way suits the pass at all
+  if (E.Park != 0) {
+    WayRequest again = Request(at, at + 5, ThId, 0, static_cast<int32_t>(E.Waynum));
+    if (ways.ThroughWay(again, E, p, direction)) {
+      E.Park = again.park;
+      E.Waynum = again.way;
+    } else if (again.slot.from != 0) {
+      shiftEvent(again.slot.from, i, 1, 7);
+    }
+    return;
+  }
+  shiftEvent(later, i, 1, 7);
+}
+
+void TForecast::checkStopWay(int32_t i, int32_t direction) {
+  HemThread* p = path();
+  if (!p) return;
+  HemEvent& E = realEvents[static_cast<size_t>(i)].ev;
+  HemEvent& P = realEvent(i - 1);
+  // A real train standing at the station now keeps the way it stands on.
+  const bool keep = !(threadFlags & TF_PREDICT) && i == 0;
+  const StationWayLists& ways = ForecastStationWays();
+  const int32_t arrival = static_cast<int32_t>(P.Moment);
+  const int32_t departure = static_cast<int32_t>(E.Moment);
+  const int32_t hold = run_->hold;
+  WayRequest found{};
+  bool have = false;
+  if (E.Park != 0 && !keep) {
+    WayRequest first =
+        Request(arrival, departure, ThId, static_cast<int32_t>(P.Park), static_cast<int32_t>(P.Waynum));
+    if (ways.StopWay(first, P, hold, p, direction) && int64_t{first.slot.from} <= int64_t{arrival} + 1) {
+      found = first;
+      have = true;
+    }
+  }
+  if (!have) {
+    found = keep ? Request(arrival, departure, ThId, static_cast<int32_t>(P.Park), static_cast<int32_t>(P.Waynum))
+                 : Request(arrival, departure, ThId, 0, 0);
+    if (!ways.StopWay(found, P, hold, p, direction)) return;  // no way: the event stays as it is
+    if (int64_t{found.slot.from} > int64_t{arrival} + 1) {
+      if (keep) {
+        // The train stands where it is: its way and its moments stay.
+        E.Park = P.Park;
+        E.Waynum = P.Waynum;
+        return;
+      }
+      const bool onSpan = p->UsedEvents() > 0 && !p->ArrayBody[p->UsedEvents() - 1].IsStationEvent();
+      if (!(i <= 1 && onSpan)) shiftEvent(found.slot.from, i - 1, 1, 7);
+      if (int64_t{found.slot.to} < int64_t{P.Moment} + hold) throw NeedEarlySTOP{2, 7, i - 1};
+    }
+  }
+  if (!keep) {
+    P.Park = found.park;
+    P.Waynum = found.way;
+  }
+  E.Park = found.park;
+  E.Waynum = found.way;
+  E.Moment = found.slot.to == static_cast<int32_t>(P.Moment) ? found.slot.to + 1 : found.slot.to;
 }
 
 void TForecast::checkNormative(int32_t i, int32_t run) {

@@ -127,6 +127,8 @@ class TForecast {
   void buildFromNormative(HemThread& p, int32_t n);
   void checkClosedSpan(int32_t i, const HemEvent& prevEvent, int32_t run, int32_t direction);
   void checkNormative(int32_t i, int32_t run);
+  void checkPassWay(int32_t i, int32_t direction);
+  void checkStopWay(int32_t i, int32_t direction);
   void logEventError(const char* what, const HemEvent& e);
   int32_t routeNeighbour(int32_t station, int step) const;
 
