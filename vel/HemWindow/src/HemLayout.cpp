@@ -923,7 +923,13 @@ void THemLayoutTime::FocusChanged(bool got) {
     // The focus moving between the row's own fields leaves the edit open.
     if (OwnsField(wl::GetActiveWindowPtr())) return;
     editing_ = false;
-    if (auto* column = dynamic_cast<THemLayoutEdit*>(GetParent())) column->ApplyRow(*this);
+    if (auto* column = dynamic_cast<THemLayoutEdit*>(GetParent())) {
+      // The fields' typing moved the thread already: the other rows show
+      // the thread's new times once the row is left.
+      const bool typed = (flags_ & kChangedByEdit) != 0;
+      flags_ &= uint8_t(~kChangedByEdit);
+      if (!column->ApplyRow(*this) && typed) column->RefreshRows();
+    }
   }
   for (TTimeLayout* entry : {firstTime_, secondTime_}) entry->SetColors(RowColor(editing_), wl::Rgb(0, 0, 0));
   if (IsWindow()) Invalidate(true);

@@ -171,6 +171,32 @@ TEST_F(EditTimeTest, EveryDigitTypedMovesTheThreadAtOnceAndTheDepartureFollowsAL
   EXPECT_EQ(EventsOf(id), now);
 }
 
+TEST_F(EditTimeTest, TheOtherRowsShowTheMovedTimesOnceTheTypedRowIsLeft) {
+  // A stay at A from 09:30 to 09:40 and one at B from 09:50 to 10:00.
+  HemEvent events[5] = {Event(ha_STOP, H9 + Min(30), A), Event(ha_START, H9 + Min(40), A),
+                        Event(ha_MOVE, H9 + Min(41), A, B), Event(ha_STOP, H9 + Min(50), B),
+                        Event(ha_START, H9 + Min(60), B)};
+  const int32_t index = HEM_global().vReal.Append(Thread(events, 5, 4));
+  ASSERT_GE(index, 0);
+  const uint16_t id = HEM_global().vReal.At(index)->ThId;
+  THemLayoutTime* row = EditRowOfA(id);
+  ASSERT_NE(row, nullptr);
+  ASSERT_GE(layout_->Column()->Rows().size(), 2u);
+  THemLayoutTime* rowB = layout_->Column()->Rows()[1];
+  ASSERT_EQ(rowB->Text(), "09:50 - 10:00");
+  TEditTime& minutes = *row->FirstLayout()->MinutesEdit();
+  Focus(minutes);
+  Press(minutes, '5', "5");
+  Press(minutes, '0', "0");
+  EXPECT_EQ(EventsOf(id)[3].Moment, H9 + Min(70)) << "B's arrival follows A's departure";
+  layout_->Graph()->SetFocus();
+  wl::testing::Pump();
+  ASSERT_GE(layout_->Column()->Rows().size(), 2u);
+  EXPECT_EQ(layout_->Column()->Rows()[0]->Text(), "09:50 - 10:00");
+  EXPECT_EQ(layout_->Column()->Rows()[1]->Text(), "10:10 - 10:20");
+  EXPECT_FALSE(layout_->Column()->Rows()[0]->Flags() & THemLayoutTime::kChangedByEdit);
+}
+
 TEST_F(EditTimeTest, AReadOnlyPaneOrNoCurrentThreadLeavesTheThreadAlone) {
   THemGlobal& g = HEM_global();
   const uint16_t id = AddTrain();
