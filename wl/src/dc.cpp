@@ -175,6 +175,8 @@ const TBrush& TDC::GetBrush() const { return impl_->s.brush; }
 
 TColor TDC::SetTextColor(TColor c) { return std::exchange(impl_->s.textColor, c); }
 TColor TDC::SetBkColor(TColor c) { return std::exchange(impl_->s.bkColor, c); }
+TColor TDC::GetTextColor() const { return impl_->s.textColor; }
+TColor TDC::GetBkColor() const { return impl_->s.bkColor; }
 int TDC::SetBkMode(int mode) { return std::exchange(impl_->s.bkMode, mode); }
 unsigned TDC::SetTextAlign(unsigned align) { return std::exchange(impl_->s.textAlign, align); }
 

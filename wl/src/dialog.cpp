@@ -469,6 +469,15 @@ void TEdit::SetReadOnly(bool readOnly) {
   else if (auto* le = qobject_cast<QLineEdit*>(w)) le->setReadOnly(readOnly);
 }
 
+void TEdit::SetColors(TColor background, TColor text) {
+  QWidget* w = Impl()->widget;
+  if (!w) return;
+  QPalette p = w->palette();
+  p.setColor(QPalette::Base, ToQColor(background));
+  p.setColor(QPalette::Text, ToQColor(text));
+  w->setPalette(p);
+}
+
 TButton::TButton(TWindow* parent, int id, const char* text, int x, int y, int w, int h, bool isDefault, TModule* module)
     : TControl(parent, id, text, x, y, w, h, module) {
   Attr.Style |= isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;

@@ -126,6 +126,10 @@ class EditExInput : public QObject {
     const bool editing = IsEditingKey(ke);
     CurrentEventScope scope(ke);
     self->keyDownDefaulted_ = vk == 0;
+    if (vk != 0) {
+      MSG msg{handle_, WM_KEYDOWN, vk, lp};
+      if (self->PreProcessMsg(msg)) return true;
+    }
     if (vk != 0) SendMessage(handle_, WM_KEYDOWN, vk, lp);
     self = dynamic_cast<TEditEx*>(GetWindowPtr(handle_));
     if (!self) return true;  // the handler closed the edit's window
@@ -238,6 +242,22 @@ void TEditEx::EvChar(unsigned ch, unsigned, unsigned) {
   DefaultChar();
   if (ch != VK_BACK && textLimit_ > 0 && CaretColumn() == static_cast<int>(textLimit_) && GetParent())
     GetParent()->PostMessage(EditFieldStep, kFieldStepNext, GetId());
+}
+
+bool TEditEx::PreProcessMsg(MSG&) { return false; }
+
+void TEditEx::TranslateAndDispatch(const MSG& msg) {
+  const THandle self = msg.hwnd;
+  wl::SendMessage(self, msg.message, msg.wParam, msg.lParam);
+  if (msg.message != WM_KEYDOWN || !dynamic_cast<TEditEx*>(GetWindowPtr(self))) return;
+  // The character of the key being delivered, as the toolkit typed it; a
+  // key-down sent by the program types its key's own character.
+  auto* ke = g_current.event && g_current.event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(g_current.event)
+                                                                             : nullptr;
+  const std::string typed = ke ? ToCp(ke->text()) : std::string(1, static_cast<char>(msg.wParam));
+  if (typed.size() != 1 || !(static_cast<unsigned char>(typed[0]) >= 0x20 || typed[0] == VK_BACK)) return;
+  g_current.done = false;
+  wl::SendMessage(self, WM_CHAR, static_cast<unsigned char>(typed[0]), msg.lParam & ~kExtendedKeyBit);
 }
 
 void TEditEx::EvSetFocus(THandle) {

@@ -216,3 +216,46 @@ TEST(EditExNotices, AFieldThatAsksForFocusNoticesReportsGettingAndLosingTheFocus
   const std::vector<WPARAM> want{MakeWParam(21, EN_SETFOCUS), MakeWParam(21, EN_KILLFOCUS)};
   EXPECT_EQ(w.notices, want) << "the field without notices tells nothing";
 }
+
+namespace {
+
+// A field whose key-downs of digits are dispatched and typed at once, and
+// whose key-down handler keeps every key for itself.
+class PreProcessingField : public wl::TEditEx {
+ public:
+  PreProcessingField(wl::TWindow* parent) : wl::TEditEx(parent, 21, "", 10, 10, 40, 22, 3) {}
+  bool PreProcessMsg(wl::MSG& msg) override {
+    seen.push_back(unsigned(msg.wParam));
+    if (msg.message != wl::WM_KEYDOWN || msg.wParam < '0' || msg.wParam > '9') return wl::TEditEx::PreProcessMsg(msg);
+    TranslateAndDispatch(msg);
+    return true;
+  }
+  void EvKeyDown(unsigned key, unsigned, unsigned) override { keys.push_back(key); }
+  std::vector<unsigned> seen, keys;
+};
+
+TEST(EditExPreProcess, ADigitIsTypedThoughItsKeyDownIsKeptAndOtherKeysAreNot) {
+  wl::TWindow parent(nullptr, "field");
+  parent.Attr.W = 200;
+  parent.Attr.H = 60;
+  auto* field = new PreProcessingField(&parent);  // the parent deletes it
+  ASSERT_TRUE(parent.Create());
+  struct Case {
+    unsigned vk;
+    const char* typed;
+    const char* text;
+  } cases[] = {{'4', "4", "4"}, {'A', "a", ""}, {wl::VK_LEFT, "", ""}, {'0', "0", "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.vk);
+    field->SetText("");
+    field->seen.clear();
+    field->keys.clear();
+    wt::QueueKey(*field, c.vk, c.typed);
+    wt::Pump();
+    EXPECT_EQ(field->seen, std::vector<unsigned>{c.vk}) << "every key-down passes the pre-processing";
+    EXPECT_EQ(field->keys, std::vector<unsigned>{c.vk}) << "and reaches the key-down handler once";
+    EXPECT_EQ(field->GetText(), c.text);
+  }
+}
+
+}  // namespace

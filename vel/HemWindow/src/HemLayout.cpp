@@ -883,6 +883,31 @@ std::optional<time_t> THemLayoutTime::SecondTime() const {
 
 void THemLayoutTime::ShowSecondTime(time_t t) { secondTime_->SetTime(t); }
 
+bool THemLayoutTime::EditedTimes(HemEvent& first, time_t& firstTime, HemEvent& second, time_t& secondTime) const {
+  if (!filled_) return false;
+  const std::optional<time_t> t1 = FirstTime(), t2 = SecondTime();
+  if (!t1 || !t2) return false;
+  first = first_;
+  second = last_;
+  firstTime = *t1;
+  secondTime = *t2;
+  return true;
+}
+
+void THemLayoutTime::TakeEditedEvents(const HemEvent& first, const HemEvent& last, const TTimeLayout* typing) {
+  first_ = first;
+  last_ = last;
+  firstTime_->KeepEvent(first_);
+  secondTime_->KeepEvent(last_);
+  if (typing != firstTime_) firstTime_->SetTime(first_.Moment);
+  if (typing != secondTime_) secondTime_->SetTime(last_.Moment);
+}
+
+void THemLayoutTime::SetEditColors(wl::TDC& dc) const {
+  dc.SetBkColor(RowColor(editing_));
+  dc.SetTextColor(wl::Rgb(0, 0, 0));
+}
+
 void THemLayoutTime::Paint(wl::TDC& dc, bool, wl::TRect& rect) { dc.FillRect(rect, wl::TBrush(RowColor(editing_))); }
 
 bool THemLayoutTime::OwnsField(const wl::TWindow* w) const {
@@ -898,7 +923,13 @@ void THemLayoutTime::FocusChanged(bool got) {
     // The focus moving between the row's own fields leaves the edit open.
     if (OwnsField(wl::GetActiveWindowPtr())) return;
     editing_ = false;
-    if (auto* column = dynamic_cast<THemLayoutEdit*>(GetParent())) column->ApplyRow(*this);
+    if (auto* column = dynamic_cast<THemLayoutEdit*>(GetParent())) {
+      // The fields' typing moved the thread already: the other rows show
+      // the thread's new times once the row is left.
+      const bool typed = (flags_ & kChangedByEdit) != 0;
+      flags_ &= uint8_t(~kChangedByEdit);
+      if (!column->ApplyRow(*this) && typed) column->RefreshRows();
+    }
   }
   for (TTimeLayout* entry : {firstTime_, secondTime_}) entry->SetColors(RowColor(editing_), wl::Rgb(0, 0, 0));
   if (IsWindow()) Invalidate(true);
@@ -1083,6 +1114,8 @@ void THemLayoutEdit::FocusRow(int32_t rowKey) {
 }
 
 bool THemLayoutEdit::ApplyRow(THemLayoutTime& row) {
+  // A read-only row changes no thread, when its typing ends neither.
+  if (row.Flags() & THemLayoutTime::kReadOnly) return false;
   std::optional<time_t> t1 = row.FirstTime(), t2 = row.SecondTime();
   if (!t1 || !t2 || !row.Filled()) return false;
   if (*t1 > *t2) {

@@ -13,8 +13,6 @@
 namespace {
 
 constexpr time_t kHalfDay = 43200, kDay = 86400;
-// A field holds two digits (the edit's limit counts the terminator).
-constexpr unsigned kFieldLimit = 3;
 
 // The number a field's text starts with (none: 0), from at most two
 // characters.
@@ -47,10 +45,9 @@ TTimeLayout::TTimeLayout(wl::TWindow* owner, int kind, wl::TWindow* parent, cons
     colonSize_ = dc.GetTextExtent(":");
   }
   const int h = colonSize_.cy;
-  hours_ = new wl::TEditEx(this, kHoursId, "", 0, 0, digits_.cx, h, kFieldLimit);
+  hours_ = new TEditTime(this, kHoursId, 0, 0, digits_.cx, h);
   colon_ = new wl::TStatic(this, kColonId, ":", digits_.cx, 0, colonSize_.cx, h);
-  minutes_ = new wl::TEditEx(this, kMinutesId, "", digits_.cx + colonSize_.cx, 0, digits_.cx, h, kFieldLimit);
-  for (wl::TEditEx* e : {hours_, minutes_}) e->Attr.Style &= ~uint32_t(wl::WS_BORDER);
+  minutes_ = new TEditTime(this, kMinutesId, digits_.cx + colonSize_.cx, 0, digits_.cx, h);
   hours_->SetValidator(new wl::TTimeValidator(kind, 0, 23));
   minutes_->SetValidator(new wl::TTimeValidator(kind, 0, 59));
   Attr.W = GetPreferredWidth();
@@ -65,6 +62,28 @@ int TTimeLayout::GetPreferredHeight() const { return colonSize_.cy; }
 void TTimeLayout::SetupWindow() {
   wl::TWindow::SetupWindow();
   colon_->SetText(":");
+  brush_ = std::make_unique<wl::TBrush>(background_);
+  RecolorEdits();
+}
+
+const wl::TBrush* TTimeLayout::EvCtlColorEdit(wl::TDC& dc, wl::THandle) {
+  if (auto* pane = dynamic_cast<THemLayoutTime*>(GetParent())) {
+    pane->SetEditColors(dc);
+  } else {
+    dc.SetBkColor(background_);
+    dc.SetTextColor(wl::Rgb(0, 0, 0));
+  }
+  brush_ = std::make_unique<wl::TBrush>(dc.GetBkColor());
+  return brush_.get();
+}
+
+void TTimeLayout::RecolorEdits() {
+  for (TEditTime* e : {hours_, minutes_}) {
+    if (!e->IsWindow()) continue;
+    wl::TMemoryDC dc(1, 1);
+    EvCtlColorEdit(dc, e->GetHandle());
+    e->SetColors(dc.GetBkColor(), dc.GetTextColor());
+  }
 }
 
 void TTimeLayout::Paint(wl::TDC& dc, bool, wl::TRect& rect) { dc.FillRect(rect, wl::TBrush(background_)); }
@@ -116,13 +135,16 @@ void TTimeLayout::GetEditHandles(std::pair<wl::THandle, wl::THandle>& handles) c
 
 void TTimeLayout::SetColors(wl::TColor background, wl::TColor) {
   background_ = background;
-  if (IsWindow()) Invalidate(true);
+  if (IsWindow()) {
+    RecolorEdits();
+    Invalidate(true);
+  }
 }
 
 bool TTimeLayout::EnableWindow(bool enable) {
   const bool wasDisabled = IsWindow() && !IsWindowEnabled();
   wl::TWindow::EnableWindow(enable);
-  for (wl::TEditEx* e : {hours_, minutes_}) {
+  for (TEditTime* e : {hours_, minutes_}) {
     e->EnableWindow(enable);
     e->SetReadOnly(!enable);
   }

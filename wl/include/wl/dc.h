@@ -69,6 +69,8 @@ class TDC {
 
   TColor SetTextColor(TColor c);
   TColor SetBkColor(TColor c);
+  TColor GetTextColor() const;
+  TColor GetBkColor() const;
   int SetBkMode(int mode);
   unsigned SetTextAlign(unsigned align);
 

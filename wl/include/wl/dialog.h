@@ -123,6 +123,9 @@ class TEdit : public TStatic {
   void SetTextUtf8(const std::string& text);
   std::string GetTextUtf8() const;
   void SetReadOnly(bool readOnly);
+  // The edit's background and text colours (the window's own palette);
+  // nothing while the edit has no window.
+  void SetColors(TColor background, TColor text);
   // Also tell the parent when the edit gets (EN_SETFOCUS) and loses
   // (EN_KILLFOCUS) the focus; set before the edit is created.
   void SetFocusNotify(bool on) { focusNotify_ = on; }

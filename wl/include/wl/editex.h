@@ -31,6 +31,14 @@ enum : unsigned {
   VK_LEFT = 0x25, VK_UP = 0x26, VK_RIGHT = 0x27, VK_DOWN = 0x28,
 };
 
+// A key message as the message loop holds it before dispatching it.
+struct MSG {
+  THandle hwnd = kNoHandle;
+  uint32_t message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+};
+
 class TEditEx : public TEdit {
  public:
   TEditEx(TWindow* parent, int id, const char* text, int x, int y, int w, int h, unsigned textLimit = 0,
@@ -56,7 +64,15 @@ class TEditEx : public TEdit {
 
   LRESULT DefaultProcessing(uint32_t msg, WPARAM wParam, LPARAM lParam) override;
 
+  // Sees every key-down of the edit before it is dispatched; true when the
+  // message was handled here and goes no further (none by default).
+  virtual bool PreProcessMsg(MSG& msg);
+
  protected:
+  // Dispatches a key-down at once and then its character, whatever the
+  // key-down's handler did with the key: the character is typed even when
+  // the handler kept the key for itself.
+  void TranslateAndDispatch(const MSG& msg);
   void MakeWidget() override;
   // The standard edit's handling of the key or character being dispatched.
   void DefaultKeyDown();

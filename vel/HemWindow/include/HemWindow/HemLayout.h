@@ -289,6 +289,9 @@ class HemEditNumber : public wl::TWindow {
 class THemLayoutTime : public wl::TWindow {
  public:
   static constexpr int kFirstTimeId = 1025, kSecondTimeId = 1026, kDashId = 1;
+  // The pane's flags: only the navigation keys of its fields go to the
+  // graph window; a field's typing changed the thread; read-only.
+  static constexpr uint8_t kNavigationKeysOnly = 2, kChangedByEdit = 4, kReadOnly = 8;
   THemLayoutTime(THemGlobal& graph, int32_t station, int32_t rowKey, wl::TWindow* parent);
   int32_t Station() const { return station_; }
   int32_t RowKey() const { return rowKey_; }
@@ -311,6 +314,18 @@ class THemLayoutTime : public wl::TWindow {
   // The second entry shows `t`.
   void ShowSecondTime(time_t t);
   bool Editing() const { return editing_; }
+  uint8_t Flags() const { return flags_; }
+  void SetFlags(uint8_t flags) { flags_ = flags; }
+  THemGlobal& Graph() const { return graph_; }
+  // The two edited events with the times their entries hold; false while
+  // the row is not filled or an entry has no window.
+  bool EditedTimes(HemEvent& first, time_t& firstTime, HemEvent& second, time_t& secondTime) const;
+  // The events the entries stand for after a field's typing moved them:
+  // the entry typed in (`typing`) keeps its texts, the other shows its
+  // event's new time.
+  void TakeEditedEvents(const HemEvent& first, const HemEvent& last, const TTimeLayout* typing);
+  // The row's background and text colours on an edit's device context.
+  void SetEditColors(wl::TDC& dc) const;
   void Paint(wl::TDC& dc, bool erase, wl::TRect& rect) override;
   wl::LRESULT WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lParam) override;
 
@@ -321,6 +336,7 @@ class THemLayoutTime : public wl::TWindow {
   int32_t station_, rowKey_;
   bool filled_ = false;
   bool editing_ = false;
+  uint8_t flags_ = 0;
   HemEvent first_{}, last_{};
   TTimeLayout* firstTime_ = nullptr;
   TTimeLayout* secondTime_ = nullptr;

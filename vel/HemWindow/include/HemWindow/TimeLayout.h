@@ -7,9 +7,12 @@
 // after. Times are C run-time seconds broken down in the process's local
 // time (the game clock's zone).
 #include <ctime>
+#include <memory>
 #include <utility>
 
 #include "Hem/HemRecords.h"
+#include "HemWindow/EditTime.h"
+#include "wl/dc.h"
 #include "wl/editex.h"
 #include "wl/window.h"
 
@@ -29,6 +32,9 @@ class TTimeLayout : public wl::TWindow {
   int GetTime(time_t& t) const;
   // A station event of kind 32..36 becomes the reference and is shown.
   void SetEvent(const HemEvent& e);
+  // The event becomes the reference; the shown time stays (the field's
+  // typing moved the event to it).
+  void KeepEvent(const HemEvent& e) { event_ = e; }
   const HemEvent& StoredEvent() const { return event_; }
 
   int GetPreferredWidth() const;
@@ -42,8 +48,8 @@ class TTimeLayout : public wl::TWindow {
   // The layout and both edits together; disabled edits are read-only too.
   bool EnableWindow(bool enable);
 
-  wl::TEditEx* HoursEdit() const { return hours_; }
-  wl::TEditEx* MinutesEdit() const { return minutes_; }
+  TEditTime* HoursEdit() const { return hours_; }
+  TEditTime* MinutesEdit() const { return minutes_; }
   wl::TStatic* Colon() const { return colon_; }
 
   void SetupWindow() override;
@@ -53,13 +59,22 @@ class TTimeLayout : public wl::TWindow {
   // or next field: the time pane's focus move; 0 under another parent or for
   // another control.
   wl::LRESULT EvFocusRequest(wl::WPARAM direction, wl::LPARAM id);
+  // An edit's colour request: the time pane's colours on `dc`, and a new
+  // brush of the background colour, kept by the layout until the next
+  // request, is the edit's background. Under another parent the layout's
+  // own background and black.
+  const wl::TBrush* EvCtlColorEdit(wl::TDC& dc, wl::THandle edit);
+  const wl::TBrush* Brush() const { return brush_.get(); }
 
  private:
   wl::TWindow* owner_;
-  wl::TEditEx* hours_;
-  wl::TEditEx* minutes_;
+  // The edits' colours from a colour request of each.
+  void RecolorEdits();
+  TEditTime* hours_;
+  TEditTime* minutes_;
   wl::TStatic* colon_;
   HemEvent event_{};
   wl::TColor background_;
   wl::TSize digits_, colonSize_;
+  std::unique_ptr<wl::TBrush> brush_;
 };
