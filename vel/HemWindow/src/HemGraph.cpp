@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Asoup_lang/AsoupStore.h"
+#include "Hem/HemAsoupThreads.h"
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemWarnings.h"
@@ -50,6 +51,17 @@
 #include "wl/mdi.h"
 #include "wl/menu.h"
 #include "wl/printer.h"
+
+namespace {
+
+// Runs `f` on the model under its lock and gives its result.
+template <class F>
+auto WithModel(F f) {
+  CNetFuncSync inside;
+  return f();
+}
+
+}  // namespace
 
 namespace {
 
@@ -914,21 +926,103 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
     return;
   }
   mouseState_ = 3;
-  if ((mouseMode_ & kMousePress) && graph_.editPaneThreadId != 0) {
+  const uint16_t edited = graph_.editPaneThreadId;
+  // An ASOUP thread let go where no executed thread is marked: its own
+  // executed thread is made (or found) and picked, and the release goes on
+  // as a drag of that thread.
+  if ((mouseMode_ & kMouseAsoupDrag) && edited != 0 && !graph_.vReal.FindById(edited) &&
+      !graph_.vReal.FindById(graph_.markedThreadId)) {
+    if (const uint16_t real = WithModel([&] { return HemRealThreadFromAsoup(graph_, edited); }); real != 0) {
+      mouseMode_ = (mouseMode_ & ~kMouseAsoupDrag) | kMousePress;
+      PostToPane(kHemMsgPickedEvent, real, 0, {-1, -1});
+    }
+  }
+  if ((mouseMode_ & kMousePress) && edited != 0) {
     // What the press was dragged to: a thread with its event there, or
     // the point.
-    const uint16_t hit = ThreadAt(p);
-    const int32_t index = hit ? EventAt(hit, p) : -1;
-    if (hit == 0 || (mouseMode_ & kMouseMark))
+    uint16_t taken = ThreadAt(p);
+    int32_t index = taken ? EventAt(taken, p) : -1;
+    if (taken == 0) {
+      // A bound ASOUP thread let go off every train may be unbound; its own
+      // executed thread is then taken.
+      const HemThread* a = graph_.vASOUP.FindById(graph_.markedThreadId);
+      if (a && (a->flags_data & TF_ASOUP_BINDED)) {
+        if (!AskAsoupBinding(kTextHemAskUnbindAsoup)) {
+          mouseMode_ &= ~kMousePress;
+          RefreshEditPane();
+          mouseState_ = 0;
+          return;
+        }
+        const uint16_t asoup = a->ThId;
+        taken = WithModel([&]() -> uint16_t {
+          HemThread* again = graph_.vASOUP.FindById(asoup);
+          if (!again) return 0;
+          const uint16_t was = again->idBinded;
+          graph_.UnbindAsoupFromTrain(*again);
+          graph_.RebindAsoup(0, 0, was, 0);
+          return HemRealThreadFromAsoup(graph_, asoup);
+        });
+        index = 0;
+        QueueChangedThreads();
+        RedrawQueued();
+      }
+    }
+    if (taken == 0 || (mouseMode_ & kMouseMark))
       PostToPane(kHemMsgJoinPick, 0, -1, p);
     else
-      PostToPane(kHemMsgJoinPick, hit, index, {-1, -1});
+      PostToPane(kHemMsgJoinPick, taken, index, {-1, -1});
     mouseMode_ &= ~kMousePress;
   }
-  // Binding a dragged ASOUP thread to a train is not offered yet: the drag
-  // ends with the release.
+  if ((mouseMode_ & kMouseAsoupDrag) && edited != 0) DropAsoupOnTrain();
   mouseMode_ &= ~kMouseAsoupDrag;
   mouseState_ = 0;
+}
+
+bool THemGraph::AskAsoupBinding(uint32_t textId) {
+  const std::string text = ResourceText(textId).narrow;
+  const std::string caption = ResourceText(kTextHemAsoupBindCaption).narrow;
+  return TimedMessageBox(GetHandle(), text.c_str(), caption.c_str(), wl::MB_YESNO | wl::MB_ICONQUESTION | wl::MB_TOPMOST,
+                         -1, wl::IDNO, 0) == wl::IDYES;
+}
+
+void THemGraph::RefreshEditPane() {
+  if (auto* column = dynamic_cast<THemLayoutEdit*>(EditPane())) column->RefreshRows();
+}
+
+void THemGraph::DropAsoupOnTrain() {
+  // The train is the marked executed thread, or the one made for a marked
+  // thread the executed graph does not hold; the ASOUP thread is the
+  // edited one.
+  const uint16_t marked = graph_.markedThreadId, edited = graph_.editPaneThreadId;
+  uint16_t real = graph_.vReal.FindById(marked) ? marked : 0;
+  if (real == 0 && marked != 0 && marked != edited)
+    real = WithModel([&] { return HemRealThreadFromAsoup(graph_, marked); });
+  const HemThread* r = graph_.vReal.FindById(real);
+  const HemThread* a = graph_.vASOUP.FindById(edited);
+  if (r && a) {
+    const bool known = r->TrainNumber() != 0 && r->ident.CondLen != 0 && r->ident.WeightBrutto != 0;
+    const bool bound = (a->flags_data & TF_ASOUP_BINDED) != 0;
+    bool go = !known || AskAsoupBinding(kTextHemAskBindAsoupToKnownTrain);
+    if (go && bound) go = AskAsoupBinding(kTextHemAskUnbindAsoup);
+    if (go) {
+      // Both looked up again: the questions let the model run.
+      WithModel([&] {
+        HemThread* train = graph_.vReal.FindById(marked);
+        HemThread* asoup = graph_.vASOUP.FindById(edited);
+        if (!train || !asoup) return 0;
+        graph_.UnbindAsoupFromTrain(*asoup);
+        const HemTrainIdent ident = asoup->ident;
+        if (graph_.SetIdentificationRebinding(*train, ident)) {
+          const HemEvent none{};
+          graph_.CopyIdentification(*train, ident, asoup->ThId, none);
+        }
+        return 1;
+      });
+      QueueChangedThreads();
+      RedrawQueued();
+    }
+  }
+  RefreshEditPane();
 }
 
 void THemGraph::PlaceTrack(int32_t row, int32_t y, HemEvent& place) const {

@@ -1282,3 +1282,82 @@ TEST_F(HemGraphMenuTest, EditingAnEventOpensTheEventEditorOnTheStationEventUnder
 }
 
 }  // namespace
+
+// An ASOUP thread (number 7, at A before train 2's stay) dragged with the
+// left button: let go on train 2 the train takes its identification, after
+// asking when the train already has a number, length and weight; let go on
+// an empty place no train takes it and the ASOUP thread's own executed
+// thread is made instead.
+TEST_F(HemGraphMenuTest, AnAsoupThreadDraggedOntoATrainGivesItItsIdentificationAndOntoAnEmptyPlaceBindsNothing) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  struct Case {
+    const char* what;
+    bool onTrain;
+    bool knownTrain;  // train 2 with a length and weight
+    int answer;       // to every question
+    bool asked;       // the known train's question came
+    int32_t number;   // train 2's number afterwards
+    int32_t madeThreads;
+  } cases[] = {
+      {"onto train 2 with a number only", true, false, wl::IDNO, false, 7, 0},
+      {"onto a known train 2, answered No", true, true, wl::IDNO, true, 2, 0},
+      {"onto a known train 2, answered Yes", true, true, wl::IDYES, true, 7, 0},
+      {"onto an empty place", false, false, wl::IDYES, false, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.Clear(true);
+    g.vASOUP.Clear(true);
+    g.markedThreadId = 0;
+    g.SelectThread(0);
+    g.options2 = GID_SHOW | GID_MASTER | kShowAsoup;
+    const uint16_t train = AddTrain();
+    ASSERT_NE(train, 0);
+    if (c.knownTrain) {
+      g.vReal.FindById(train)->ident.CondLen = 57;
+      g.vReal.FindById(train)->ident.WeightBrutto = 4200;
+    }
+    HemEvent asoup[2] = {Event(ha_STOP, 9 * 3600 + 600, A), Event(ha_START, 9 * 3600 + 1200, A)};
+    HemThread at = Thread(asoup, 2, 7);
+    at.flags_data = TF_ASOUP;
+    at.PeDBA = 0;
+    const int32_t ai = g.vASOUP.Append(at);
+    ASSERT_GE(ai, 0);
+    const uint16_t asoupId = g.vASOUP.At(ai)->ThId;
+    graph->SendMessage(kHemMsgColorsChanged);
+    graph->QueueChangedThreads();
+    wl::testing::Pump();
+    const HemImage image = HemBuildThreadImage(g, graph->Geometry(), *g.vASOUP.FindById(asoupId));
+    ASSERT_FALSE(image.empty());
+    const wl::TPoint from{image[0].p1.x + (image[0].p2.x - image[0].p1.x) / 4, image[0].p1.y};
+    const std::optional<wl::TPoint> onTrain = OnSegment(*graph, train, 0);
+    ASSERT_TRUE(onTrain);
+    const wl::TPoint to = c.onTrain ? *onTrain : wl::TPoint{onTrain->x, onTrain->y + 40};
+
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(from));
+    ASSERT_EQ(g.markedThreadId, asoupId);
+    graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(from));
+    ASSERT_EQ(g.editPaneThreadId, asoupId);
+    graph->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(to));
+    EXPECT_EQ(g.markedThreadId, c.onTrain ? train : 0) << "while dragged the pointer marks the executed train";
+    // The ASOUP thread is bound to no train: the only question is the
+    // known train's.
+    int asked = 0;
+    wl::testing::SetModalHook([&](wl::TWindow& w) {
+      if (!w.IsWindow()) return;
+      ++asked;
+      EXPECT_EQ(w.GetCaption(), ResourceText(kTextHemAsoupBindCaption).narrow);
+      EXPECT_TRUE(wl::testing::Click(w, c.answer));
+    });
+    const int32_t before = g.vReal.Count();
+    graph->SendMessage(wl::WM_LBUTTONUP, 0, At(to));
+    wl::testing::Pump();
+    wl::testing::SetModalHook(nullptr);
+    EXPECT_EQ(asked, c.asked ? 1 : 0);
+    ASSERT_NE(g.vReal.FindById(train), nullptr);
+    EXPECT_EQ(qz::Value(g.vReal.FindById(train)->ident.numberTrain), c.number);
+    EXPECT_EQ(g.vReal.Count() - before, c.madeThreads);
+    EXPECT_EQ(graph->MouseState(), 0);
+  }
+}

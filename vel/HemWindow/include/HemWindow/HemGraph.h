@@ -264,6 +264,14 @@ class THemGraph : public wl::TWindow {
   // The column, while thread editing is on.
   wl::TWindow* EditPane() const;
   void PostToPane(uint32_t msg, uint16_t thread, int32_t index, wl::TPoint p);
+  // The ASOUP binding's yes/no question `textId` (timed, No by default).
+  bool AskAsoupBinding(uint32_t textId);
+  // The event-time column shows the edit pane's thread again.
+  void RefreshEditPane();
+  // A dragged ASOUP thread let go on the marked train: the train takes its
+  // identification (after the questions of a known train and of a thread
+  // bound elsewhere).
+  void DropAsoupOnTrain();
   void HoverHitTest(wl::TPoint p, unsigned keys);
   void ReleaseMarked();
   void PressOnThread(wl::TPoint p);
