@@ -91,6 +91,7 @@ THemGraph::THemGraph(THemGlobal& graph, wl::TWindow* parent, wl::TWindow* compan
 }
 
 THemGraph::~THemGraph() {
+  FreeCursor();
   CloseRubber();
   cursor_ = {-1, HemTimeCursor::kNotPlaced, cursor_.counter - 1};
   if (graph_.graphWindow == this) graph_.graphWindow = nullptr;
@@ -463,6 +464,8 @@ constexpr uint32_t kHemMsgDropRubber = 1299;
 
 void THemGraph::RubberClosed(THemRubber* band) {
   if (!band || rubber_.get() != band) return;
+  // The press that opened the band confined the pointer for the window.
+  FreeCursor();
   closedRubber_ = std::move(rubber_);
   PostMessage(kHemMsgDropRubber);
 }
@@ -525,6 +528,7 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     }
     case wl::WM_CLOSE:
       if (!TrainGraphMayClose(false, false)) return 0;
+      FreeCursor();
       break;
     case wl::WM_NOTIFY: {
       auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
@@ -534,23 +538,31 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
       }
       break;
     }
-    case wl::WM_MOUSEMOVE:
-      HoverHitTest(PointOf(lParam), unsigned(wParam));
+    case wl::WM_MOUSEMOVE: {
+      const wl::TPoint p = Confined(PointOf(lParam));
+      HoverHitTest(p, unsigned(wParam));
       // A held mark follows the pointer.
-      if (markHeld_ && mouseState_ == 2) MoveMarkTo(PointOf(lParam));
+      if (markHeld_ && mouseState_ == 2) MoveMarkTo(p);
       break;
+    }
     case wl::WM_LBUTTONDOWN:
       LeftButtonDown(PointOf(lParam), unsigned(wParam));
       return 0;
-    case wl::WM_LBUTTONUP:
-      LeftButtonUp(PointOf(lParam));
+    case wl::WM_LBUTTONUP: {
+      const wl::TPoint p = Confined(PointOf(lParam));
+      FreeCursor();
+      LeftButtonUp(p);
       return 0;
+    }
     case wl::WM_RBUTTONDOWN:
       RightButtonDown(PointOf(lParam), unsigned(wParam));
       return 0;
-    case wl::WM_RBUTTONUP:
-      RightButtonUp(PointOf(lParam));
+    case wl::WM_RBUTTONUP: {
+      const wl::TPoint p = Confined(PointOf(lParam));
+      FreeCursor();
+      RightButtonUp(p);
       return 0;
+    }
     default:
       break;
   }
@@ -850,6 +862,10 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
   if (graph_.programMode & kProgramLocked) return;
   mouseState_ = 1;
   down_ = p;
+  // The pointer stays inside the window while the button is held.
+  const wl::TRect client = GetClientRect();
+  ConfineCursor({client.left + 1, client.top + 1, std::max(client.left + 1, client.right - 1),
+                 std::max(client.top + 1, client.bottom - 1)});
   buttonHeld_ = true;
   // With the scale command checked, the press draws the zoom's band.
   if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView) && OpenRubber(keys | wl::MK_LBUTTON)) return;
@@ -862,6 +878,7 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
       if (HemThread::GetPassInfo(*note, record, 1) == 0) {
         buttonHeld_ = false;
         mouseState_ = 0;
+        FreeCursor();
         RunSpanStopSheet(this, graph_, &record);
         QueueChangedThreads();
         RedrawQueued();
@@ -873,6 +890,31 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
     markHeld_ = true;
     mouseState_ = 2;
   }
+  // Editing points of a marked thread, the pointer keeps to the station
+  // row it was pressed in (a station's line counts a pixel high at least).
+  if ((graph_.options & kHemModeStations) && graph_.markedThreadId != 0) {
+    // A station's line is taken before the span it borders.
+    int32_t row = -1;
+    for (size_t i = 0; i < graph_.stationRows.size() && row < 0; ++i) {
+      const HemStationRow& r = graph_.stationRows[i];
+      if (r.SecondESR == 0 && r.FirstESR != 0 && r.y >= 0 && p.y >= r.y && p.y < r.y + std::max(r.height, 1))
+        row = int32_t(i);
+    }
+    if (row < 0) row = graph_.StationRowAt(p.y);
+    if (row >= 0 && row < int32_t(graph_.stationRows.size())) {
+      const HemStationRow& r = graph_.stationRows[size_t(row)];
+      const int32_t height = r.SecondESR == 0 ? std::max(r.height, 1) : std::max(r.height, 0);
+      ConfineCursor({client.left, r.y + 1, client.right, r.y + height + 1});
+    }
+  }
+}
+
+wl::TPoint THemGraph::Confined(wl::TPoint p) const {
+  if (!confine_) return p;
+  const wl::TRect& r = *confine_;
+  p.x = std::clamp<int>(p.x, r.left, std::max(r.left, r.right - 1));
+  p.y = std::clamp<int>(p.y, r.top, std::max(r.top, r.bottom - 1));
+  return p;
 }
 
 HemThread* THemGraph::MarkedContextMark() const {
@@ -1549,6 +1591,8 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
   // A control's notification is not a menu command.
   if (control != wl::kNoHandle) return wl::TWindow::EvCommand(id, control, notifyCode);
   mouseMode_ &= ~kMouseSwallow;
+  // A command ends any drag: the pointer goes free.
+  FreeCursor();
   const uint16_t marked = graph_.markedThreadId;
   if (id <= kLastCategoryCommand)
     if (HemThread* r = graph_.vReal.FindById(marked)) {

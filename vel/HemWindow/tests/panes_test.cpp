@@ -1361,3 +1361,61 @@ TEST_F(HemGraphMenuTest, AnAsoupThreadDraggedOntoATrainGivesItItsIdentificationA
     EXPECT_EQ(graph->MouseState(), 0);
   }
 }
+
+// The pointer held inside the window while the left button is: a press
+// confines it to the client area less a pixel each side, in point-edit mode
+// on a marked thread to the station row it was pressed in; moves and the
+// release are taken at the clamped point, and the release or a command
+// frees it.
+TEST_F(HemGraphMenuTest, APressConfinesThePointerUntilTheReleaseOrACommand) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  uint16_t id = 0;
+  const wl::TPoint onTrain = OverTrain(id);
+  const wl::TRect client = graph->GetClientRect();
+  int32_t rowTop = -1, rowBottom = -1;
+  for (const HemStationRow& r : g.stationRows)
+    if (r.SecondESR == 0 && r.FirstESR == A) {
+      rowTop = r.y + 1;
+      rowBottom = r.y + std::max(r.height, 1);
+    }
+  ASSERT_GE(rowTop, 0);
+  const wl::TPoint away{onTrain.x, onTrain.y + 40};
+  struct Case {
+    const char* what;
+    bool pointEdit;
+    wl::TPoint press;
+    bool freedByCommand;  // else by the release
+    wl::TPoint far;       // a move far off
+    wl::TPoint expect;    // where the window takes it
+  } cases[] = {
+      {"a press off every thread", false, away, false, {5000, -300}, {client.right - 2, 1}},
+      {"the same, freed by a command", false, away, true, {-50, 5000}, {1, client.bottom - 2}},
+      {"point-edit on the marked train", true, onTrain, false, {onTrain.x, 5000}, {onTrain.x, rowBottom}},
+      {"point-edit, above the row", true, onTrain, false, {-5, 0}, {client.left, rowTop}},
+  };
+  const uint32_t options = g.options;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.pointEdit) g.options |= kHemModeStations;
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(c.press));
+    ASSERT_EQ(g.markedThreadId, c.press.y == onTrain.y ? id : 0);
+    graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(c.press));
+    ASSERT_TRUE(graph->CursorConfinement());
+    const wl::TPoint at = graph->Confined(c.far);
+    EXPECT_EQ(at.x, c.expect.x);
+    EXPECT_EQ(at.y, c.expect.y);
+    if (c.freedByCommand) {
+      graph->SendMessage(wl::WM_COMMAND, 0, 0);
+      EXPECT_FALSE(graph->CursorConfinement()) << "a command frees the pointer";
+    }
+    graph->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(c.far));
+    graph->SendMessage(wl::WM_LBUTTONUP, 0, At(c.far));
+    wl::testing::Pump();
+    EXPECT_FALSE(graph->CursorConfinement()) << "the release frees the pointer";
+    EXPECT_EQ(graph->Confined(c.far).x, c.far.x);
+    g.options = options;
+    g.SelectThread(0);
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(away));
+  }
+}

@@ -198,6 +198,16 @@ class THemGraph : public wl::TWindow {
   };
   uint32_t MouseMode() const { return mouseMode_; }
   int32_t MouseState() const { return mouseState_; }
+  // The cursor's confinement, emulated: while one is set every point of a
+  // mouse move or release the window takes is clamped into it (right and
+  // bottom edges excluded). A left press sets it to the client area less a
+  // pixel on every side, in point-edit mode over a marked thread to the band
+  // of the station row under the press; a release, a command and the
+  // window's end free it.
+  const std::optional<wl::TRect>& CursorConfinement() const { return confine_; }
+  void ConfineCursor(const wl::TRect& r) { confine_ = r; }
+  void FreeCursor() { confine_.reset(); }
+  wl::TPoint Confined(wl::TPoint p) const;
   // The rubber band open over the window (none when closed); the band
   // tells the window when it closes, and the window lets it go then.
   THemRubber* Rubber() const { return rubber_.get(); }
@@ -357,6 +367,7 @@ class THemGraph : public wl::TWindow {
   int32_t mouseState_ = 0;
   wl::TPoint down_;
   bool buttonHeld_ = false;
+  std::optional<wl::TRect> confine_;
   bool markHeld_ = false;  // a left press holds a dispatcher's mark
   int32_t selectedEvent_ = -1;
   // What each thread looked like when its image was last built.
