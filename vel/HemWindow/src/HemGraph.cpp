@@ -21,6 +21,7 @@
 #include "HemWindow/HemRubber.h"
 #include "HemWindow/HemThreadTips.h"
 #include "wl/tooltip.h"
+#include "wl/infotip.h"
 #include "HemWindow/HemThreadDebugInfo.h"
 #include "HemWindow/ThreadHistory.h"
 #include "Hem/HemIdentity.h"
@@ -92,6 +93,7 @@ THemGraph::THemGraph(THemGlobal& graph, wl::TWindow* parent, wl::TWindow* compan
 
 THemGraph::~THemGraph() {
   FreeCursor();
+  infoTip_.reset();
   CloseRubber();
   cursor_ = {-1, HemTimeCursor::kNotPlaced, cursor_.counter - 1};
   if (graph_.graphWindow == this) graph_.graphWindow = nullptr;
@@ -541,6 +543,7 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case wl::WM_MOUSEMOVE: {
       const wl::TPoint p = Confined(PointOf(lParam));
       HoverHitTest(p, unsigned(wParam));
+      if ((graph_.options & kHemModeShowForecast) && !buttonHeld_) ShowProbeTip(p);
       // A held mark follows the pointer.
       if (markHeld_ && mouseState_ == 2) MoveMarkTo(p);
       break;
@@ -907,6 +910,23 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
       ConfineCursor({client.left, r.y + 1, client.right, r.y + height + 1});
     }
   }
+}
+
+void THemGraph::ShowProbeTip(wl::TPoint p) {
+  HemEvent place;
+  if (!PlaceAtPoint(p, place)) {
+    if (infoTip_ && infoTip_->IsWindow()) infoTip_->Show(wl::SW_HIDE);
+    return;
+  }
+  if (!infoTip_) infoTip_ = std::make_unique<wl::TInfoTip>(this);
+  if (!infoTip_->IsWindow() && !infoTip_->Create()) return;
+  // The time to the nearest minute.
+  const time_t t = place.Moment + 30;
+  const int hours = int(((t / 3600) % 24 + 24) % 24), minutes = int(((t / 60) % 60 + 60) % 60);
+  wl::SetTipText(infoTip_.get(), "%s%02d:%02d", ResourceText(kTextHemProbeTip).narrow, hours, minutes);
+  const wl::TPoint screen = ClientToScreen(p);
+  wl::MoveWindowWithinDesktop(infoTip_.get(), {screen.x + 23, screen.y + 23});
+  infoTip_->Show(wl::SW_SHOWNA);
 }
 
 wl::TPoint THemGraph::Confined(wl::TPoint p) const {

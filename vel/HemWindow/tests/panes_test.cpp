@@ -32,6 +32,7 @@
 #include "wl/lang.h"
 #include "wl/mdi.h"
 #include "wl/dialog.h"
+#include "wl/infotip.h"
 #include "wl/menu.h"
 #include "wl/testing.h"
 #include "wl/tooltip.h"
@@ -1418,4 +1419,56 @@ TEST_F(HemGraphMenuTest, APressConfinesThePointerUntilTheReleaseOrACommand) {
     g.SelectThread(0);
     graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(away));
   }
+}
+
+// In probe mode the information tip follows the pointer with the time under
+// it to the nearest minute; with no thread marked a point 25 to 35 s past a
+// minute is taken at 24 s past it, so it shows that minute (30 s past would
+// round up to the next); off every place the tip hides.
+TEST_F(HemGraphMenuTest, TheProbesTipShowsThePointsMinuteAndTheEarlierOneFromTwentyFiveToThirtyFiveSeconds) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  const int32_t y = StationLineY(B);
+  ASSERT_GE(y, 0);
+  // An x whose time lies `from`..`to` seconds past a minute, with that time.
+  auto xAt = [&](int from, int to, time_t& t) {
+    const wl::TRect client = graph->GetClientRect();
+    for (int32_t x = client.left + 1; x < client.right - 1; ++x) {
+      t = graph->Geometry().XToTime(x);
+      const int s = int(((t % 60) + 60) % 60);
+      if (s >= from && s <= to) return x;
+    }
+    return -1;
+  };
+  auto hhmm = [](time_t t) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", int((t / 3600) % 24), int((t / 60) % 60));
+    return std::string(text);
+  };
+  const uint32_t options = g.options;
+  g.options |= kHemModeShowForecast;
+  g.markedThreadId = 0;
+  struct Case {
+    const char* what;
+    int from, to;
+    int minutesAdded;  // to the point's own minute
+  } cases[] = {
+      {"25 to 35 s past", 25, 35, 0},
+      {"0 to 20 s past", 0, 20, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    time_t t = 0;
+    const int32_t x = xAt(c.from, c.to, t);
+    ASSERT_GE(x, 0) << "no x of the graph at that time";
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At({x, y}));
+    ASSERT_EQ(g.markedThreadId, 0);
+    ASSERT_NE(graph->InfoTip(), nullptr);
+    EXPECT_TRUE(graph->InfoTip()->IsWindowVisible());
+    EXPECT_EQ(graph->InfoTip()->Text(),
+              ResourceText(kTextHemProbeTip).narrow + hhmm(t - ((t % 60) + 60) % 60 + 60 * c.minutesAdded));
+  }
+  graph->SendMessage(wl::WM_MOUSEMOVE, 0, At({10, 5000}));
+  EXPECT_FALSE(graph->InfoTip()->IsWindowVisible()) << "off every place the tip hides";
+  g.options = options;
 }

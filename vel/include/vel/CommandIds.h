@@ -1387,6 +1387,8 @@ inline constexpr uint32_t kTextItemThreadDebug = 12655;
 inline constexpr uint32_t kTextItemTraceUnit = 12656;
 inline constexpr uint32_t kTextItemAsoupReference = 12668;
 inline constexpr uint32_t kTextItemTrainInfo = 12669;
+// The probe's information tip: the text before the point's time.
+inline constexpr uint32_t kTextHemProbeTip = 12633;
 // An ASOUP thread dragged onto the graph: unbinding it from its train
 // (asked when it is bound), the caption, and taking the train that already
 // has a number, length and weight.

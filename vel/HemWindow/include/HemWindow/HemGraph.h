@@ -28,6 +28,9 @@
 #include "wl/window.h"
 
 class THemRubber;
+namespace wl {
+class TInfoTip;
+}
 class THemPopupMenu;
 
 class THemGlobal;
@@ -182,6 +185,9 @@ class THemGraph : public wl::TWindow {
   // thread; each new tip goes to the program's trace ("Graph tip: ", its
   // lines joined by " | ").
   std::string TipAt(wl::TPoint p);
+  // In probe mode the information tip follows the pointer with the place's
+  // text and the point's time to the minute; none off every place.
+  const wl::TInfoTip* InfoTip() const { return infoTip_.get(); }
   // Whether the tip shown last takes the colour of a warned train.
   bool TipWarned() const { return tip_.warned; }
   // The mouse: the thread under the pointer becomes the marked thread, a
@@ -368,6 +374,8 @@ class THemGraph : public wl::TWindow {
   wl::TPoint down_;
   bool buttonHeld_ = false;
   std::optional<wl::TRect> confine_;
+  std::unique_ptr<wl::TInfoTip> infoTip_;
+  void ShowProbeTip(wl::TPoint p);
   bool markHeld_ = false;  // a left press holds a dispatcher's mark
   int32_t selectedEvent_ = -1;
   // What each thread looked like when its image was last built.
