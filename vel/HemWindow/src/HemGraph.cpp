@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Asoup_lang/AsoupStore.h"
+#include "Hem/HemAsoupThreads.h"
 #include "Hem/HemColors.h"
 #include "Hem/HemEvents.h"
 #include "Hem/HemWarnings.h"
@@ -20,6 +21,7 @@
 #include "HemWindow/HemRubber.h"
 #include "HemWindow/HemThreadTips.h"
 #include "wl/tooltip.h"
+#include "wl/infotip.h"
 #include "HemWindow/HemThreadDebugInfo.h"
 #include "HemWindow/ThreadHistory.h"
 #include "Hem/HemIdentity.h"
@@ -53,6 +55,17 @@
 
 namespace {
 
+// Runs `f` on the model under its lock and gives its result.
+template <class F>
+auto WithModel(F f) {
+  CNetFuncSync inside;
+  return f();
+}
+
+}  // namespace
+
+namespace {
+
 constexpr int kItemTimeLine = 0;    // "Линия текущего времени"
 constexpr int kItemBackground = 15;  // "Фон окна графика"
 constexpr int kItemAfterNow = 39;    // "Фон за линией текущего времени"
@@ -79,6 +92,8 @@ THemGraph::THemGraph(THemGlobal& graph, wl::TWindow* parent, wl::TWindow* compan
 }
 
 THemGraph::~THemGraph() {
+  FreeCursor();
+  infoTip_.reset();
   CloseRubber();
   cursor_ = {-1, HemTimeCursor::kNotPlaced, cursor_.counter - 1};
   if (graph_.graphWindow == this) graph_.graphWindow = nullptr;
@@ -451,6 +466,8 @@ constexpr uint32_t kHemMsgDropRubber = 1299;
 
 void THemGraph::RubberClosed(THemRubber* band) {
   if (!band || rubber_.get() != band) return;
+  // The press that opened the band confined the pointer for the window.
+  FreeCursor();
   closedRubber_ = std::move(rubber_);
   PostMessage(kHemMsgDropRubber);
 }
@@ -513,6 +530,7 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     }
     case wl::WM_CLOSE:
       if (!TrainGraphMayClose(false, false)) return 0;
+      FreeCursor();
       break;
     case wl::WM_NOTIFY: {
       auto* request = reinterpret_cast<wl::TWindowTipRequest*>(lParam);
@@ -522,23 +540,32 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
       }
       break;
     }
-    case wl::WM_MOUSEMOVE:
-      HoverHitTest(PointOf(lParam), unsigned(wParam));
+    case wl::WM_MOUSEMOVE: {
+      const wl::TPoint p = Confined(PointOf(lParam));
+      HoverHitTest(p, unsigned(wParam));
+      if ((graph_.options & kHemModeShowForecast) && !buttonHeld_) ShowProbeTip(p);
       // A held mark follows the pointer.
-      if (markHeld_ && mouseState_ == 2) MoveMarkTo(PointOf(lParam));
+      if (markHeld_ && mouseState_ == 2) MoveMarkTo(p);
       break;
+    }
     case wl::WM_LBUTTONDOWN:
       LeftButtonDown(PointOf(lParam), unsigned(wParam));
       return 0;
-    case wl::WM_LBUTTONUP:
-      LeftButtonUp(PointOf(lParam));
+    case wl::WM_LBUTTONUP: {
+      const wl::TPoint p = Confined(PointOf(lParam));
+      FreeCursor();
+      LeftButtonUp(p);
       return 0;
+    }
     case wl::WM_RBUTTONDOWN:
       RightButtonDown(PointOf(lParam), unsigned(wParam));
       return 0;
-    case wl::WM_RBUTTONUP:
-      RightButtonUp(PointOf(lParam));
+    case wl::WM_RBUTTONUP: {
+      const wl::TPoint p = Confined(PointOf(lParam));
+      FreeCursor();
+      RightButtonUp(p);
       return 0;
+    }
     default:
       break;
   }
@@ -838,6 +865,10 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
   if (graph_.programMode & kProgramLocked) return;
   mouseState_ = 1;
   down_ = p;
+  // The pointer stays inside the window while the button is held.
+  const wl::TRect client = GetClientRect();
+  ConfineCursor({client.left + 1, client.top + 1, std::max(client.left + 1, client.right - 1),
+                 std::max(client.top + 1, client.bottom - 1)});
   buttonHeld_ = true;
   // With the scale command checked, the press draws the zoom's band.
   if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView) && OpenRubber(keys | wl::MK_LBUTTON)) return;
@@ -850,6 +881,7 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
       if (HemThread::GetPassInfo(*note, record, 1) == 0) {
         buttonHeld_ = false;
         mouseState_ = 0;
+        FreeCursor();
         RunSpanStopSheet(this, graph_, &record);
         QueueChangedThreads();
         RedrawQueued();
@@ -861,6 +893,48 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
     markHeld_ = true;
     mouseState_ = 2;
   }
+  // Editing points of a marked thread, the pointer keeps to the station
+  // row it was pressed in (a station's line counts a pixel high at least).
+  if ((graph_.options & kHemModeStations) && graph_.markedThreadId != 0) {
+    // A station's line is taken before the span it borders.
+    int32_t row = -1;
+    for (size_t i = 0; i < graph_.stationRows.size() && row < 0; ++i) {
+      const HemStationRow& r = graph_.stationRows[i];
+      if (r.SecondESR == 0 && r.FirstESR != 0 && r.y >= 0 && p.y >= r.y && p.y < r.y + std::max(r.height, 1))
+        row = int32_t(i);
+    }
+    if (row < 0) row = graph_.StationRowAt(p.y);
+    if (row >= 0 && row < int32_t(graph_.stationRows.size())) {
+      const HemStationRow& r = graph_.stationRows[size_t(row)];
+      const int32_t height = r.SecondESR == 0 ? std::max(r.height, 1) : std::max(r.height, 0);
+      ConfineCursor({client.left, r.y + 1, client.right, r.y + height + 1});
+    }
+  }
+}
+
+void THemGraph::ShowProbeTip(wl::TPoint p) {
+  HemEvent place;
+  if (!PlaceAtPoint(p, place)) {
+    if (infoTip_ && infoTip_->IsWindow()) infoTip_->Show(wl::SW_HIDE);
+    return;
+  }
+  if (!infoTip_) infoTip_ = std::make_unique<wl::TInfoTip>(this);
+  if (!infoTip_->IsWindow() && !infoTip_->Create()) return;
+  // The time to the nearest minute.
+  const time_t t = place.Moment + 30;
+  const int hours = int(((t / 3600) % 24 + 24) % 24), minutes = int(((t / 60) % 60 + 60) % 60);
+  wl::SetTipText(infoTip_.get(), "%s%02d:%02d", ResourceText(kTextHemProbeTip).narrow, hours, minutes);
+  const wl::TPoint screen = ClientToScreen(p);
+  wl::MoveWindowWithinDesktop(infoTip_.get(), {screen.x + 23, screen.y + 23});
+  infoTip_->Show(wl::SW_SHOWNA);
+}
+
+wl::TPoint THemGraph::Confined(wl::TPoint p) const {
+  if (!confine_) return p;
+  const wl::TRect& r = *confine_;
+  p.x = std::clamp<int>(p.x, r.left, std::max(r.left, r.right - 1));
+  p.y = std::clamp<int>(p.y, r.top, std::max(r.top, r.bottom - 1));
+  return p;
 }
 
 HemThread* THemGraph::MarkedContextMark() const {
@@ -914,21 +988,103 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
     return;
   }
   mouseState_ = 3;
-  if ((mouseMode_ & kMousePress) && graph_.editPaneThreadId != 0) {
+  const uint16_t edited = graph_.editPaneThreadId;
+  // An ASOUP thread let go where no executed thread is marked: its own
+  // executed thread is made (or found) and picked, and the release goes on
+  // as a drag of that thread.
+  if ((mouseMode_ & kMouseAsoupDrag) && edited != 0 && !graph_.vReal.FindById(edited) &&
+      !graph_.vReal.FindById(graph_.markedThreadId)) {
+    if (const uint16_t real = WithModel([&] { return HemRealThreadFromAsoup(graph_, edited); }); real != 0) {
+      mouseMode_ = (mouseMode_ & ~kMouseAsoupDrag) | kMousePress;
+      PostToPane(kHemMsgPickedEvent, real, 0, {-1, -1});
+    }
+  }
+  if ((mouseMode_ & kMousePress) && edited != 0) {
     // What the press was dragged to: a thread with its event there, or
     // the point.
-    const uint16_t hit = ThreadAt(p);
-    const int32_t index = hit ? EventAt(hit, p) : -1;
-    if (hit == 0 || (mouseMode_ & kMouseMark))
+    uint16_t taken = ThreadAt(p);
+    int32_t index = taken ? EventAt(taken, p) : -1;
+    if (taken == 0) {
+      // A bound ASOUP thread let go off every train may be unbound; its own
+      // executed thread is then taken.
+      const HemThread* a = graph_.vASOUP.FindById(graph_.markedThreadId);
+      if (a && (a->flags_data & TF_ASOUP_BINDED)) {
+        if (!AskAsoupBinding(kTextHemAskUnbindAsoup)) {
+          mouseMode_ &= ~kMousePress;
+          RefreshEditPane();
+          mouseState_ = 0;
+          return;
+        }
+        const uint16_t asoup = a->ThId;
+        taken = WithModel([&]() -> uint16_t {
+          HemThread* again = graph_.vASOUP.FindById(asoup);
+          if (!again) return 0;
+          const uint16_t was = again->idBinded;
+          graph_.UnbindAsoupFromTrain(*again);
+          graph_.RebindAsoup(0, 0, was, 0);
+          return HemRealThreadFromAsoup(graph_, asoup);
+        });
+        index = 0;
+        QueueChangedThreads();
+        RedrawQueued();
+      }
+    }
+    if (taken == 0 || (mouseMode_ & kMouseMark))
       PostToPane(kHemMsgJoinPick, 0, -1, p);
     else
-      PostToPane(kHemMsgJoinPick, hit, index, {-1, -1});
+      PostToPane(kHemMsgJoinPick, taken, index, {-1, -1});
     mouseMode_ &= ~kMousePress;
   }
-  // Binding a dragged ASOUP thread to a train is not offered yet: the drag
-  // ends with the release.
+  if ((mouseMode_ & kMouseAsoupDrag) && edited != 0) DropAsoupOnTrain();
   mouseMode_ &= ~kMouseAsoupDrag;
   mouseState_ = 0;
+}
+
+bool THemGraph::AskAsoupBinding(uint32_t textId) {
+  const std::string text = ResourceText(textId).narrow;
+  const std::string caption = ResourceText(kTextHemAsoupBindCaption).narrow;
+  return TimedMessageBox(GetHandle(), text.c_str(), caption.c_str(), wl::MB_YESNO | wl::MB_ICONQUESTION | wl::MB_TOPMOST,
+                         -1, wl::IDNO, 0) == wl::IDYES;
+}
+
+void THemGraph::RefreshEditPane() {
+  if (auto* column = dynamic_cast<THemLayoutEdit*>(EditPane())) column->RefreshRows();
+}
+
+void THemGraph::DropAsoupOnTrain() {
+  // The train is the marked executed thread, or the one made for a marked
+  // thread the executed graph does not hold; the ASOUP thread is the
+  // edited one.
+  const uint16_t marked = graph_.markedThreadId, edited = graph_.editPaneThreadId;
+  uint16_t real = graph_.vReal.FindById(marked) ? marked : 0;
+  if (real == 0 && marked != 0 && marked != edited)
+    real = WithModel([&] { return HemRealThreadFromAsoup(graph_, marked); });
+  const HemThread* r = graph_.vReal.FindById(real);
+  const HemThread* a = graph_.vASOUP.FindById(edited);
+  if (r && a) {
+    const bool known = r->TrainNumber() != 0 && r->ident.CondLen != 0 && r->ident.WeightBrutto != 0;
+    const bool bound = (a->flags_data & TF_ASOUP_BINDED) != 0;
+    bool go = !known || AskAsoupBinding(kTextHemAskBindAsoupToKnownTrain);
+    if (go && bound) go = AskAsoupBinding(kTextHemAskUnbindAsoup);
+    if (go) {
+      // Both looked up again: the questions let the model run.
+      WithModel([&] {
+        HemThread* train = graph_.vReal.FindById(marked);
+        HemThread* asoup = graph_.vASOUP.FindById(edited);
+        if (!train || !asoup) return 0;
+        graph_.UnbindAsoupFromTrain(*asoup);
+        const HemTrainIdent ident = asoup->ident;
+        if (graph_.SetIdentificationRebinding(*train, ident)) {
+          const HemEvent none{};
+          graph_.CopyIdentification(*train, ident, asoup->ThId, none);
+        }
+        return 1;
+      });
+      QueueChangedThreads();
+      RedrawQueued();
+    }
+  }
+  RefreshEditPane();
 }
 
 void THemGraph::PlaceTrack(int32_t row, int32_t y, HemEvent& place) const {
@@ -1462,6 +1618,8 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
   // A control's notification is not a menu command.
   if (control != wl::kNoHandle) return wl::TWindow::EvCommand(id, control, notifyCode);
   mouseMode_ &= ~kMouseSwallow;
+  // A command ends any drag: the pointer goes free.
+  FreeCursor();
   const uint16_t marked = graph_.markedThreadId;
   if (PlaceCommand(id)) return 0;
   if (id <= kLastCategoryCommand)

@@ -32,6 +32,7 @@
 #include "wl/lang.h"
 #include "wl/mdi.h"
 #include "wl/dialog.h"
+#include "wl/infotip.h"
 #include "wl/menu.h"
 #include "wl/testing.h"
 #include "wl/tooltip.h"
@@ -1290,3 +1291,192 @@ TEST_F(HemGraphMenuTest, EditingAnEventOpensTheEventEditorOnTheStationEventUnder
 }
 
 }  // namespace
+
+// An ASOUP thread (number 7, at A before train 2's stay) dragged with the
+// left button: let go on train 2 the train takes its identification, after
+// asking when the train already has a number, length and weight; let go on
+// an empty place no train takes it and the ASOUP thread's own executed
+// thread is made instead.
+TEST_F(HemGraphMenuTest, AnAsoupThreadDraggedOntoATrainGivesItItsIdentificationAndOntoAnEmptyPlaceBindsNothing) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  struct Case {
+    const char* what;
+    bool onTrain;
+    bool knownTrain;  // train 2 with a length and weight
+    int answer;       // to every question
+    bool asked;       // the known train's question came
+    int32_t number;   // train 2's number afterwards
+    int32_t madeThreads;
+  } cases[] = {
+      {"onto train 2 with a number only", true, false, wl::IDNO, false, 7, 0},
+      {"onto a known train 2, answered No", true, true, wl::IDNO, true, 2, 0},
+      {"onto a known train 2, answered Yes", true, true, wl::IDYES, true, 7, 0},
+      {"onto an empty place", false, false, wl::IDYES, false, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.Clear(true);
+    g.vASOUP.Clear(true);
+    g.markedThreadId = 0;
+    g.SelectThread(0);
+    g.options2 = GID_SHOW | GID_MASTER | kShowAsoup;
+    const uint16_t train = AddTrain();
+    ASSERT_NE(train, 0);
+    if (c.knownTrain) {
+      g.vReal.FindById(train)->ident.CondLen = 57;
+      g.vReal.FindById(train)->ident.WeightBrutto = 4200;
+    }
+    HemEvent asoup[2] = {Event(ha_STOP, 9 * 3600 + 600, A), Event(ha_START, 9 * 3600 + 1200, A)};
+    HemThread at = Thread(asoup, 2, 7);
+    at.flags_data = TF_ASOUP;
+    at.PeDBA = 0;
+    const int32_t ai = g.vASOUP.Append(at);
+    ASSERT_GE(ai, 0);
+    const uint16_t asoupId = g.vASOUP.At(ai)->ThId;
+    graph->SendMessage(kHemMsgColorsChanged);
+    graph->QueueChangedThreads();
+    wl::testing::Pump();
+    const HemImage image = HemBuildThreadImage(g, graph->Geometry(), *g.vASOUP.FindById(asoupId));
+    ASSERT_FALSE(image.empty());
+    const wl::TPoint from{image[0].p1.x + (image[0].p2.x - image[0].p1.x) / 4, image[0].p1.y};
+    const std::optional<wl::TPoint> onTrain = OnSegment(*graph, train, 0);
+    ASSERT_TRUE(onTrain);
+    const wl::TPoint to = c.onTrain ? *onTrain : wl::TPoint{onTrain->x, onTrain->y + 40};
+
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(from));
+    ASSERT_EQ(g.markedThreadId, asoupId);
+    graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(from));
+    ASSERT_EQ(g.editPaneThreadId, asoupId);
+    graph->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(to));
+    EXPECT_EQ(g.markedThreadId, c.onTrain ? train : 0) << "while dragged the pointer marks the executed train";
+    // The ASOUP thread is bound to no train: the only question is the
+    // known train's.
+    int asked = 0;
+    wl::testing::SetModalHook([&](wl::TWindow& w) {
+      if (!w.IsWindow()) return;
+      ++asked;
+      EXPECT_EQ(w.GetCaption(), ResourceText(kTextHemAsoupBindCaption).narrow);
+      EXPECT_TRUE(wl::testing::Click(w, c.answer));
+    });
+    const int32_t before = g.vReal.Count();
+    graph->SendMessage(wl::WM_LBUTTONUP, 0, At(to));
+    wl::testing::Pump();
+    wl::testing::SetModalHook(nullptr);
+    EXPECT_EQ(asked, c.asked ? 1 : 0);
+    ASSERT_NE(g.vReal.FindById(train), nullptr);
+    EXPECT_EQ(qz::Value(g.vReal.FindById(train)->ident.numberTrain), c.number);
+    EXPECT_EQ(g.vReal.Count() - before, c.madeThreads);
+    EXPECT_EQ(graph->MouseState(), 0);
+  }
+}
+
+// The pointer held inside the window while the left button is: a press
+// confines it to the client area less a pixel each side, in point-edit mode
+// on a marked thread to the station row it was pressed in; moves and the
+// release are taken at the clamped point, and the release or a command
+// frees it.
+TEST_F(HemGraphMenuTest, APressConfinesThePointerUntilTheReleaseOrACommand) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  uint16_t id = 0;
+  const wl::TPoint onTrain = OverTrain(id);
+  const wl::TRect client = graph->GetClientRect();
+  int32_t rowTop = -1, rowBottom = -1;
+  for (const HemStationRow& r : g.stationRows)
+    if (r.SecondESR == 0 && r.FirstESR == A) {
+      rowTop = r.y + 1;
+      rowBottom = r.y + std::max(r.height, 1);
+    }
+  ASSERT_GE(rowTop, 0);
+  const wl::TPoint away{onTrain.x, onTrain.y + 40};
+  struct Case {
+    const char* what;
+    bool pointEdit;
+    wl::TPoint press;
+    bool freedByCommand;  // else by the release
+    wl::TPoint far;       // a move far off
+    wl::TPoint expect;    // where the window takes it
+  } cases[] = {
+      {"a press off every thread", false, away, false, {5000, -300}, {client.right - 2, 1}},
+      {"the same, freed by a command", false, away, true, {-50, 5000}, {1, client.bottom - 2}},
+      {"point-edit on the marked train", true, onTrain, false, {onTrain.x, 5000}, {onTrain.x, rowBottom}},
+      {"point-edit, above the row", true, onTrain, false, {-5, 0}, {client.left, rowTop}},
+  };
+  const uint32_t options = g.options;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.pointEdit) g.options |= kHemModeStations;
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(c.press));
+    ASSERT_EQ(g.markedThreadId, c.press.y == onTrain.y ? id : 0);
+    graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(c.press));
+    ASSERT_TRUE(graph->CursorConfinement());
+    const wl::TPoint at = graph->Confined(c.far);
+    EXPECT_EQ(at.x, c.expect.x);
+    EXPECT_EQ(at.y, c.expect.y);
+    if (c.freedByCommand) {
+      graph->SendMessage(wl::WM_COMMAND, 0, 0);
+      EXPECT_FALSE(graph->CursorConfinement()) << "a command frees the pointer";
+    }
+    graph->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(c.far));
+    graph->SendMessage(wl::WM_LBUTTONUP, 0, At(c.far));
+    wl::testing::Pump();
+    EXPECT_FALSE(graph->CursorConfinement()) << "the release frees the pointer";
+    EXPECT_EQ(graph->Confined(c.far).x, c.far.x);
+    g.options = options;
+    g.SelectThread(0);
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(away));
+  }
+}
+
+// In probe mode the information tip follows the pointer with the time under
+// it to the nearest minute; with no thread marked a point 25 to 35 s past a
+// minute is taken at 24 s past it, so it shows that minute (30 s past would
+// round up to the next); off every place the tip hides.
+TEST_F(HemGraphMenuTest, TheProbesTipShowsThePointsMinuteAndTheEarlierOneFromTwentyFiveToThirtyFiveSeconds) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  const int32_t y = StationLineY(B);
+  ASSERT_GE(y, 0);
+  // An x whose time lies `from`..`to` seconds past a minute, with that time.
+  auto xAt = [&](int from, int to, time_t& t) {
+    const wl::TRect client = graph->GetClientRect();
+    for (int32_t x = client.left + 1; x < client.right - 1; ++x) {
+      t = graph->Geometry().XToTime(x);
+      const int s = int(((t % 60) + 60) % 60);
+      if (s >= from && s <= to) return x;
+    }
+    return -1;
+  };
+  auto hhmm = [](time_t t) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d", int((t / 3600) % 24), int((t / 60) % 60));
+    return std::string(text);
+  };
+  const uint32_t options = g.options;
+  g.options |= kHemModeShowForecast;
+  g.markedThreadId = 0;
+  struct Case {
+    const char* what;
+    int from, to;
+    int minutesAdded;  // to the point's own minute
+  } cases[] = {
+      {"25 to 35 s past", 25, 35, 0},
+      {"0 to 20 s past", 0, 20, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    time_t t = 0;
+    const int32_t x = xAt(c.from, c.to, t);
+    ASSERT_GE(x, 0) << "no x of the graph at that time";
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At({x, y}));
+    ASSERT_EQ(g.markedThreadId, 0);
+    ASSERT_NE(graph->InfoTip(), nullptr);
+    EXPECT_TRUE(graph->InfoTip()->IsWindowVisible());
+    EXPECT_EQ(graph->InfoTip()->Text(),
+              ResourceText(kTextHemProbeTip).narrow + hhmm(t - ((t % 60) + 60) % 60 + 60 * c.minutesAdded));
+  }
+  graph->SendMessage(wl::WM_MOUSEMOVE, 0, At({10, 5000}));
+  EXPECT_FALSE(graph->InfoTip()->IsWindowVisible()) << "off every place the tip hides";
+  g.options = options;
+}

@@ -57,6 +57,7 @@ TEST_F(HemRubberBandTest, ABandDrawnWithTheScaleCheckedZoomsToItsRowsAndIsLetGo)
   EXPECT_TRUE(band->IsWindow());
   EXPECT_TRUE(wl::HasMouseCapture(*band)) << "the band holds the capture";
   EXPECT_TRUE(band->Anchored());
+  EXPECT_TRUE(graph->CursorConfinement()) << "the press confines the pointer";
   // The moves go to the band; a point outside the window is held inside it.
   band->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(from));
   band->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(to));
@@ -67,6 +68,7 @@ TEST_F(HemRubberBandTest, ABandDrawnWithTheScaleCheckedZoomsToItsRowsAndIsLetGo)
   band->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(to));
   band->SendMessage(wl::WM_LBUTTONUP, 0, At(to));
   EXPECT_EQ(graph->Rubber(), nullptr) << "the window lets the band go";
+  EXPECT_FALSE(graph->CursorConfinement()) << "a zoom, with no release for the window, frees the pointer too";
   EXPECT_FALSE(wl::HasMouseCapture(*band));
   EXPECT_TRUE(g.options & kHemModeSpecialView) << "the rectangle in the span row zooms";
   // The span with its two stations.

@@ -1416,6 +1416,14 @@ inline constexpr uint32_t kTextItemThreadDebug = 12655;
 inline constexpr uint32_t kTextItemTraceUnit = 12656;
 inline constexpr uint32_t kTextItemAsoupReference = 12668;
 inline constexpr uint32_t kTextItemTrainInfo = 12669;
+// The probe's information tip: the text before the point's time.
+inline constexpr uint32_t kTextHemProbeTip = 12633;
+// An ASOUP thread dragged onto the graph: unbinding it from its train
+// (asked when it is bound), the caption, and taking the train that already
+// has a number, length and weight.
+inline constexpr uint32_t kTextHemAskUnbindAsoup = 12634;
+inline constexpr uint32_t kTextHemAsoupBindCaption = 12635;
+inline constexpr uint32_t kTextHemAskBindAsoupToKnownTrain = 12636;
 // The span stop's deletion: question and caption.
 inline constexpr uint32_t kTextHemAskDeleteSpanStop = 12639;
 inline constexpr uint32_t kTextHemSpanStopCaption = 12640;

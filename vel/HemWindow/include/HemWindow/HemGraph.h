@@ -28,6 +28,9 @@
 #include "wl/window.h"
 
 class THemRubber;
+namespace wl {
+class TInfoTip;
+}
 class THemPopupMenu;
 
 class THemGlobal;
@@ -182,6 +185,9 @@ class THemGraph : public wl::TWindow {
   // thread; each new tip goes to the program's trace ("Graph tip: ", its
   // lines joined by " | ").
   std::string TipAt(wl::TPoint p);
+  // In probe mode the information tip follows the pointer with the place's
+  // text and the point's time to the minute; none off every place.
+  const wl::TInfoTip* InfoTip() const { return infoTip_.get(); }
   // Whether the tip shown last takes the colour of a warned train.
   bool TipWarned() const { return tip_.warned; }
   // The mouse: the thread under the pointer becomes the marked thread, a
@@ -198,6 +204,16 @@ class THemGraph : public wl::TWindow {
   };
   uint32_t MouseMode() const { return mouseMode_; }
   int32_t MouseState() const { return mouseState_; }
+  // The cursor's confinement, emulated: while one is set every point of a
+  // mouse move or release the window takes is clamped into it (right and
+  // bottom edges excluded). A left press sets it to the client area less a
+  // pixel on every side, in point-edit mode over a marked thread to the band
+  // of the station row under the press; a release, a command and the
+  // window's end free it.
+  const std::optional<wl::TRect>& CursorConfinement() const { return confine_; }
+  void ConfineCursor(const wl::TRect& r) { confine_ = r; }
+  void FreeCursor() { confine_.reset(); }
+  wl::TPoint Confined(wl::TPoint p) const;
   // The rubber band open over the window (none when closed); the band
   // tells the window when it closes, and the window lets it go then.
   THemRubber* Rubber() const { return rubber_.get(); }
@@ -264,6 +280,14 @@ class THemGraph : public wl::TWindow {
   // The column, while thread editing is on.
   wl::TWindow* EditPane() const;
   void PostToPane(uint32_t msg, uint16_t thread, int32_t index, wl::TPoint p);
+  // The ASOUP binding's yes/no question `textId` (timed, No by default).
+  bool AskAsoupBinding(uint32_t textId);
+  // The event-time column shows the edit pane's thread again.
+  void RefreshEditPane();
+  // A dragged ASOUP thread let go on the marked train: the train takes its
+  // identification (after the questions of a known train and of a thread
+  // bound elsewhere).
+  void DropAsoupOnTrain();
   void HoverHitTest(wl::TPoint p, unsigned keys);
   void ReleaseMarked();
   void PressOnThread(wl::TPoint p);
@@ -361,6 +385,9 @@ class THemGraph : public wl::TWindow {
   int32_t mouseState_ = 0;
   wl::TPoint down_;
   bool buttonHeld_ = false;
+  std::optional<wl::TRect> confine_;
+  std::unique_ptr<wl::TInfoTip> infoTip_;
+  void ShowProbeTip(wl::TPoint p);
   bool markHeld_ = false;  // a left press holds a dispatcher's mark
   int32_t selectedEvent_ = -1;
   // What each thread looked like when its image was last built.
