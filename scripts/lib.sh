@@ -1,4 +1,4 @@
-# Shared by scripts/run and scripts/test: configure and build.
+# Shared by scripts/run and scripts/test: configure and build, and a free port.
 #   VEL_BUILD_DIR    the build folder (default <checkout>/build)
 #   VEL_BUILD_TYPE   the CMake build type (default RelWithDebInfo)
 #   VEL_CMAKE_ARGS   more arguments of the configure, split at blanks
@@ -41,4 +41,25 @@ vel_build() {
     cmake --build "$BUILD_DIR" -j "$VEL_JOBS" "${targets[@]}" || status=$?
   exec {lock}>&-
   return "$status"
+}
+
+# A TCP port of the loopback that nothing listens on now, below the range
+# the kernel hands out to outgoing connections (a listener on a port that
+# an outgoing connection holds as its own would fail to bind: with many
+# programs talking on the loopback, as in the suite, that happened). Ports
+# given as arguments are left out.
+vel_free_port() {
+  local low=32768 port skip taken
+  read -r low _ < /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || low=32768
+  [ "$low" -gt 21000 ] || low=32768
+  for _ in $(seq 50); do
+    port=$((20000 + RANDOM % (low - 20000)))
+    taken=0
+    for skip in "$@"; do [ "$port" = "$skip" ] && taken=1; done
+    if [ "$taken" = 0 ] && ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
 }

@@ -104,24 +104,6 @@ class EditTimeTest : public HemGraphColumnTest {
     wl::testing::SetModalHook(nullptr);
     HemGraphColumnTest::TearDown();
   }
-  std::vector<HemEvent> EventsOf(uint16_t id) {
-    THemGlobal& g = HEM_global();
-    const std::span<HemEvent> e = g.vReal.Events(g.vReal.IndexOf(id));
-    return {e.begin(), e.end()};
-  }
-  // The edit pane's thread in the shown column; its row at A (the stay
-  // from 09:30 to 09:40).
-  THemLayoutTime* EditRowOfA(uint16_t id) {
-    THemGlobal& g = HEM_global();
-    layout_->Graph()->QueueChangedThreads();
-    wl::testing::Pump();
-    g.editPaneThreadId = id;
-    g.options |= kHemModeEdit;
-    layout_->ShowEditColumn(true);
-    wl::testing::Pump();
-    const auto& rows = layout_->Column()->Rows();
-    return rows.empty() ? nullptr : rows[0];
-  }
   // A key of the keyboard on the field (a digit or a letter with its
   // character, or a key without one).
   static void Press(TEditTime& field, unsigned vk, const std::string& typed = {}) {
@@ -162,7 +144,7 @@ TEST_F(EditTimeTest, EveryDigitTypedMovesTheThreadAtOnceAndTheDepartureFollowsAL
   EXPECT_EQ(now[2].Moment, before[2].Moment + Min(20));
   EXPECT_EQ(row->Text(), "09:50 - 10:00") << "the second entry shows the moved departure";
   EXPECT_TRUE(row->Flags() & THemLayoutTime::kChangedByEdit);
-  EXPECT_EQ(layout_->Graph()->EventPoint(id, 0)->x, layout_->Graph()->TimeToX(H9 + Min(50)))
+  EXPECT_EQ(layout_->Graph()->EventPointById(id, 0)->x, layout_->Graph()->TimeToX(H9 + Min(50)))
       << "the graph draws the moved thread";
 
   // Leaving the row applies nothing more: the thread already has the times.

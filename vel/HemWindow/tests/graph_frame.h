@@ -2,6 +2,8 @@
 // The graph layout over the station axis of the settings in use, as the
 // program's graph window holds it: in a frame of 800 x 400 pixels.
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "Hem/HemGlobal.h"
 #include "hem_support.h"
@@ -59,6 +61,24 @@ class HemGraphColumnTest : public HemRegistryGameTest {
     HemThread t = Thread(events, 3, 2);
     const int32_t i = HEM_global().vReal.Append(t);
     return i < 0 ? 0 : HEM_global().vReal.At(i)->ThId;
+  }
+  std::vector<HemEvent> EventsOf(uint16_t id) {
+    THemGlobal& g = HEM_global();
+    const std::span<HemEvent> e = g.vReal.Events(g.vReal.IndexOf(id));
+    return {e.begin(), e.end()};
+  }
+  // The edit pane's thread in the shown column; its row at 12340 (train 2's
+  // stay from 09:30 to 09:40).
+  THemLayoutTime* EditRowOfA(uint16_t id) {
+    THemGlobal& g = HEM_global();
+    layout_->Graph()->QueueChangedThreads();
+    wl::testing::Pump();
+    g.editPaneThreadId = id;
+    g.options |= kHemModeEdit;
+    layout_->ShowEditColumn(true);
+    wl::testing::Pump();
+    const auto& rows = layout_->Column()->Rows();
+    return rows.empty() ? nullptr : rows[0];
   }
   std::unique_ptr<wl::TWindow> frame_;
   THemLayoutGraph* layout_ = nullptr;

@@ -147,23 +147,6 @@ class HemRowEditColumnTest : public HemGraphColumnTest {
     wl::testing::SetModalHook(nullptr);
     HemGraphColumnTest::TearDown();
   }
-  std::vector<HemEvent> EventsOf(uint16_t id) {
-    THemGlobal& g = HEM_global();
-    const std::span<HemEvent> e = g.vReal.Events(g.vReal.IndexOf(id));
-    return {e.begin(), e.end()};
-  }
-  // The edit pane's thread in the shown column; its row at A.
-  THemLayoutTime* EditRowOfA(uint16_t id) {
-    THemGlobal& g = HEM_global();
-    layout_->Graph()->QueueChangedThreads();
-    wl::testing::Pump();
-    g.editPaneThreadId = id;
-    g.options |= kHemModeEdit;
-    layout_->ShowEditColumn(true);
-    wl::testing::Pump();
-    const auto& rows = layout_->Column()->Rows();
-    return rows.empty() ? nullptr : rows[0];
-  }
   // Types the two times ("hh:mm") into the row's hours and minutes fields
   // and moves the focus on to the graph, as the dispatcher does.
   void TypeAndLeave(THemLayoutTime& row, const std::string& first, const std::string& second) {

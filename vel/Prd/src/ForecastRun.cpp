@@ -337,6 +337,15 @@ int32_t TravelTimeSum(ForecastRunState& st, int32_t x, int32_t y) {
 
 namespace {
 
+// The log line of a run that gave up swapping trains: `conflict` names the
+// kind of conflict that kept asking for swaps.
+void LogTooManySwaps(ForecastRunState& st, const char* conflict) {
+  char text[256];
+  std::snprintf(text, sizeof text, " %s. Превышение циклов обмена MAX_CIKL_TRANSPOSITION=%d время начала прогноза= %s",
+                conflict, MAX_CIKL_TRANSPOSITION, ForecastTimeText(st.start + kForecastLead).c_str());
+  st.Log(text);
+}
+
 // The train's result: its placed real events; a result of the same train
 // from before (a train forecast again after a swap) is replaced.
 void StoreResult(TForecastThread& th, const HemThread& path, const TForecast& record, int32_t placed) {
@@ -543,12 +552,7 @@ void ForecastRun(TForecastThread& th) {
         overtaken = true;
         ++swaps;
         if (swaps > MAX_CIKL_TRANSPOSITION) {
-          char text[256];
-          std::snprintf(text, sizeof text,
-                        " Конфликт одноприоритетных нитей. Превышение циклов обмена MAX_CIKL_TRANSPOSITION=%d время "
-                        "начала прогноза= %s",
-                        MAX_CIKL_TRANSPOSITION, ForecastTimeText(st.start + kForecastLead).c_str());
-          st.Log(text);
+          LogTooManySwaps(st, "Конфликт одноприоритетных нитей");
           break;
         }
         if ((lastJ == j && lastT == t) || (lastJ == t && lastT == j)) {
@@ -577,12 +581,7 @@ void ForecastRun(TForecastThread& th) {
       if (k >= 0) {
         ++swaps;
         if (swaps > MAX_CIKL_TRANSPOSITION) {
-          char text[256];
-          std::snprintf(text, sizeof text,
-                        " Конфликт занятости путей на станции. Превышение циклов обмена MAX_CIKL_TRANSPOSITION=%d "
-                        "время начала прогноза= %s",
-                        MAX_CIKL_TRANSPOSITION, ForecastTimeText(st.start + kForecastLead).c_str());
-          st.Log(text);
+          LogTooManySwaps(st, "Конфликт занятости путей на станции");
         } else {
           // This train's stay is held for it, and the trains from the
           // other one on are forecast again around it.
