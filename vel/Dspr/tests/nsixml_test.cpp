@@ -558,7 +558,7 @@ TEST_F(XmlWarnFeed, WarningFromXmlConvertsByTheImportsNamesPlacesSpeedsAndTracks
     EXPECT_EQ(qz::Value(r.Way), c.way) << c.what;
     EXPECT_EQ(qz::Value(r.DistanceFrom), 12300) << c.what;
     EXPECT_TRUE(IsTrackWorkWindow(r)) << c.what;
-    EXPECT_EQ(r.TimeStart, DateTimeFromTexts("1970/01/01", "10:00")) << c.what;
+    EXPECT_EQ(qz::Value(r.TimeStart), DateTimeFromTexts("1970/01/01", "10:00")) << c.what;
     FreeHeapBuffer(r);
   }
 }
