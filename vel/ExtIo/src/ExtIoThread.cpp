@@ -155,6 +155,16 @@ void ExtFlowSocket::OnWrite() {
 }
 
 void ExtFlowSocket::AddPending(const std::vector<uint8_t>& message) {
+  if (pending_.empty()) {
+    // A frame onto an empty queue goes at once and gets its own sends: the
+    // resend count may still be running on from the frame before it (its
+    // receipt came, the timer went on counting), and a frame taken into
+    // that count's last step was dropped before it was ever sent.
+    pending_.push_back(message);
+    sendCount_ = 0;
+    deadline_ = ticks_() | 1u;
+    return;
+  }
   if (pending_.size() >= kExtIoMaxPending) {
     // A client that confirms nothing holds at most the bound: its oldest
     // message goes, counted lost, and the next one starts its own sends.

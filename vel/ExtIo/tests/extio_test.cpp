@@ -392,6 +392,29 @@ TEST_F(ExtIoTest, UnconfirmedFrameIsSentFiveTimesASecondApartThenCountedLost) {
   EXPECT_NE(link_.StatusText().find("последнее переданное сообщение за № 2 "), std::string::npos);
 }
 
+// After a receipt the resend timer runs on for a few seconds with nothing
+// to send; a frame posted at any second of that spell is sent at once, and
+// none is counted lost.
+TEST_F(ExtIoTest, AFramePostedAtAnySecondAfterAReceiptIsSentAtOnce) {
+  StartLink();
+  TsClient client(link_.Thread()->Port());
+  WaitClients(1);
+  for (size_t idle = 0; idle <= 6; ++idle) {
+    PostFrame();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return client.Numbers().size() == idle + 1; },
+                                       "the frame posted " + std::to_string(idle) + " s after the last receipt",
+                                       [&] { return client.Describe(); }));
+    const uint32_t number = client.Numbers().back();
+    client.Send(Tk(number));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return link_.Thread()->FirstClientConfirmed() == number; },
+                                       "the receipt of " + std::to_string(number),
+                                       [&] { return std::to_string(link_.Thread()->FirstClientConfirmed()); }));
+    for (size_t i = 0; i < idle; ++i) Tick(1000);
+  }
+  EXPECT_EQ(client.Numbers(), (std::vector<uint32_t>{1, 2, 3, 4, 5, 6, 7}));
+  EXPECT_EQ(link_.Thread()->LostTotal(), 0u);
+}
+
 TEST_F(ExtIoTest, ClientConnectingLateGetsOnlyLaterFrames) {
   StartLink();
   TsClient early(link_.Thread()->Port());
