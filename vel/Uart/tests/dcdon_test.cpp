@@ -29,7 +29,10 @@ class DcDonTest : public ::testing::Test {
   ChannelDescription d_;
 };
 
-TEST_F(DcDonTest, TsDonDropsTheStuffedBitAndKeepsTheRunAcrossBytes) {
+class DcTsDonTest : public DcDonTest {};
+class DcKbDonTest : public DcDonTest {};
+
+TEST_F(DcTsDonTest, DropsTheStuffedBitAndKeepsTheRunAcrossBytes) {
   DC_TS_don c(d_);
   const uint8_t line[] = {0x42, 0xC1, 0xFB, 0xE0};
   c.Feed(sizeof line, line);
@@ -39,7 +42,7 @@ TEST_F(DcDonTest, TsDonDropsTheStuffedBitAndKeepsTheRunAcrossBytes) {
   EXPECT_EQ(c.BytesMissing(f), 2);
 }
 
-TEST_F(DcDonTest, TsDonFramesEndAtTheirLengthWhateverBitsAreLeft) {
+TEST_F(DcTsDonTest, FramesEndAtTheirLengthWhateverBitsAreLeft) {
   DC_TS_don c(d_);
   // A frame with three data bytes, stuffed as a sender does, then a byte
   // that belongs to no frame.
@@ -59,7 +62,7 @@ TEST_F(DcDonTest, TsDonFramesEndAtTheirLengthWhateverBitsAreLeft) {
   EXPECT_EQ(received, 1u);
 }
 
-TEST_F(DcDonTest, TsDonDropsAFrameWhoseGapRanOut) {
+TEST_F(DcTsDonTest, DropsAFrameWhoseGapRanOut) {
   DC_TS_don c(d_);
   c.perByteTimeout = 10;
   const uint8_t line[] = {0xC1, 0x00};
@@ -70,7 +73,7 @@ TEST_F(DcDonTest, TsDonDropsAFrameWhoseGapRanOut) {
   EXPECT_TRUE(Frames(2).empty());
 }
 
-TEST_F(DcDonTest, TsDonStuffingInsertsAZeroAfterFiveOnes) {
+TEST_F(DcTsDonTest, StuffingInsertsAZeroAfterFiveOnes) {
   struct {
     Bytes in, out;
   } cases[] = {
@@ -100,7 +103,7 @@ TEST_F(DcDonTest, TsDonStuffingInsertsAZeroAfterFiveOnes) {
   }
 }
 
-TEST_F(DcDonTest, EveryKeyboardByteIsAFrame) {
+TEST_F(DcKbDonTest, EveryKeyboardByteIsAFrame) {
   DC_KB_don c(d_);
   const uint8_t keys[] = {0x31, 0x31, 0x0D};
   c.Feed(3, keys);

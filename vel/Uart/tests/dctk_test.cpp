@@ -51,6 +51,9 @@ class DcTkTest : public ::testing::Test {
   ChannelDescription d_;
 };
 
+// The skps converter is a tk converter with its own framing and answers.
+class DcSkpsTest : public DcTkTest {};
+
 TEST_F(DcTkTest, AFrameRefusedFourTimesIsSentFiveTimesAndCountedOnce) {
   DC_tk c(d_);
   const uint8_t command[20] = {1, 4, 7};
@@ -122,7 +125,7 @@ TEST_F(DcTkTest, AFrameWhoseGapRanOutIsDropped) {
   EXPECT_EQ(IO_manager::Instance().TakeReceived(), nullptr);
 }
 
-TEST_F(DcTkTest, SkpsFramesStartAtTwelveAndAreAcknowledged) {
+TEST_F(DcSkpsTest, FramesStartAtTwelveAndAreAcknowledged) {
   DC_skps c(d_);
   uint8_t frame[5] = {12, 3, 0x45, 9, 0};
   TkFrameSetChecksum(frame);
@@ -143,7 +146,7 @@ TEST_F(DcTkTest, SkpsFramesStartAtTwelveAndAreAcknowledged) {
   EXPECT_TRUE(Sent(c).empty());
 }
 
-TEST_F(DcTkTest, SkpsCommandsGoOutWhole) {
+TEST_F(DcSkpsTest, CommandsGoOutWhole) {
   DC_skps c(d_);
   uint8_t command[20] = {12, 5, 0x54, 1, 2, 3};  // sub-type 2, 20 bytes
   ASSERT_EQ(c.Encode(1, 6, command, 20), 1);
