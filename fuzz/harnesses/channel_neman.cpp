@@ -4,6 +4,7 @@
 // waiting for an end byte stay bounded, and an abort leaves nothing.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "Uart/DcNeman.h"
 #include "Uart/IoManager.h"
@@ -29,6 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (IO_tstamp_buffer* got = pool.TakeReceived()) {
       FUZZ_CHECK(got->kind == 12);
       FUZZ_CHECK(got->length >= 1 && got->length <= kIoBufferSize);
+      const NemanCommandMessage m = NemanReadCommand(got->data, got->length);
+      FUZZ_CHECK(strnlen(m.text, sizeof m.text) < sizeof m.text);
+      FUZZ_CHECK(got->length >= 4 || m.type == 0);
       pool.Free(got);
     }
   }

@@ -3,10 +3,14 @@
 // the sample polygon's Neva commands of Березино.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "Se/ObjectTable.h"
+#include "Se/StationIdentity.h"
 #include "Tu/FieldWords.h"
 #include "Tu/TuExecute.h"
 #include "Tu/TuLoading.h"
+#include "Tu/TuTextCommands.h"
 #include "Uart/CommandRouting.h"
 #include "Uart/FieldPartners.h"
 #include "engine/CommandRoad.h"
@@ -46,6 +50,25 @@ class TelecontrolPartners final : public UartFieldPartners {
   void TrainGraphAction(uint32_t, uint32_t, int32_t) override {}
   void LogicAlarm(int32_t, bool) override {}
   void TraktConfigReport(int32_t, uint16_t, const uint8_t*, size_t) override {}
+  void RelayBoardReport(int32_t, const RelayBoardTable&) override {}
+  int32_t StationIndexByCode(int32_t code) override { return ::StationIndexByCode(code); }
+  bool DecodeRouteCommandText(const char* text, int32_t station, UartTuRecord& record) override {
+    TuCommand r;
+    if (!::DecodeRouteCommandText(TheTuSystem(), text, station, r)) return false;
+    std::memcpy(record.data(), &r, sizeof r);
+    return true;
+  }
+  bool DecodeSwitchCommandText(const char* text, int32_t station, UartTuRecord& record) override {
+    TuCommand r;
+    if (!::DecodeSwitchCommandText(TheTuSystem(), text, station, r)) return false;
+    std::memcpy(record.data(), &r, sizeof r);
+    return true;
+  }
+  void ExecuteTuCommand(int32_t station, const UartTuRecord& record, int priority) override {
+    TuCommand r;
+    std::memcpy(&r, record.data(), sizeof r);
+    ::ExecuteTuCommand(road_, station, r, priority);
+  }
   std::vector<DialogTrainUnit> TrainUnits() override { return {}; }
   void StationPollCodes(int32_t, uint8_t (&codes)[4]) override { codes[0] = codes[1] = codes[2] = codes[3] = 0; }
 

@@ -12,6 +12,7 @@
 #include "Uart/ChannelRecord.h"
 #include "Uart/DcBase.h"
 #include "Uart/DcLoconet.h"
+#include "Uart/DcNeman.h"
 #include "Uart/DcPult.h"
 #include "Uart/ChannelSet.h"
 #include "Uart/ChannelTexts.h"
@@ -62,8 +63,8 @@ bool IsTraktContainer(const IO_tstamp_buffer& b) {
 }
 
 // Hands one message to its kind's handler: whether it counts as handled.
-// The telesignal kinds go to their decoders; the rows of the kinds whose
-// handlers are not built yet drop their message uncounted, and the
+// The telesignal kinds go to their decoders, an outside trainer's Neva
+// and Trakt frames and every Neman message to the command intakes; the
 // keyboard's is skipped as it always is.
 bool Dispatch(const IO_tstamp_buffer& message, uint8_t* modelMemory, uint32_t count) {
   UartDispatchLog& log = State().dispatched;
@@ -93,6 +94,7 @@ bool Dispatch(const IO_tstamp_buffer& message, uint8_t* modelMemory, uint32_t co
       if (State().externalTrainer) return TraktCMD(message) != 0;
       return TraktFrameHandler(message, image) != 0;
     case 10: return DialogFrameHandler(message, image) != 0;
+    case 12: return NemanExecuteCommand(message) != 0;
     case kLocoNetProtocol: return UartLocoNetReceived(message);
     case kPanelProtocol: return UartPanelReceived(message);
     default: return false;
@@ -270,6 +272,7 @@ void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
   set.bitReversal = ProfileReadBool("настройка", "ПереворотБитовМЦОС", false) ? 1 : 0;
   MinskCommandsRead();
   TraktLoadAddresses();
+  NemanReadCommandOptions();
   DspSetTiming(ProfileReadInt("настройка", "ВремяДосылкиDSP50", 10), ProfileReadInt("настройка", "ИнтервалDSP50", 100));
   IO_manager::Instance().AddChannels(static_cast<int>(list.size()));
   ChannelPauses pauses;
@@ -345,5 +348,6 @@ void UART_ChannelSet::Shutdown() {
   UartLinkWatchReset();
   UartCommandRoutingReset();
   TraktFramesReset();
+  NemanCommandsReset();
   DialogTransSender::Shutdown();
 }

@@ -4,13 +4,21 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <string>
 
+#include "Uart/ChannelExchange.h"
+#include "Uart/ChannelRecord.h"
+#include "Uart/ChannelSet.h"
 #include "Uart/ChannelTicks.h"
+#include "Uart/FieldPartners.h"
 #include "Uart/IoManager.h"
+#include "qzlib/ByteImage.h"
 #include "qzlib/crc.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 
 namespace {
 constexpr uint8_t kFlag = 0x7E;
@@ -24,6 +32,15 @@ constexpr size_t kReceiveBound = 2 * kIoBufferSize;
 // message is told once in a game, not once for each of its objects.
 struct NemanGameLog {
   std::atomic<bool> stateOverflow{false};
+  // The command intake (GUI thread): the messages counted from 1, the last
+  // command executed or refused as a repeat and its priority, the texts
+  // already written to the error log, and [Неман] "Повторные_Команды".
+  int32_t commands = 0;
+  bool hasLast = false;
+  UartTuRecord last{};
+  int lastPriority = 0;
+  std::set<std::string> logged;
+  bool repeats = true;
 };
 constinit const GameSlot<NemanGameLog> kNemanGameLogSlot("neman log");
 
@@ -273,3 +290,124 @@ int NemanStateMessage::Get(int object) const {
 }
 
 bool NemanStateMessage::Has(int object) const { return object >= 0 && object < First() + Count(); }
+
+namespace {
+// The command message's fields (offsets in bytes).
+constexpr size_t kCommandEsrAt = 38;
+constexpr size_t kCommandTextAt = 42;
+constexpr size_t kCommandKindAt = 74;
+constexpr uint32_t kCommandType = 3;
+constexpr size_t kCommandTextMax = 63;
+// The record's fields that a switch command changes.
+constexpr size_t kRecordKey0At = 16;
+constexpr size_t kRecordKey1At = 20;
+constexpr size_t kRecordFlagsAt = 122;
+constexpr uint8_t kSwitchCommandFlag = 0x20;
+
+bool KeySet(const UartTuRecord& r, size_t at) { return r[at] | r[at + 1] | r[at + 2] | r[at + 3]; }
+
+const char* ChannelTitle(int channel) {
+  UART_ChannelRecord* record = UART_ChannelSet::Instance().At(channel);
+  if (!record) return "?";
+  return record->converter ? record->converter->Title() : record->description.portName;
+}
+
+// The line on the message bar and, once for each text (its counter left
+// out), in the error log with the channel it came on.
+void CommandLine(NemanGameLog& s, int channel, int32_t n, const char* what, const char* text, int32_t esr) {
+  char tail[160];
+  if (text)
+    std::snprintf(tail, sizeof tail, "%s%s для %d", what, text, int(esr));
+  else
+    std::snprintf(tail, sizeof tail, "%s", what);
+  Mprintf("от Неман [%d]: %s", int(n), tail);
+  if (text && s.logged.insert(tail).second) LogError("от Неман, канал %s: %s", ChannelTitle(channel), tail);
+}
+}  // namespace
+
+NemanCommandMessage NemanReadCommand(const uint8_t* data, int length) {
+  NemanCommandMessage m;
+  const size_t size = data ? static_cast<size_t>(std::clamp(length, 0, kIoBufferSize)) : 0;
+  qz::ByteReader r(data, size);
+  m.type = r.U32();
+  qz::ByteReader esr(data, size);
+  esr.Skip(kCommandEsrAt);
+  m.esr = static_cast<int32_t>(esr.U32());
+  for (size_t i = 0; i < kCommandTextMax && kCommandTextAt + i < size && data[kCommandTextAt + i] != 0; ++i)
+    m.text[i] = static_cast<char>(data[kCommandTextAt + i]);
+  qz::ByteReader kind(data, size);
+  kind.Skip(kCommandKindAt);
+  m.kind = kind.U16();
+  return m;
+}
+
+void NemanReadCommandOptions() { kNemanGameLogSlot->repeats = ProfileReadBool("Неман", "Повторные_Команды", true); }
+
+void NemanCommandsReset() {
+  NemanGameLog& s = *kNemanGameLogSlot;
+  s.commands = 0;
+  s.hasLast = false;
+  s.last = UartTuRecord{};
+  s.lastPriority = 0;
+  s.logged.clear();
+  s.repeats = true;
+}
+
+int NemanExecuteCommand(const IO_tstamp_buffer& message) {
+  if (!UartExchangeExternalTrainer()) return 0;
+  NemanGameLog& s = *kNemanGameLogSlot;
+  const int32_t n = ++s.commands;
+  const NemanCommandMessage m = NemanReadCommand(message.data, message.length);
+  if (m.type != kCommandType) {
+    CommandLine(s, message.channel, n, "нечто", nullptr, 0);
+    return 1;
+  }
+  const char* text = m.text;
+  const int32_t esr = m.esr;
+  const uint16_t kind = m.kind;
+  const int priority = std::strstr(text, " О") ? 30 : 10;
+  UartFieldPartners& partners = UartPartners();
+  const int32_t station = partners.StationIndexByCode(esr / 10);
+  std::string work(text);
+  std::replace(work.begin(), work.end(), ' ', '`');
+  if (kind == 1) {
+    UartTuRecord record{};
+    const auto repeated = [&](const UartTuRecord& r, int p) {
+      return s.hasLast && p == s.lastPriority && r == s.last && !s.repeats;
+    };
+    const auto remember = [&](const UartTuRecord& r, int p) {
+      s.hasLast = true;
+      s.last = r;
+      s.lastPriority = p;
+    };
+    if (partners.DecodeRouteCommandText(work.c_str(), station, record)) {
+      if (repeated(record, priority)) {
+        CommandLine(s, message.channel, n, "повторно ", text, esr);
+      } else {
+        CommandLine(s, message.channel, n, "выполняем ", text, esr);
+        partners.ExecuteTuCommand(station, record, priority);
+      }
+      remember(record, priority);
+      return 1;
+    }
+    work += '`';
+    record = UartTuRecord{};
+    if (priority == 10 && partners.DecodeSwitchCommandText(work.c_str(), station, record) &&
+        KeySet(record, kRecordKey0At) && KeySet(record, kRecordKey1At)) {
+      if (repeated(record, priority)) {
+        CommandLine(s, message.channel, n, "повторно ", text, esr);
+      } else {
+        CommandLine(s, message.channel, n, "выполняем по стрелкам ", text, esr);
+        remember(record, priority);
+        record[kRecordFlagsAt] |= kSwitchCommandFlag;
+        std::fill_n(record.begin() + kRecordKey1At, 4, 0);
+        partners.ExecuteTuCommand(station, record, 10);
+        return 1;
+      }
+      remember(record, priority);
+      return 1;
+    }
+  }
+  CommandLine(s, message.channel, n, "неизвестная команда ", text, esr);
+  return 1;
+}

@@ -20,6 +20,11 @@ class NoPartners final : public UartFieldPartners {
   void TrainGraphAction(uint32_t, uint32_t, int32_t) override {}
   void LogicAlarm(int32_t, bool) override {}
   void TraktConfigReport(int32_t, uint16_t, const uint8_t*, size_t) override {}
+  void RelayBoardReport(int32_t, const RelayBoardTable&) override {}
+  int32_t StationIndexByCode(int32_t) override { return 0; }
+  bool DecodeRouteCommandText(const char*, int32_t, UartTuRecord&) override { return false; }
+  bool DecodeSwitchCommandText(const char*, int32_t, UartTuRecord&) override { return false; }
+  void ExecuteTuCommand(int32_t, const UartTuRecord&, int) override {}
   std::vector<DialogTrainUnit> TrainUnits() override { return {}; }
   void StationPollCodes(int32_t, uint8_t (&codes)[4]) override { codes[0] = codes[1] = codes[2] = codes[3] = 0; }
 };

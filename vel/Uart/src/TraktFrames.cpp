@@ -11,6 +11,7 @@
 #include "Uart/ChannelSet.h"
 #include "Uart/DcBase.h"
 #include "Uart/FieldPartners.h"
+#include "Uart/RelayBoard.h"
 #include "Uart/TraktFrame.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/TuCodeWords.h"
@@ -247,8 +248,11 @@ int TraktFrameHandler(const IO_tstamp_buffer& message, UartImage image) {
       TraktApplyImage(subscriber, station, data, length, image);
       return 1;
     case kTraktRelayReportType:
-      if (length > 1 && data[1] == 'A')
-        UartPartners().TraktConfigReport(station, kTraktRelayReportType, data, static_cast<size_t>(length));
+      if (length > 1 && data[1] == 'A') {
+        RelayBoardTable table;
+        RelayBoardStatusTable(data, length, table);
+        UartPartners().RelayBoardReport(station, table);
+      }
       return 0;
     case kTraktMappedImageType:
       Count();

@@ -8,17 +8,23 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Uart/ChannelExchange.h"
 #include "Uart/ChannelPorts.h"
 #include "Uart/ChannelRecord.h"
+#include "Uart/ChannelSet.h"
 #include "Uart/ChannelTicks.h"
 #include "Uart/IoManager.h"
 #include "Uart/ThreadUart.h"
+#include "fieldpartners_fixture.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "testsupport/ports.h"
 #include "testsupport/support.h"
 #include "testsupport/wait.h"
@@ -324,6 +330,155 @@ TEST_F(DcNemanTest, TheStateMessageGrowsByItsObjects) {
   ASSERT_TRUE(later.Set(4, 3));
   EXPECT_EQ(later.Count(), 1);
   EXPECT_EQ(later.Length(), 18) << "object 4 is in state byte 1";
+}
+
+// Commands of the outside workstation on a Neman channel, taken by the
+// exchange step in external-trainer mode.
+std::vector<std::string>& Bar() {
+  static std::vector<std::string> lines;
+  return lines;
+}
+
+// A command message: type 3, its length, the ESR code at 38, the text at 42,
+// the route-or-switch field at 74, the CRC.
+Bytes Command(int32_t esr, const std::string& text, uint16_t kind = 1) {
+  Bytes m(78, 0);
+  m[0] = 3;
+  m[4] = static_cast<uint8_t>(m.size());
+  std::memcpy(&m[38], &esr, 4);
+  std::memcpy(&m[42], text.data(), std::min<size_t>(text.size(), 31));
+  std::memcpy(&m[74], &kind, 2);
+  return m;
+}
+
+class DcNemanCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetErrorFolder(dir_.path().string());
+    Bar().clear();
+    SetMessageBarHook([](const std::string& text) { Bar().push_back(text); });
+    partners_.stationCodes = {{12345, 2}};
+    partners_.routes = {{"Ч`Н1", 5, 6}, {"Ч`Н1`О", 5, 6}};
+    partners_.switches = {{"+1`-3`", 7, 8}, {"+1`", 7, 0}};
+  }
+  void TearDown() override {
+    SetMessageBarHook(nullptr);
+    UART_ChannelSet::Shutdown();
+    IO_manager::ShutDown();
+    ProfileSetFile("");
+    SetErrorFolder("");
+  }
+  void Start(const std::string& settings) {
+    ASSERT_TRUE(ProfileSetFile(dir_.Write("ambrin.ini", "[настройка]\r\nЛК_1=Tcpip(REMOTE=127.0.0.1/0) nemanS 1-1\r\n" +
+                                                            settings)
+                                   .c_str()));
+    UartReadChannelOptions(0);
+    ASSERT_TRUE(UartExchangeInitialised());
+  }
+  // A message as the channel's converter hands it to the model, taken by
+  // the exchange step: whether it counted as handled.
+  bool Receive(const Bytes& m) {
+    ChannelDescription d;
+    std::string error;
+    EXPECT_TRUE(ParseChannelDescription("ЛК_1", "Tcpip(REMOTE=127.0.0.1/0) nemanS 1-1", d, error)) << error;
+    DC_stub converter(d, 12);
+    converter.channelNumber = 0;  // as the started channel ЛК_1 stamps its frames
+    EXPECT_TRUE(converter.BeginFrame(12));
+    std::memcpy(converter.CurrentFrame()->data, m.data(), m.size());
+    converter.CurrentFrame()->length = static_cast<int>(m.size());
+    converter.DeliverFrame();
+    const uint32_t before = UART_ChannelSet::Instance().messagesHandled;
+    EXPECT_EQ(UartPostStep(nullptr), 0u);
+    return UART_ChannelSet::Instance().messagesHandled > before;
+  }
+  std::string SeriousErr() { return testsupport::ReadFile(dir_ / "serious.err"); }
+  static uint32_t Key(const UartTuRecord& r, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, &r[at], 4);
+    return v;
+  }
+  testsupport::TempFolder dir_;
+  RecordedPartners partners_;
+  PartnersInstalled installed_{partners_};
+};
+
+TEST_F(DcNemanCommandTest, RouteCommandsRunOnTheirStationAndARepeatWaitsForTheSetting) {
+  Start("ЛК.ВнешнийТренажер=да\r\n[Неман]\r\nПовторные_Команды=0\r\n");
+  EXPECT_TRUE(Receive(Command(123451, "Ч Н1")));
+  EXPECT_TRUE(Receive(Command(123451, "Ч Н1")));
+  EXPECT_TRUE(Receive(Command(123451, "Ч Н1 О")));
+  ASSERT_EQ(partners_.executed.size(), 2u) << "the repeat is not executed";
+  EXPECT_EQ(partners_.executed[0].station, 2) << "the station of code 12345";
+  EXPECT_EQ(partners_.executed[0].priority, 10);
+  EXPECT_EQ(Key(partners_.executed[0].record, 16), 5u);
+  EXPECT_EQ(partners_.executed[1].priority, 30) << "a text with \" О\" is a cancel";
+  EXPECT_EQ(partners_.decodedTexts[0], "route:Ч`Н1") << "blanks become graves";
+  EXPECT_EQ(Bar(), (std::vector<std::string>{"от Неман [1]: выполняем Ч Н1 для 123451",
+                                             "от Неман [2]: повторно Ч Н1 для 123451",
+                                             "от Неман [3]: выполняем Ч Н1 О для 123451"}));
+  // The log names the channel, once for each text.
+  const std::string log = SeriousErr();
+  EXPECT_NE(log.find("от Неман, канал ЛК_1"), std::string::npos) << log;
+  EXPECT_NE(log.find("выполняем Ч Н1 для 123451"), std::string::npos) << log;
+  EXPECT_NE(log.find("повторно Ч Н1 для 123451"), std::string::npos) << log;
+
+  // With repeats allowed (the default) the same command runs again, and the
+  // log keeps its one line.
+  UART_ChannelSet::Shutdown();
+  IO_manager::ShutDown();
+  partners_.executed.clear();
+  Bar().clear();
+  Start("ЛК.ВнешнийТренажер=да\r\n");
+  EXPECT_TRUE(Receive(Command(123451, "Ч Н1")));
+  EXPECT_TRUE(Receive(Command(123451, "Ч Н1")));
+  EXPECT_EQ(partners_.executed.size(), 2u);
+  EXPECT_EQ(Bar().back(), "от Неман [2]: выполняем Ч Н1 для 123451") << "the counter starts again with the channels";
+  const std::string again = SeriousErr();
+  EXPECT_EQ(again.find("выполняем Ч Н1 для 123451"), again.rfind("выполняем Ч Н1 для 123451")) << again;
+}
+
+TEST_F(DcNemanCommandTest, SwitchCommandsOtherTypesAndUnknownTexts) {
+  Start("ЛК.ВнешнийТренажер=да\r\n");
+  struct {
+    Bytes message;
+    const char* line;
+    bool executed;
+  } cases[] = {
+      {Command(123451, "+1 -3"), "от Неман [1]: выполняем по стрелкам +1 -3 для 123451", true},
+      {Command(123451, "+1"), "от Неман [2]: неизвестная команда +1 для 123451", false},
+      {Command(123451, "Ч Н1", 0), "от Неман [3]: неизвестная команда Ч Н1 для 123451", false},
+      {Command(123451, "+1 -3 О"), "от Неман [4]: неизвестная команда +1 -3 О для 123451", false},
+      {Bytes{5, 0, 0, 0, 8, 0, 0, 0}, "от Неман [5]: нечто", false},
+      // A message too short for its fields reads none of them.
+      {Bytes{3, 0, 0, 0, 40, 0, 'x'}, "от Неман [6]: неизвестная команда  для 0", false},
+  };
+  for (auto& c : cases) {
+    partners_.executed.clear();
+    EXPECT_TRUE(Receive(c.message)) << c.line;
+    ASSERT_FALSE(Bar().empty());
+    EXPECT_EQ(Bar().back(), c.line);
+    EXPECT_EQ(partners_.executed.size(), c.executed ? 1u : 0u) << c.line;
+  }
+  // The first case: the record marked as a switch command, its second key
+  // field cleared, at priority 10.
+  Receive(Command(123451, "+1 -3"));
+  ASSERT_EQ(partners_.executed.size(), 1u);
+  const UartTuRecord& r = partners_.executed[0].record;
+  EXPECT_EQ(r[122] & 0x20, 0x20);
+  EXPECT_EQ(Key(r, 16), 7u);
+  EXPECT_EQ(Key(r, 20), 0u);
+  EXPECT_EQ(partners_.executed[0].priority, 10);
+}
+
+TEST_F(DcNemanCommandTest, OutsideExternalTrainerModeNothingIsTaken) {
+  Start("");
+  EXPECT_FALSE(Receive(Command(123451, "Ч Н1")));
+  IO_tstamp_buffer m;
+  const Bytes c = Command(123451, "Ч Н1");
+  ASSERT_TRUE(m.fill(12, c.data(), static_cast<int>(c.size()), 0));
+  EXPECT_EQ(NemanExecuteCommand(m), 0);
+  EXPECT_TRUE(partners_.executed.empty());
+  EXPECT_TRUE(Bar().empty());
 }
 
 }  // namespace

@@ -47,6 +47,26 @@ struct RecordedPartners final : UartFieldPartners {
   // layout by model-memory index.
   std::vector<std::pair<uint32_t, uint32_t>> redirections;
   std::vector<std::pair<int32_t, int32_t>> layoutSends;
+  // The relay-board tables handed on, with their stations.
+  std::vector<std::pair<int32_t, RelayBoardTable>> relayTables;
+  // The Neman intake's telecontrol: station numbers by code, the route and
+  // switch texts it knows (a text's record has its first byte set to the
+  // text's position + 1 and key fields as given), and what was executed.
+  struct NamedCommand {
+    std::string text;
+    uint32_t key0;
+    uint32_t key1;
+  };
+  std::vector<std::pair<int32_t, int32_t>> stationCodes;
+  std::vector<NamedCommand> routes;
+  std::vector<NamedCommand> switches;
+  struct Executed {
+    int32_t station;
+    UartTuRecord record;
+    int priority;
+  };
+  std::vector<Executed> executed;
+  std::vector<std::string> decodedTexts;
 
   bool Knows(uint32_t w) const {
     for (uint32_t k : knownWords)
@@ -87,6 +107,36 @@ struct RecordedPartners final : UartFieldPartners {
   }
   void LogicAlarm(int32_t station, bool up) override { alarms.emplace_back(station, up); }
   void TraktConfigReport(int32_t, uint16_t, const uint8_t*, size_t) override {}
+  void RelayBoardReport(int32_t station, const RelayBoardTable& table) override {
+    relayTables.emplace_back(station, table);
+  }
+  int32_t StationIndexByCode(int32_t code) override {
+    for (const auto& [c, station] : stationCodes)
+      if (c == code) return station;
+    return 0;
+  }
+  static bool Decode(const std::vector<NamedCommand>& known, const char* text, UartTuRecord& record) {
+    for (size_t i = 0; i < known.size(); ++i) {
+      if (known[i].text != text) continue;
+      record = UartTuRecord{};
+      record[0] = static_cast<uint8_t>(i + 1);
+      std::memcpy(&record[16], &known[i].key0, 4);
+      std::memcpy(&record[20], &known[i].key1, 4);
+      return true;
+    }
+    return false;
+  }
+  bool DecodeRouteCommandText(const char* text, int32_t, UartTuRecord& record) override {
+    decodedTexts.push_back(std::string("route:") + text);
+    return Decode(routes, text, record);
+  }
+  bool DecodeSwitchCommandText(const char* text, int32_t, UartTuRecord& record) override {
+    decodedTexts.push_back(std::string("switch:") + text);
+    return Decode(switches, text, record);
+  }
+  void ExecuteTuCommand(int32_t station, const UartTuRecord& record, int priority) override {
+    executed.push_back({station, record, priority});
+  }
   std::vector<DialogTrainUnit> TrainUnits() override { return units; }
   void StationPollCodes(int32_t, uint8_t (&codes)[4]) override { std::memcpy(codes, pollCodes, 4); }
   uint32_t CurrentObject(uint32_t address) override {

@@ -225,6 +225,30 @@ TEST_F(TraktFrameTest, TelesignalValuesBecomeNevaWordsOfConsecutiveSubscribers) 
   EXPECT_NE(memory_[8], 0);
 }
 
+// A point's relay-board status report becomes the table that its station's
+// traction-configuration windows are handed.
+class RelayBoardReportTest : public TraktFrameTest {};
+
+TEST_F(RelayBoardReportTest, AReportMarkedAIsHandedOnAsItsStationsTable) {
+  // Total 8, fitted and working 0x41 ('A', data byte 1), masks 0, data 05 81.
+  const std::vector<uint8_t> report = {8, 0x41, 0x41, 0, 0, 0x05, 0x81, 0};
+  EXPECT_EQ(TraktFrameHandler(Message(Frame(kTraktRelayReportType, 0x0777, 0x0001, 10, 1, report)), Image()), 0);
+  ASSERT_EQ(partners_.relayTables.size(), 1u);
+  EXPECT_EQ(partners_.relayTables[0].first, 1) << "the station of line point 1";
+  const RelayBoardTable& t = partners_.relayTables[0].second;
+  for (int r = 0; r < 8; ++r) EXPECT_EQ(t.cells[r][0], 1) << r;
+  EXPECT_EQ(std::vector<int32_t>(t.cells[0] + 1, t.cells[0] + 11),
+            (std::vector<int32_t>{1, 1, 1, 0, 3, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(std::vector<int32_t>(t.cells[6] + 3, t.cells[6] + 11), (std::vector<int32_t>{1, 0, 0, 0, 0, 0, 0, 8}));
+
+  // Another second byte, or an unknown point: nothing is handed on.
+  std::vector<uint8_t> other = report;
+  other[1] = 0x40;
+  TraktFrameHandler(Message(Frame(kTraktRelayReportType, 0x0777, 0x0001, 11, 2, other)), Image());
+  TraktFrameHandler(Message(Frame(kTraktRelayReportType, 0x0777, 0x0009, 12, 3, report)), Image());
+  EXPECT_EQ(partners_.relayTables.size(), 1u);
+}
+
 TEST_F(TraktFrameTest, ImagesReachTheTablesAndPartialImagesOnlyWhereTheyFit) {
   Bind(1, 0, 1);
   Bind(2, 16, 2);

@@ -6,18 +6,23 @@
 #include "shell/FieldPartnersShell.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Hem/HemIntake.h"
 #include "Layout/LayoutBinding.h"
 #include "Lgk/LgkEvents.h"
 #include "Se/composition/Composition.h"
 #include "Se/composition/StationLoading.h"
+#include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "Simulate/ModelLock.h"
 #include "Spy/Observers.h"
+#include "Station/StationShell.h"
 #include "Tu/ActiveStations.h"
 #include "Tu/FieldWords.h"
 #include "Tu/TractCheck.h"
+#include "Tu/TuExecute.h"
+#include "Tu/TuTextCommands.h"
 #include "Uart/FieldPartners.h"
 #include "qzlib/trace.h"
 #include "recstore/engine.h"
@@ -52,8 +57,29 @@ class ShellFieldPartners final : public UartFieldPartners {
     HemEventIntake(action, 0, object, moment, 0);
   }
   void LogicAlarm(int32_t station, bool up) override { LgkAlarmSet(station, up); }
+  void RelayBoardReport(int32_t station, const RelayBoardTable& table) override {
+    ZConfigTraktPost(station, kZConfigTraktRelayTableMessage, table);
+  }
+  int32_t StationIndexByCode(int32_t code) override { return ::StationIndexByCode(code); }
+  bool DecodeRouteCommandText(const char* text, int32_t station, UartTuRecord& record) override {
+    TuCommand r;
+    if (!::DecodeRouteCommandText(TheTuSystem(), text, station, r)) return false;
+    std::memcpy(record.data(), &r, sizeof r);
+    return true;
+  }
+  bool DecodeSwitchCommandText(const char* text, int32_t station, UartTuRecord& record) override {
+    TuCommand r;
+    if (!::DecodeSwitchCommandText(TheTuSystem(), text, station, r)) return false;
+    std::memcpy(record.data(), &r, sizeof r);
+    return true;
+  }
+  void ExecuteTuCommand(int32_t station, const UartTuRecord& record, int priority) override {
+    TuCommand r;
+    std::memcpy(&r, record.data(), sizeof r);
+    ::ExecuteTuCommand(ShellCommandRoad(), station, r, priority);
+  }
   void TraktConfigReport(int32_t station, uint16_t type, const uint8_t*, size_t length) override {
-    // The traction-configuration windows take no reports yet.
+    // The traction-configuration windows take no configuration reports yet.
     char line[120];
     std::snprintf(line, sizeof line, "Тракт: отчёт %u станции %d (%u байт)", unsigned(type), int(station),
                   unsigned(length));

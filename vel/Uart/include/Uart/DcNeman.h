@@ -69,3 +69,32 @@ class NemanStateMessage {
 // The ESR codes of the Neman stations ([Неман] "Станции": codes apart by
 // blanks or commas), read again on every call.
 std::vector<int32_t> NemanStations();
+
+// The fields of a message from the outside workstation that its commands
+// use: the type (3 a command), the ESR code (offset 38), the text (offset
+// 42, up to its NUL, at most 63 characters, never past the message) and the
+// route-or-switch field (offset 74, 1 = route or switch). Fields past the
+// message's end read 0.
+struct NemanCommandMessage {
+  uint32_t type = 0;
+  int32_t esr = 0;
+  char text[64] = {};
+  uint16_t kind = 0;
+};
+NemanCommandMessage NemanReadCommand(const uint8_t* data, int length);
+
+// A message received on a Neman channel, handed on by the exchange step: in
+// external-trainer mode a command message (type 3) is executed as a
+// telecontrol command of its station (by the ESR code at offset 38, the
+// text at 42, the route-or-switch field at 74) and every message gets its
+// line "от Неман [n]: ..." on the message bar (n counts the messages from
+// 1); the line of a command is written to the error log too, with the
+// channel's title, once for each text. 1 handled; 0 outside external-trainer
+// mode.
+int NemanExecuteCommand(const IO_tstamp_buffer& message);
+// [Неман] "Повторные_Команды" (default on: a command that repeats the last
+// one is executed again), read with the channel options.
+void NemanReadCommandOptions();
+// Back to the start: the counter, the last command, the logged texts, the
+// repeat option on.
+void NemanCommandsReset();

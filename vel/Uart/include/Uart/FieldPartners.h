@@ -8,10 +8,18 @@
 // installs one implementation (vel/shell) before the channels start. Until
 // one is installed every question answers "nothing" and every report goes
 // nowhere. GUI thread only.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "Uart/RelayBoard.h"
+
+// A telecontrol command record as its 132 bytes (the telecontrol's
+// `TuCommand`): key object fields at offsets 16 and 20 (32-bit), the flag
+// byte at offset 122.
+using UartTuRecord = std::array<uint8_t, 132>;
 
 // One rolling unit as the train-information packet needs it, read under the
 // model lock by the partner.
@@ -56,9 +64,20 @@ class UartFieldPartners {
   virtual void TrainGraphAction(uint32_t action, uint32_t object, int32_t moment) = 0;
   // LgkAlarmSet.
   virtual void LogicAlarm(int32_t station, bool up) = 0;
-  // A relay-board status report (type 1284) or a configuration report
-  // (1299) of a station for the open traction-configuration windows.
+  // A configuration report (type 1299) of a station for the open
+  // traction-configuration windows.
   virtual void TraktConfigReport(int32_t station, uint16_t type, const uint8_t* data, size_t length) = 0;
+  // The table of a station's relay-board status report (type 1284) for the
+  // open traction-configuration windows (their message 1317).
+  virtual void RelayBoardReport(int32_t station, const RelayBoardTable& table) = 0;
+  // The commands of an outside "Неман" workstation: StationIndexByCode (0
+  // none), DecodeRouteCommandText and DecodeSwitchCommandText over the
+  // station's command table, and ExecuteTuCommand with a priority (10, or
+  // 30 for a cancel).
+  virtual int32_t StationIndexByCode(int32_t code) = 0;
+  virtual bool DecodeRouteCommandText(const char* text, int32_t station, UartTuRecord& record) = 0;
+  virtual bool DecodeSwitchCommandText(const char* text, int32_t station, UartTuRecord& record) = 0;
+  virtual void ExecuteTuCommand(int32_t station, const UartTuRecord& record, int priority) = 0;
   // The rolling units of the record store.
   virtual std::vector<DialogTrainUnit> TrainUnits() = 0;
   // The poll codes of a station (number from 1): up to four bytes, a 0
