@@ -11,7 +11,12 @@
 #include "Tu/TuExecute.h"
 #include "Tu/TuLoading.h"
 #include "Tu/TuTextCommands.h"
+#include "Uart/ChannelExchange.h"
+#include "Uart/ChannelSet.h"
 #include "Uart/CommandRouting.h"
+#include "Uart/DcBase.h"
+#include "Uart/DcNeman.h"
+#include "Uart/IoManager.h"
 #include "Uart/FieldPartners.h"
 #include "engine/CommandRoad.h"
 #include "sample_fixture.h"
@@ -115,6 +120,45 @@ TEST_F(PcCommandTest, ACodeWordRunsItsCommandOnTheRoadAndABadOneIsLoggedWithItsT
   }
   EXPECT_TRUE(g_pressed.empty());
   EXPECT_EQ(UartPcCommandCount(), 3u);
+}
+
+// A route command of the outside Neman workstation, as its channel hands it
+// to the exchange step in external-trainer mode: named by its display name,
+// it runs the station's command on the road; repeated, it waits for
+// "Повторные_Команды".
+TEST_F(PcCommandTest, ANemanRouteCommandRunsTheStationsNamedCommand) {
+  ASSERT_TRUE(ProfileSetFile(dir_.Write("neman.ini", "[настройка]\r\nЛК.ВнешнийТренажер=да\r\n"
+                                                      "ЛК_1=Tcpip(REMOTE=127.0.0.1/0) nemanS 1-1\r\n"
+                                                      "[Неман]\r\nПовторные_Команды=0\r\n")
+                                 .c_str()));
+  UartReadChannelOptions(0);
+  ASSERT_TRUE(UartExchangeInitialised());
+  std::vector<uint8_t> m(78, 0);
+  m[0] = 3;
+  m[4] = static_cast<uint8_t>(m.size());
+  const int32_t esr = 123401;  // Березино, code 12340, check digit 1
+  std::memcpy(&m[38], &esr, 4);
+  const std::string text = "Маршрут Ч на IIП";
+  std::memcpy(&m[42], text.data(), text.size());
+  m[74] = 1;
+  auto receive = [&] {
+    ChannelDescription d;
+    std::string error;
+    ASSERT_TRUE(ParseChannelDescription("ЛК_1", "Tcpip(REMOTE=127.0.0.1/0) nemanS 1-1", d, error)) << error;
+    DC_stub converter(d, 12);
+    ASSERT_TRUE(converter.BeginFrame(12));
+    std::memcpy(converter.CurrentFrame()->data, m.data(), m.size());
+    converter.CurrentFrame()->length = static_cast<int>(m.size());
+    converter.DeliverFrame();
+    EXPECT_EQ(UartPostStep(nullptr), 0u);
+  };
+  receive();
+  EXPECT_EQ(g_pressed, (std::vector<Press>{{"=Ч\x01", 1}}));
+  receive();
+  EXPECT_EQ(g_pressed.size(), 1u) << "the repeat is not executed";
+  EXPECT_NE(SeriousErr().find("повторно Маршрут Ч на IIП для 123401"), std::string::npos) << SeriousErr();
+  UART_ChannelSet::Shutdown();
+  IO_manager::ShutDown();
 }
 
 }  // namespace
