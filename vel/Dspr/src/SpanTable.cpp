@@ -261,18 +261,13 @@ std::vector<SpanRecord> SpanRecords() {
   return spans ? *spans : std::vector<SpanRecord>{};
 }
 
-void AddSpanBoundary(uint32_t object, int32_t coordinate, uint8_t stageEnd) {
-  SpanTableGame& game = *kSpanTableSlot;
-  if (game.spans) return;  // the table is built once, from the first reading
-  game.boundaries.push_back(BoundaryRecord{static_cast<int32_t>(object), coordinate, 0, stageEnd});
-}
-
-void AddApproachEntry(uint32_t address, const recstore::ObjRec& image) {
+void AddSpanBoundary(uint32_t address, const recstore::ObjRec& image) {
+  // The composition stores the section's signed line coordinate in
+  // OBJ_IN_ROUTE; the cell (OBJ_X, OBJ_Y) stays the cell.
   const recstore::DbAddr coordinate = image.OBJ_IN_ROUTE;
   if (coordinate == 0) return;
   SpanTableGame& game = *kSpanTableSlot;
   if (game.spans) return;  // the table is built once, from the first reading
-  // The composition stores the section's signed line coordinate there.
   game.boundaries.push_back(
       BoundaryRecord{static_cast<int32_t>(address), static_cast<int32_t>(coordinate), 0, static_cast<uint8_t>(image.STAGE_END)});
 }

@@ -7,13 +7,21 @@
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningsFile.h"
 #include "wl/filedialog.h"
+#include "wl/lang.h"
 #include "wl/msgbox.h"
 #include "wl/uicp.h"
 #include "wl/window.h"
 
 namespace {
 
-constexpr char kFilter[] = "Предупреждения (*.wrn)|*.wrn|Все файлы (*.*)|*.*|";
+// The file-type filter of both dialogs, the language pack's text.
+constexpr uint32_t kTextWarningsFileFilter = 13451;
+
+std::string Filter() {
+  // The pack's text is in the interface's code page already.
+  const char* text = ResourceText(kTextWarningsFileFilter).narrow;
+  return text && *text ? std::string(text) : std::string("*.wrn|*.wrn|*.*|*.*|");
+}
 
 std::string Folder() {
   const std::string path = WarningFilePath();
@@ -30,7 +38,7 @@ void Report(wl::THandle owner, const std::string& path, const std::string& reaso
 
 void LoadWarningsFile(wl::TWindow* parent) {
   const wl::THandle owner = parent ? parent->GetHandle() : wl::kNoHandle;
-  const std::string path = wl::OpenFileDialog(owner, Folder(), "wrn", Cp1251ToUi(kFilter),
+  const std::string path = wl::OpenFileDialog(owner, Folder(), "wrn", Filter(),
                                               wl::OFN_HIDEREADONLY | wl::OFN_NOCHANGEDIR | wl::OFN_PATHMUSTEXIST |
                                                   wl::OFN_FILEMUSTEXIST | wl::OFN_EXPLORER);
   if (path.empty()) return;
@@ -40,7 +48,7 @@ void LoadWarningsFile(wl::TWindow* parent) {
 
 void SaveWarningsFile(wl::TWindow* parent) {
   const wl::THandle owner = parent ? parent->GetHandle() : wl::kNoHandle;
-  const std::string path = wl::SaveFileDialog(owner, Folder(), "wrn", Cp1251ToUi(kFilter),
+  const std::string path = wl::SaveFileDialog(owner, Folder(), "wrn", Filter(),
                                               wl::OFN_HIDEREADONLY | wl::OFN_NOCHANGEDIR | wl::OFN_EXPLORER);
   if (path.empty()) return;
   std::string reason;

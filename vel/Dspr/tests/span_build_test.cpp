@@ -1,6 +1,7 @@
 // The span table built over the sample polygon's real track adjacency.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "../../NetGame/ModelInterface/tests/sample_model.h"
@@ -79,6 +80,14 @@ TEST_F(SpanBuildTest, SampleHaulGivesOneRecordPerWayWithoutLayoutErrors) {
   EXPECT_TRUE(SpanBoundaries().empty());
   BuildSpanTable();
   EXPECT_EQ(SpanRecords().size(), 2u);
+  // A section read after the build is no boundary any more.
+  recstore::ObjRec late{};
+  late.OBJTYPE = 1;
+  late.OBJ_NATURE = 1;
+  late.OBJ_IN_ROUTE = 104000;
+  late.STAGE_END = 1;
+  AddSpanBoundary(Section("Н1П"), late);
+  EXPECT_TRUE(SpanBoundaries().empty());
 }
 
 class SpanLookupTest : public SpanBuildTest {
@@ -364,6 +373,115 @@ TEST_F(SpanLookupTest, WarningWithinRightsFollowsTheOwnRowsStationsInANetworkedG
     EXPECT_FALSE(WarningWithinRights(other));
   }
   ClientTable::Instance().Clear();
+}
+
+}  // namespace
+
+namespace {
+
+// The haul's way 1 runs Н1П (at Березино's station tracks), Н2П, Н3П'2 (the
+// end of the track), 104000..108500.
+TEST_F(SpanLookupTest, AdjustSpanEndsForEdgesMovesAnEndAtATrackEndInASimulatorOnly) {
+  const SpanRecord way1 = SpanRecords()[0];
+  ASSERT_EQ(static_cast<uint32_t>(qz::Value(way1.objectB)), Section("Н3П'2"));
+  SetExchangeMode(Exchange::Local);
+  ASSERT_TRUE(IsSimulatorMode());
+  SpanRecord r = way1;
+  AdjustSpanEndsForEdges(r);
+  EXPECT_EQ(qz::Value(r.coordinateA), 104000) << "Н1П is no track end";
+  EXPECT_EQ(qz::Value(r.coordinateB), 107000) << "the far end moves in by Н3П'2's 1500 m";
+  EXPECT_EQ(qz::Value(r.objectA), qz::Value(way1.objectA));
+  EXPECT_EQ(qz::Value(r.direction), 1);
+  // Turned round, the track end at the first end moves that end up by its
+  // length, as the rule is the same for both directions.
+  SpanRecord turned = way1;
+  turned.objectA = way1.objectB;
+  turned.coordinateA = way1.coordinateB;
+  turned.objectB = way1.objectA;
+  turned.coordinateB = way1.coordinateA;
+  AdjustSpanEndsForEdges(turned);
+  EXPECT_EQ(qz::Value(turned.coordinateA), 110000);
+  EXPECT_EQ(qz::Value(turned.coordinateB), 104000);
+  // A record without objects keeps its ends.
+  SpanRecord bare{};
+  bare.coordinateA = 5000;
+  bare.coordinateB = 6000;
+  AdjustSpanEndsForEdges(bare);
+  EXPECT_EQ(qz::Value(bare.coordinateA), 5000);
+  EXPECT_EQ(qz::Value(bare.coordinateB), 6000);
+  // Against field equipment nothing moves.
+  SetExchangeMode(Exchange::Field);
+  ASSERT_FALSE(IsSimulatorMode());
+  r = way1;
+  AdjustSpanEndsForEdges(r);
+  EXPECT_EQ(qz::Value(r.coordinateB), 108500);
+}
+
+TEST_F(SpanLookupTest, SpanCoveredObjectsForWorkstationKeepsTheSectionsOfItsStations) {
+  const uint32_t n1 = Section("Н1П"), n2 = Section("Н2П"), n3 = Section("Н3П'2");
+  const std::vector<uint32_t> all = {n1, n2, n3};
+  const WarningRecord whole = Entry(12340, 12350, 1).record;
+  const WarningRecord part = Entry(12340, 12350, 1, 105600, 106000).record;
+  // Outside a server every workstation operates every station.
+  SetExchangeMode(Exchange::Local);
+  EXPECT_EQ(SpanCoveredObjectsForWorkstation(whole, "ДСП_2"), all);
+  EXPECT_EQ(SpanCoveredObjectsForWorkstation(whole, nullptr), all);
+  // On the server a workstation keeps the sections of the stations its row
+  // directs: the haul's sections are Березино's.
+  SetExchangeMode(Exchange::Server);
+  ClientTable::Instance().Clear();
+  for (const char* role : {"ДСП_1", "ДСП_2"}) {
+    ClientRecordView v;
+    v.roleName = role;
+    v.roleType = 2;
+    const size_t row = ClientTable::Instance().Add(MakeClientRecord(v));
+    ASSERT_TRUE(LoadClientRights(static_cast<int32_t>(row), role));
+  }
+  SetStationMode(1, 1);
+  SetStationMode(2, 1);
+  const struct {
+    const char* what;
+    const WarningRecord& record;
+    const char* workstation;
+    std::vector<uint32_t> covered;
+  } cases[] = {
+      {"Березино's workstation, the whole span", whole, "ДСП_1", all},
+      {"Березино's workstation, a zone in Н2П", part, "ДСП_1", {n2}},
+      {"Озёрная's workstation", whole, "ДСП_2", {}},
+      {"a name no row has", whole, "ДСП_9", {}},
+      {"no name", whole, nullptr, {}},
+      {"a zone off the span", Entry(12340, 12350, 1, 109000, 110000).record, "ДСП_1", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SpanCoveredObjectsForWorkstation(c.record, c.workstation), c.covered) << c.what;
+  ClientTable::Instance().Clear();
+}
+
+// A station warning takes its object's name, type and nature; a span's
+// record has no object and is left alone.
+TEST_F(SpanLookupTest, WarningObjectNameTakesTheStationObjectsNameTypeAndNature) {
+  const uint32_t track = Section("3П");
+  const o_base element(static_cast<recstore::DbAddr>(track));
+  ASSERT_NE(element.Address(), 0u);
+  WarningRecord r = Entry(12340, 0, 0).record;
+  std::memset(r.ObjName, 'x', sizeof r.ObjName);
+  r.ObjType = 77;
+  r.ObjNature = 77;
+  WarningObjectName(track, r);
+  EXPECT_EQ(std::string(r.ObjName), std::string("3П") + '\x01');
+  EXPECT_EQ(int{r.ObjType}, int{static_cast<uint8_t>(element.OBJTYPE)});
+  EXPECT_EQ(int{r.ObjNature}, 1) << "a track section";
+  // No object: the fields are cleared.
+  WarningObjectName(0, r);
+  EXPECT_EQ(std::string(r.ObjName, sizeof r.ObjName), std::string(sizeof r.ObjName, '\0'));
+  EXPECT_EQ(int{r.ObjType}, 0);
+  EXPECT_EQ(int{r.ObjNature}, 0);
+  // A span's record keeps what it holds.
+  WarningRecord span = Entry(12340, 12350, 1).record;
+  std::memcpy(span.ObjName, "keep", 5);
+  span.ObjNature = 9;
+  WarningObjectName(track, span);
+  EXPECT_STREQ(span.ObjName, "keep");
+  EXPECT_EQ(int{span.ObjNature}, 9);
 }
 
 }  // namespace

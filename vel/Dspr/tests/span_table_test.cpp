@@ -1,7 +1,6 @@
 // The span table's boundaries and order.
 #include <gtest/gtest.h>
 
-#include "Dspr/ApproachMarks.h"
 #include "Dspr/SpanRecords.h"
 #include "Dspr/SpanTable.h"
 #include "qzlib/GameSlots.h"
@@ -22,7 +21,7 @@ TEST_F(SpanTableTest, ApproachSectionsWithACoordinateBecomeBoundariesOfTheirGame
     image.OBJ_NATURE = 1;
     image.OBJ_IN_ROUTE = coordinate;
     image.STAGE_END = stageEnd;
-    AddApproachEntry(address, image);
+    AddSpanBoundary(address, image);
   };
   approach(0x100, 10000, static_cast<char>(0x81));
   approach(0x104, 0, 1);  // no coordinate: no boundary

@@ -23,6 +23,7 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
 #include "wl/filedialog.h"
+#include "wl/lang.h"
 #include "qzlib/Packed.h"
 #include "recstore/engine.h"
 #include "testsupport/support.h"
@@ -415,10 +416,52 @@ TEST_F(WarningsFileTest, TheSampleFileIsWhatTheTableSavesForItsWarning) {
 
 namespace {
 
+// Every cut of the sample's file, at every length short of the whole, is
+// refused with its reason before anything changes: the sample's warning
+// loaded before stays in force, framed on Ч2П.
+TEST_F(WarningsFileTest, EveryCutOfTheSampleFileIsRefusedAndLeavesTheTableAsItWas) {
+  constexpr int32_t kLessonStart = 1725264000;
+  At(kLessonStart);
+  const std::string sample = (std::filesystem::path(VEL_SAMPLE_DIR) / "warning.wrn").string();
+  std::string reason;
+  ASSERT_TRUE(LoadWarningsFileFrom(sample, reason)) << reason;
+  ASSERT_EQ(WarningsTableCount(), 1u);
+  WarningEntry before{};
+  ASSERT_TRUE(WarningsTableAt(0, before));
+  const std::string bytes = testsupport::ReadFile(sample);
+  ASSERT_GT(bytes.size(), 28u + 97u) << "the sample holds its warning and its text";
+  const std::string cut = (dir_ / "cut.wrn").string();
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    testsupport::WriteFile(cut, bytes.substr(0, n));
+    reason.clear();
+    EXPECT_FALSE(LoadWarningsFileFrom(cut, reason)) << n << " bytes";
+    EXPECT_FALSE(reason.empty()) << n << " bytes";
+    ASSERT_EQ(WarningsTableCount(), 1u) << n << " bytes";
+    WarningEntry now{};
+    ASSERT_TRUE(WarningsTableAt(0, now));
+    ASSERT_EQ(std::memcmp(&now, &before, sizeof now), 0) << n << " bytes: the entry, its text block included";
+  }
+  EXPECT_EQ(WarningCommentText(before.record), "Ремонт пути");
+  EXPECT_EQ(Broked("Ч2П") & 0xF0, 0x60);
+  // The whole file still loads: it takes the place of the warning in force.
+  ASSERT_TRUE(LoadWarningsFileFrom(sample, reason)) << reason;
+  EXPECT_EQ(WarningsTableCount(), 1u);
+  EXPECT_EQ(Broked("Ч2П") & 0xF0, 0x60);
+}
+
+}  // namespace
+
+namespace {
+
 // The menu's write asks a save dialog for the file and writes the table
 // there; its read asks an open dialog for an existing file and puts the
 // file's warnings in place of those in force.
 TEST_F(WarningsFileTest, TheMenuCommandsWriteAndReadTheFileTheDialogsChoose) {
+  LoadLanguage(25);
+  // The dialog hook goes again however the test ends.
+  struct HookGone {
+    ~HookGone() { wl::testing::SetFileDialogHook(nullptr); }
+  } hookGone;
   EnterThree();
   EXPECT_NE(WarningsTableCount(), 0u);
   std::vector<wl::testing::FileDialogRecord> asked;
@@ -430,6 +473,8 @@ TEST_F(WarningsFileTest, TheMenuCommandsWriteAndReadTheFileTheDialogsChoose) {
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(asked[0].save);
   EXPECT_EQ(asked[0].defaultExtension, "wrn");
+  // The file types are the pack's filter text.
+  EXPECT_EQ(asked[0].filter, "Предупреждения (*.wrn)|*.wrn|Все файлы (*.*)|*.*|");
   EXPECT_EQ(testsupport::ReadFile(path_), WarningsFileBytes());
 
   CancelAllWarnings();
@@ -438,6 +483,7 @@ TEST_F(WarningsFileTest, TheMenuCommandsWriteAndReadTheFileTheDialogsChoose) {
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_FALSE(asked[1].save);
   EXPECT_NE(asked[1].flags & wl::OFN_FILEMUSTEXIST, 0u);
+  EXPECT_EQ(asked[1].filter, asked[0].filter);
   EXPECT_EQ(WarningsTableCount(), 2u) << "the file's warnings but the train's";
 
   // A cancelled dialog writes and reads nothing.

@@ -1,8 +1,8 @@
 #pragma once
-// What the shell's menu commands call of the forecast, the speed warnings
-// and the dispatcher orders. They come with their own subsystem; until then
-// no forecast thread runs, the warnings table is empty and each dialog says
-// it is not available. The order dialog is in Dspr/DispPrik.h.
+// What the shell's menu commands call of the forecast. Without the entries
+// its worker installs (below) no forecast thread runs and each dialog says
+// it is not available. The speed warnings' commands are in
+// Dspr/WarningsFile.h, the order dialog in Dspr/DispPrik.h.
 #include <cstdint>
 
 namespace wl { class TWindow; }

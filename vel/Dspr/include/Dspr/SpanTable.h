@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "qzlib/WarningRecord.h"
+#include "recstore/schema.h"
 
 #pragma pack(push, 1)
 struct BoundaryRecord {
@@ -32,9 +33,13 @@ struct SpanRecord {
 static_assert(sizeof(BoundaryRecord) == 13);
 static_assert(sizeof(SpanRecord) == 29);
 
-// An approach track section with a coordinate, from the station-file
-// reader: appended to the boundaries while the table is not built.
-void AddSpanBoundary(uint32_t object, int32_t coordinate, uint8_t stageEnd);
+// A track approach section (OBJTYPE 1, OBJ_NATURE 1) at a fresh start, from
+// the station-file reader (its record address and image): the entry
+// {address, OBJ_IN_ROUTE, 0, STAGE_END} is appended to the boundaries, the
+// list a saved game keeps as its span block. OBJ_IN_ROUTE holds the
+// section's signed line coordinate in metres; an image without it gives
+// none, and once the table is built the list stays as it is.
+void AddSpanBoundary(uint32_t address, const recstore::ObjRec& image);
 // The boundaries collected and not yet walked.
 std::vector<BoundaryRecord> SpanBoundaries();
 

@@ -6,6 +6,7 @@
 #include "Net/ElementModelCalls.h"
 
 #include "Dspr/ApproachMarks.h"
+#include "Dspr/SpanTable.h"
 #include "ExtIo/OutsideLinks.h"
 #include "Hem/HemIntake.h"
 #include "interlocking/ApproachRegistry.h"
@@ -75,9 +76,8 @@ class ProgramElementEvents final : public ElementEvents {
   }
 
   bool RestoreSavedData(std::vector<uint8_t>& liveStates) override { return ::RestoreSavedData(liveStates); }
-  void AddApproachEntry(uint32_t address, const recstore::ObjRec& image) override {
-    ::AddApproachEntry(address, image);
-  }
+  // The warnings' mark list is the span table's boundary list.
+  void AddApproachEntry(uint32_t address, const recstore::ObjRec& image) override { ::AddSpanBoundary(address, image); }
   void GenerateHauls() override { ::GenerateHauls(); }
   bool ExtYugStationBits(int type, int32_t index, const std::string& name) override {
     return ::ExtYugStationBits(type, ModelMemory::Instance().RepeaterMaster(index), name, IsSimulatorMode());

@@ -15,6 +15,7 @@
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
 #include "recstore/engine.h"
+#include "Simulate/ModelLock.h"
 
 namespace {
 
@@ -57,7 +58,12 @@ bool SpeedWarningLimit(const CPe& unit, int32_t& limit) {
 int32_t rpcpeUpdate(int32_t address, int32_t /*value*/) {
   const Exchange mode = ExchangeMode();
   if (mode == Exchange::Field || mode == Exchange::Pupil) return 0;
-  if (address == 0 || !recstore::IsOpen()) return 0;
+  if (address == 0) return 0;
+  // The unit's record and its events are the model's: the check and the
+  // update run under the model lock (a peer's call holds it already; the
+  // thread that owns the model goes on at once).
+  const CNetFuncSync inside;
+  if (!inside.Open() || !recstore::IsOpen()) return 0;
   {
     DbSlotHold tolerate(recstore::kBadAddress, recstore::kBadField);
     int type = 0;

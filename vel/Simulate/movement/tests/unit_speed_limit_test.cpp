@@ -3,7 +3,10 @@
 // the sample's warnings in force limiting the unit under them.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "Dspr/WarningRecord.h"
 #include "Dspr/WarningServices.h"
 #include "Net/ModelInterface.h"
+#include "Simulate/ModelLock.h"
 #include "Simulate/MovementEventQueue.h"
 #include "Simulate/SimulationClock.h"
 #include "movement/CPe.h"
@@ -217,6 +221,42 @@ TEST_F(UnitSpeedLimit, AnUpdateOfTheUnitTakesItsTrainWarningAtOnce) {
   ASSERT_TRUE(ApplyWarning(train, kWarningChangeOrCancel));
   EXPECT_EQ(rpcpeUpdate(static_cast<int32_t>(at), -1), 1);
   EXPECT_EQ(Limits(at), std::pair(80, -1));
+}
+
+// A peer's procedure 81 waits for the model: while another thread holds
+// the model lock the unit is not touched; once it is let go the update runs.
+TEST_F(UnitSpeedLimit, AnUpdateFromAnotherThreadWaitsForTheModelLock) {
+  StartLessonClock();
+  const DbAddr at = Train(A("Ч2П"), 80);
+  WarningRecord train = FreshWarningRecord();
+  train.Type = 1;
+  train.DistanceFrom = static_cast<int32_t>(at);
+  train.DistanceTo = CPe(at).NOMER_PE;
+  train.Vpas = train.Vgr = train.Vels = 40;
+  std::strcpy(train.IndexPE, "2001");
+  ASSERT_TRUE(ApplyWarning(train, kWarningNew)) << WarningLastError();
+  {
+    CPe unit(at);
+    ReleaseUnitSpeedLimit(unit);
+  }
+  ASSERT_EQ(Limits(at), std::pair(80, -1));
+
+  SetExchangeMode(Exchange::Local);
+  ModelLock& lock = ModelLock::Instance();
+  ASSERT_FALSE(lock.Closed());
+  ASSERT_TRUE(lock.Enter());
+  std::atomic<int32_t> answer{-1};
+  std::thread peer([&] { answer = rpcpeUpdate(static_cast<int32_t>(at), 40); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (lock.Waiting() == 0 && answer == -1 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  const bool waited = lock.Waiting() != 0;
+  const std::pair<int32_t, int32_t> held = Limits(at);
+  lock.Leave();
+  peer.join();
+  ASSERT_TRUE(waited) << "the peer's call did not wait for the model lock within 60 s";
+  EXPECT_EQ(held, std::pair(80, -1)) << "the unit was touched while the model was held";
+  EXPECT_EQ(answer.load(), 1);
+  EXPECT_EQ(Limits(at), std::pair(40, 80));
 }
 
 }  // namespace
