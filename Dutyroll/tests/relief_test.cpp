@@ -285,7 +285,10 @@ void LeaveEditor(wl::TWindow& d) {
   wl::testing::Pump();
 }
 
-TEST_F(ReliefTest, ChangeOrAddTheOfficerEditorOfAClickedCellKeepsWhatTheLevelAllows) {
+// The change-or-add question of the officer editor, over the relief dialog.
+class ChangeOrAddTest : public ReliefTest {};
+
+TEST_F(ChangeOrAddTest, TheOfficerEditorOfAClickedCellKeepsWhatTheLevelAllows) {
   // What is done in the editor of station 1000 (officers A, B), the answer
   // to the change-or-add question, the cell shown after and the officers saved.
   const struct {

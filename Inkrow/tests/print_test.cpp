@@ -33,7 +33,7 @@ std::string U8(const char8_t* s) { return reinterpret_cast<const char*>(s); }
 
 constexpr int kDpi = 40;  // the pictures' resolution
 
-class ListPrintTest : public ::testing::Test {
+class InkrowListPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
     wl::EnsureToolkit();
@@ -117,7 +117,7 @@ class ListPrintTest : public ::testing::Test {
   std::vector<QImage> pages_;
 };
 
-TEST_F(ListPrintTest, AListWithoutRowsPrintsTheTitleTheHeadingsAndPageNumberOne) {
+TEST_F(InkrowListPrintTest, AListWithoutRowsPrintsTheTitleTheHeadingsAndPageNumberOne) {
   Columns({U8(u8"Объект"), U8(u8"Станция")});
   const ListPrintout out = Print({2, 1000, true}, "Неисправности на объектах", "");
   ASSERT_EQ(out.pages, 1);
@@ -145,7 +145,7 @@ TEST_F(ListPrintTest, AListWithoutRowsPrintsTheTitleTheHeadingsAndPageNumberOne)
   EXPECT_EQ(Ink(pages_[0], 0.0, 0.4, 1.0, 0.8), 0) << "nothing between the headings and the page number";
 }
 
-TEST_F(ListPrintTest, WithoutTheHeadingFlagTheRowsFollowTheTitleAndTheColumnsFitTheCells) {
+TEST_F(InkrowListPrintTest, WithoutTheHeadingFlagTheRowsFollowTheTitleAndTheColumnsFitTheCells) {
   Columns({"A very long heading of the first column", "B"});
   Row({"x", "y"});
   const ListPrintout withHeadings = Print({2, 1000, true}, "T", "");
@@ -165,7 +165,7 @@ TEST_F(ListPrintTest, WithoutTheHeadingFlagTheRowsFollowTheTitleAndTheColumnsFit
   EXPECT_EQ(out.lineYs[0], x->rect.bottom);
 }
 
-TEST_F(ListPrintTest, CellsAreCutToFortyNineCharactersAndOnlyTheListsColumnsPrint) {
+TEST_F(InkrowListPrintTest, CellsAreCutToFortyNineCharactersAndOnlyTheListsColumnsPrint) {
   const std::string sixty(60, 'W');
   Columns({U8(u8"Поезд"), "Text"});
   Row({U8(u8"Березино"), sixty});
@@ -188,7 +188,7 @@ TEST_F(ListPrintTest, CellsAreCutToFortyNineCharactersAndOnlyTheListsColumnsPrin
   }
 }
 
-TEST_F(ListPrintTest, ACellOfSeveralLinesPushesTheNextRowBelowItsLastLine) {
+TEST_F(InkrowListPrintTest, ACellOfSeveralLinesPushesTheNextRowBelowItsLastLine) {
   Columns({"One", "Two"});
   Row({"first\nsecond\nthird", "single"});
   Row({"next", "row"});
@@ -202,7 +202,7 @@ TEST_F(ListPrintTest, ACellOfSeveralLinesPushesTheNextRowBelowItsLastLine) {
   EXPECT_EQ(next->rect.top, tall->rect.bottom - 50);
 }
 
-TEST_F(ListPrintTest, RowsThatFillAPageGoOnOnAPageOfTheirOwnWithItsNumber) {
+TEST_F(InkrowListPrintTest, RowsThatFillAPageGoOnOnAPageOfTheirOwnWithItsNumber) {
   Columns({"N", "Name"});
   for (int i = 0; i < 80; ++i) Row({std::to_string(i), "row " + std::to_string(i)});
   const ListPrintout out = Print({2, 1000, true}, "Title", "The caption");

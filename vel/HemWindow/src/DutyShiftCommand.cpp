@@ -11,7 +11,9 @@ bool RunDutyShiftRegistration(wl::TWindow*) {
   duty.AddStations();
   if (duty.ShowRegistration() != S_OK) return false;
   // Who is on duty now, for the trace: the dispatcher and each station's
-  // officer.
+  // officer, from the duty file as the registration left it (the getters
+  // answer from the component's loaded data, which only InitDutyroll reads).
+  duty.InitDutyroll();
   std::string dispatcher;
   duty.GetCurrentDncWithInitials(dispatcher);
   std::string line = "Смена: ДНЦ " + dispatcher;

@@ -94,7 +94,11 @@ void TLogonDialog::CmAccept() {
     return;
   }
   SetCurrentUserId(id);
-  if (const UserRow* row = RowOf(id)) Mprintf("%s", CurrentOperatorLine(NameOf(*row).c_str()).c_str());
+  if (const UserRow* row = RowOf(id)) {
+    // The operator who logged on, for the trace (the password never).
+    DebugTrace().Print("Вход оператора: " + NameOf(*row));
+    Mprintf("%s", CurrentOperatorLine(NameOf(*row).c_str()).c_str());
+  }
   Destroy(kOk);
 }
 

@@ -30,7 +30,7 @@ std::string Person(int32_t id, const std::string& name) {
 std::string Count(uint16_t n) { return std::string(reinterpret_cast<const char*>(&n), 2); }
 std::string Esr(int32_t esr) { return std::string(reinterpret_cast<const char*>(&esr), 4); }
 
-class DutyShiftWrapperTest : public ::testing::Test {
+class DutyWrapperTest : public ::testing::Test {
  protected:
   void SetUp() override {
     game_.Install();
@@ -76,7 +76,7 @@ class DutyShiftWrapperTest : public ::testing::Test {
   std::string previousErrorFolder_;
 };
 
-TEST_F(DutyShiftWrapperTest, TheRegisteredComponentAnswersTheDutyFilesNames) {
+TEST_F(DutyWrapperTest, TheRegisteredComponentAnswersTheDutyFilesNames) {
   Register();
   CDutyrollEncapsulation duty;
   ASSERT_EQ(duty.Init(), 0);
@@ -95,7 +95,7 @@ TEST_F(DutyShiftWrapperTest, TheRegisteredComponentAnswersTheDutyFilesNames) {
   EXPECT_EQ(duty.AddStations({{"Березино", 1000, 0, 0}}), 0);
 }
 
-TEST_F(DutyShiftWrapperTest, TheSamplesDutyFileNamesItsDispatcherAndBerezinosOfficer) {
+TEST_F(DutyWrapperTest, TheSamplesDutyFileNamesItsDispatcherAndBerezinosOfficer) {
   Register();
   // The sample's settings and duty file in a working folder of their own:
   // the settings name the duty file by a path relative to it.
@@ -115,7 +115,7 @@ TEST_F(DutyShiftWrapperTest, TheSamplesDutyFileNamesItsDispatcherAndBerezinosOff
   EXPECT_EQ(dsp, "Сидорова А.П.");
 }
 
-TEST_F(DutyShiftWrapperTest, AMissingComponentOrDutyFileIsShownUnlessSilentAndLaterCallsAreLogged) {
+TEST_F(DutyWrapperTest, AMissingComponentOrDutyFileIsShownUnlessSilentAndLaterCallsAreLogged) {
   const struct {
     const char* what;
     bool registered;
@@ -154,7 +154,7 @@ TEST_F(DutyShiftWrapperTest, AMissingComponentOrDutyFileIsShownUnlessSilentAndLa
   }
 }
 
-TEST_F(DutyShiftWrapperTest, OnlyStationRowsWithACodeGoOverEachCodeOnce) {
+TEST_F(DutyWrapperTest, OnlyStationRowsWithACodeGoOverEachCodeOnce) {
   const std::vector<DutyStationRow> rows = {{"Березино", 1000, 0, 0}, {"перегон", 1000, 2000, 0},
                                             {"без кода", 0, 0, 0},    {"граница", 3000, 0, 2},
                                             {"Озёрная", 2000, 0, 1},  {"Березино", 1000, 0, 0}};

@@ -10,6 +10,7 @@
 #include "platform/codepage.h"
 #include "platform/registry.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "wl/buttonborl.h"
 #include "wl/dc.h"
 #include "wl/lang.h"
@@ -130,15 +131,20 @@ void CVelInfo::SetupWindow() {
   for (int i = 0; i < kColumns; ++i)
     list_->InsertColumn(i, U(ResourceText(kTextVelInfoColumnFirst + static_cast<uint32_t>(i)).narrow), widths[i]);
   int n = 0;
+  // What the dialog lists, for the trace: the row count, the program's
+  // version and each row's file name.
+  std::string shown;
   for (const VelInfoRow& row : VelInfoRows()) {
     const int item = list_->InsertItem(n, U(row.name));
     if (item < 0) continue;
+    shown += (n == 0 ? "" : ", ") + row.name + (n == 0 ? " " + row.date : std::string());
     list_->SetItemText(item, 1, U(row.date));
     list_->SetItemText(item, 2, U(row.size));
     list_->SetItemText(item, 3, U(row.value));
     list_->SetItemText(item, 4, U(row.path));
     ++n;
   }
+  DebugTrace().Print("Информация о программе: строк " + std::to_string(n) + ": " + shown);
   resize_.SetWindow(this);
   resize_.AddControl(kList, wl::CCtrlResize::kTopStays | wl::CCtrlResize::kLeftStays | wl::CCtrlResize::kRightFollows |
                                 wl::CCtrlResize::kBottomFollows);
@@ -153,6 +159,7 @@ void CVelInfo::EvSize(unsigned sizeType, const wl::TSize& size) {
 
 void CVelInfo::CmPrint() {
   const std::string title = GetCaption();
+  DebugTrace().Print("Информация о программе: печать \"" + title + "\"");
   PrintListWindow(*list_, kColumns, title.c_str(), nullptr);
 }
 

@@ -71,7 +71,10 @@ TEST_F(DockParam, DockParamRebuildingTwiceLeavesOneGadgetPerCountedIndicator) {
   EXPECT_EQ(HemIndicatorBar(), &bar) << "the graph reaches the bar while it lives";
 }
 
-TEST_F(DockParam, DockParamGadgetsShowTheSpeedsOrClearWithoutARatio) {
+// The ratio gadgets of the docked bar, as the bar shows and clears them.
+class RatioGadget : public DockParam {};
+
+TEST_F(RatioGadget, GadgetsShowTheSpeedsOrClearWithoutARatio) {
   TDockParamWindow bar(nullptr);
   bar.RebuildIndicators();
   ShowIndicatorSpeeds(HemIndicatorBar(), HEM_global().categories.indicators);
@@ -84,7 +87,7 @@ TEST_F(DockParam, DockParamGadgetsShowTheSpeedsOrClearWithoutARatio) {
   bar.ShowIndicatorValues(0x12345, 1, 2, 3);  // no such gadget: nothing
 }
 
-TEST_F(DockParam, DockParamRatioGadgetRefreshShowsItsStoredValues) {
+TEST_F(RatioGadget, RefreshShowsItsStoredValues) {
   struct Case {
     double a, b, c;
     std::string text;
