@@ -5,6 +5,7 @@
 // station panel's siding menu that opens it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "wl/listview.h"
 #include "wl/menu.h"
 #include "wl/testing.h"
+#include "wl/uicp.h"
 #include "yard_fixture.h"
 
 namespace {
@@ -152,6 +154,9 @@ TEST_F(ShipStateWindow, ShowsTheFrontsTheReadinessAndTheNotice) {
   const std::vector<std::string> expected = {"Нет вагонов, готовых к уборке",
                                              "В 14:30 будет готово к уборке  0/3 кр. Всего 0/3"};
   EXPECT_EQ(Lines(*window), expected);
+  int widest = 0;
+  for (const std::string& line : expected) widest = std::max(widest, window->Readiness().TextWidth(Cp1251ToUi(line).c_str()));
+  EXPECT_EQ(window->Readiness().GetHorizontalExtent(), widest + 5) << "the list scrolls across its widest line";
 
   ASSERT_TRUE(wl::testing::Click(*window, TShipState::kClose));
   Pump();
