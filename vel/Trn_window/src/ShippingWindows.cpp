@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -191,9 +190,10 @@ class SidingPopup final : public SidingEventWindow {
   unsigned popup_ = 0;
 };
 
-// The menu shown last; GUI thread.
-std::unique_ptr<SidingPopup>& ShownSidingPopup() {
-  static std::unique_ptr<SidingPopup> shown;
+// The menu shown last; GUI thread. Never destroyed at exit: it would leave
+// the registry of siding windows, which may go first.
+SidingPopup*& ShownSidingPopup() {
+  static SidingPopup* shown = nullptr;
   return shown;
 }
 
@@ -204,13 +204,13 @@ void ShowSidingPopup(wl::TWindow& owner, const std::string& siding, int32_t stat
   if (!yard) return;
   std::vector<wl::TMenuItem> items = SidingMenuItems(siding, stationNumber);
   if (items.empty()) return;
-  auto& shown = ShownSidingPopup();
-  shown.reset();
-  shown = std::make_unique<SidingPopup>(yard->sidingKey, owner, stationNumber, screen);
+  SidingPopup*& shown = ShownSidingPopup();
+  delete shown;
+  shown = new SidingPopup(yard->sidingKey, owner, stationNumber, screen);
   shown->Show(std::move(items));
 }
 
 void RefreshSidingPopup(const TDescrShipYard& yard) {
-  SidingPopup* shown = ShownSidingPopup().get();
+  SidingPopup* shown = ShownSidingPopup();
   if (shown && shown->Siding() == yard.sidingKey) shown->Refresh();
 }
