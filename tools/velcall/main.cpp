@@ -20,6 +20,7 @@
 // Exit status: 0 answered, 1 the call failed (its reason on stderr), 2 bad
 // usage.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -72,8 +74,25 @@ bool ParseLong(const std::string& text, int32_t& value) {
   return true;
 }
 
-// "-": nothing (zeros); "0x..": the bytes of the hex digits; else the text
-// in 1251.
+// A text argument in 1251: "\xNN" (two hex digits) is the byte NN, so a
+// key can end in its station-number character; anything else is UTF-8.
+// False for a "\x" without its two digits.
+bool ParseText(const std::string& word, std::string& text) {
+  text.clear();
+  size_t from = 0;
+  for (size_t at = word.find("\\x"); at != std::string::npos; at = word.find("\\x", from)) {
+    const auto hex = [&](size_t i) { return i < word.size() && std::isxdigit(static_cast<unsigned char>(word[i])); };
+    if (!hex(at + 2) || !hex(at + 3)) return false;
+    text += plat::FromUtf8(std::string_view(word).substr(from, at - from));
+    text.push_back(static_cast<char>(std::stoi(word.substr(at + 2, 2), nullptr, 16)));
+    from = at + 4;
+  }
+  text += plat::FromUtf8(std::string_view(word).substr(from));
+  return true;
+}
+
+// "-": nothing (zeros); "0x..": the bytes of the hex digits; else a text
+// (ParseText).
 bool ParseBytes(const std::string& word, std::string& bytes) {
   bytes.clear();
   if (word == "-") return true;
@@ -89,8 +108,7 @@ bool ParseBytes(const std::string& word, std::string& bytes) {
     }
     return true;
   }
-  bytes = plat::FromUtf8(word);
-  return true;
+  return ParseText(word, bytes);
 }
 
 std::string Utf8(const std::string& cp1251) { return plat::ToUtf8(cp1251); }
@@ -174,9 +192,7 @@ struct Param<rpc::String> {
   std::string value;
   bool Take(Words& w) {
     std::string word;
-    if (!w.Take(word)) return false;
-    value = plat::FromUtf8(word);
-    return true;
+    return w.Take(word) && ParseText(word, value);
   }
   template <class T> void Size(T&) {}
   const char* Arg() { return value.c_str(); }

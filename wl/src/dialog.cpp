@@ -699,6 +699,25 @@ void TListBox::MakeWidget() {
   Impl()->widget = l;
 }
 
+int TListBox::GetHorizontalExtent() const {
+  QListWidget* l = List(this);
+  return l ? l->property(WL_TAG("HorizontalExtent")).toInt() : 0;
+}
+
+void TListBox::SetHorizontalExtent(int pixels) {
+  QListWidget* l = List(this);
+  if (!l) return;
+  pixels = std::max(pixels, 0);
+  l->setProperty(WL_TAG("HorizontalExtent"), pixels);
+  l->setHorizontalScrollBarPolicy(pixels > l->viewport()->width() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
+
+int TListBox::TextWidth(const char* text) const {
+  QListWidget* l = List(this);
+  if (!l) return 0;
+  return QFontMetrics(l->font()).horizontalAdvance(FromCp(text ? text : ""));
+}
+
 int TListBox::GetTopIndex() const {
   QListWidget* l = List(this);
   if (!l || l->count() == 0) return 0;

@@ -3,6 +3,7 @@
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QPointer>
 
 #include <functional>
 
@@ -244,6 +245,11 @@ namespace {
 
 std::function<unsigned(const std::vector<TMenuItem>&)> g_popupHook;
 
+// The pop-up shown last and its number; null once it closed.
+QPointer<QMenu> g_lastPopup;
+unsigned g_lastPopupNumber = 0;
+THandle g_lastPopupOwner = kNoHandle;
+
 // The items of a built pop-up as the toolkit holds them: the enablers'
 // answers become the grayed and checked marks.
 std::vector<TMenuItem> ShownItems(const QMenu* menu) {
@@ -283,20 +289,44 @@ unsigned TrackPopupMenu(const std::vector<TMenuItem>& items, TWindow& owner, TPo
     for (QAction* a : menu->actions())
       if (!a->isSeparator() && !a->menu() && a->data().toUInt() == defaultId) menu->setDefaultAction(a);
   ApplyEnablers(menu, owner);
+  ++g_lastPopupNumber;
+  g_lastPopup = menu;
+  g_lastPopupOwner = owner.GetHandle();
+  // A chosen command or a click elsewhere hides the pop-up: it counts as
+  // closed from then on.
+  QObject::connect(menu, &QMenu::aboutToHide, menu, [menu] {
+    if (g_lastPopup == menu) g_lastPopup = nullptr;
+  });
   if (g_popupHook) {
     const std::vector<TMenuItem> shown = ShownItems(menu);
-    menu->close();
     const unsigned chosen = g_popupHook(shown);
+    if (chosen == testing::kPopupLeftOpen) return 0;
+    if (g_lastPopup == menu) g_lastPopup = nullptr;
+    menu->close();
     if (chosen != 0) owner.PostMessage(WM_COMMAND, chosen);
     return chosen;
   }
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
     // No one can choose anything here; an open pop-up would only grab input.
+    g_lastPopup = nullptr;
     menu->close();
     return 0;
   }
   menu->popup(QPoint(screen.x, screen.y));
   return 0;
+}
+
+unsigned LastPopupMenu() { return g_lastPopupNumber; }
+
+bool PopupMenuOpen(unsigned popup) {
+  return popup != 0 && popup == g_lastPopupNumber && !g_lastPopup.isNull() && IsWindow(g_lastPopupOwner);
+}
+
+void ClosePopupMenu(unsigned popup) {
+  if (!PopupMenuOpen(popup)) return;
+  QMenu* menu = g_lastPopup.data();
+  g_lastPopup = nullptr;
+  menu->close();
 }
 
 }  // namespace wl

@@ -29,6 +29,28 @@ class DrawnList : public TListBox {
   }
 };
 
+// The sideways extent: none until set, kept when the list is emptied, never
+// negative; texts are measured in the list's font.
+TEST(ListBoxTest, TheHorizontalExtentIsKeptAndTextsAreMeasured) {
+  TWindow parent(nullptr, "list");
+  parent.Attr.W = 100;
+  parent.Attr.H = 80;
+  auto* list = new TListBox(&parent, 101, 0, 0, 80, 60);  // the parent deletes it
+  EXPECT_EQ(list->GetHorizontalExtent(), 0) << "no window yet";
+  EXPECT_EQ(list->TextWidth("wide"), 0);
+  ASSERT_TRUE(parent.Create());
+  EXPECT_EQ(list->GetHorizontalExtent(), 0);
+  EXPECT_GT(list->TextWidth("a much wider text"), list->TextWidth("wide"));
+  EXPECT_EQ(list->TextWidth(nullptr), 0);
+  list->SetHorizontalExtent(400);
+  EXPECT_EQ(list->GetHorizontalExtent(), 400);
+  list->AddString("one");
+  list->ClearList();
+  EXPECT_EQ(list->GetHorizontalExtent(), 400) << "emptying keeps the extent";
+  list->SetHorizontalExtent(-3);
+  EXPECT_EQ(list->GetHorizontalExtent(), 0);
+}
+
 // An owner-drawn list paints every item through DrawItem with its selected
 // state, over the item's rectangle; a plain list never calls it.
 TEST(ListBoxTest, AnOwnerDrawnListPaintsItsItemsThroughDrawItem) {

@@ -51,6 +51,8 @@ TEST(VelCallUsage, BadArgumentsAreRefusedBeforeAnyCall) {
       {"--snapshots", "1", "2", "944", "-", ""},  // texts without the settings they are made with
       {"--server=:1254", "1", "2", "944", "-", ""},
       {"--bogus", "1"},
+      {"118", "key\\x0"},  // a byte escape without its two hex digits
+      {"118", "\\xZZ"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -162,6 +164,17 @@ TEST_F(VelCallRun, TheScenarioCheckAnswersFromTheModel) {
   EXPECT_EQ(VelCall({"65", unit, ""}).out, "result: 1\n") << unit;
   EXPECT_EQ(VelCall({"65", "0", ""}).out, "result: 0\n");
   EXPECT_EQ(VelCall({"65", "12345", ""}).out, "result: 0\n") << "an address that is no unit";
+}
+
+// A text argument's "\xNN" is its byte: the siding key "ПНП1" with
+// Березино's station-number character (1) finds the yard's arrival track
+// (procedure 106), the key without it no siding.
+TEST_F(VelCallRun, ATextArgumentTakesAByteEscape) {
+  const std::string key = "\xD0\x9F\xD0\x9D\xD0\x9F" "1";  // "ПНП1" in UTF-8, as a shell hands it on
+  const Called found = FirstAnswer({"106", key + "\\x01", "0", "2"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_TRUE(Has(found.out, "result: 1\n")) << found.out;
+  EXPECT_TRUE(Has(VelCall({"106", key, "0", "2"}).out, "result: 0\n")) << "no station-number character";
 }
 
 TEST_F(VelCallRun, TheEndpointIsOnTheLoopbackAddressOnly) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/codepage.h"
+#include "platform/xml_input.h"
 
 namespace {
 
@@ -84,6 +85,11 @@ const TiXmlElement* ParseDocument(TiXmlDocument& doc, const char* text, Encoding
     text += 3;
     marked = true;
   }
+  // The parser trusts its input (it recurses once per nesting level): only
+  // a plain document reaches it. A text that is not well-formed UTF-8 is
+  // checked as the 1251 text it may be; its markup bytes are the same.
+  const std::string_view bytes(text);
+  if (!plat::CheckXmlInput(plat::IsWellFormedUtf8(bytes) ? std::string(bytes) : plat::ToUtf8(bytes))) return nullptr;
   doc.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
   if (doc.Error()) return nullptr;
   const TiXmlElement* root = doc.RootElement();

@@ -94,6 +94,12 @@ TEST(NSIXmlParser, DamagedOrUnknownFilesGiveANegativeResultAndNoRecords) {
   std::string manySpeeds = "<W><Warning>";
   for (int i = 0; i < 17; ++i) manySpeeds += "<Speed Category=\"x\" Value=\"1\"/>";
   manySpeeds += "</Warning></W>";
+  // The input check before the parser: deeper nesting than any file has,
+  // and markup the feeds never hold, in either encoding.
+  std::string deep = "<W><Warning Id=\"1\"/>";
+  for (int i = 0; i < 1100; ++i) deep += "<a>";
+  for (int i = 0; i < 1100; ++i) deep += "</a>";
+  deep += "</W>";
   const struct {
     const char* what;
     std::string text;
@@ -110,6 +116,11 @@ TEST(NSIXmlParser, DamagedOrUnknownFilesGiveANegativeResultAndNoRecords) {
        kNSIXmlUnknownEncoding},
       {"1251 bytes in a UTF-8 file", "<W><Warning Id=\"1\" Text=\"\xD0\xE5\xEC\xEE\xED\xF2\"/></W>",
        kNSIXmlUnknownEncoding},
+      {"nested deeper than the input check allows", deep, kNSIXmlMalformed},
+      {"a document type in a 1251 file",
+       "<?xml version=\"1.0\" encoding=\"windows-1251\"?><!DOCTYPE W><W><Warning Id=\"1\" Text=\"\xD0\"/></W>",
+       kNSIXmlMalformed},
+      {"a reference of no kind", "<W><Warning Id=\"1\" Text=\"&x;\"/></W>", kNSIXmlMalformed},
       {"more records than the bound", many, kNSIXmlTooManyRecords},
       {"more speeds than the bound", manySpeeds, kNSIXmlTooManyRecords},
   };

@@ -203,8 +203,7 @@ void TVelStation::LeftButtonDown(unsigned keys, wl::TPoint point) {
   const std::string name = ButtonAtCell(cell.x, cell.y);
   if (!name.empty() && FindShipYardByName(name, false)) {
     SetSelectedSidingKey(name.c_str());
-    const std::vector<wl::TMenuItem> items = SidingMenuItems(name, StationNumber());
-    if (!items.empty()) wl::TrackPopupMenu(items, *this, ClientToScreen(point));
+    ShowSidingPopup(*this, name, StationNumber(), ClientToScreen(point));
     return;
   }
   LeftPress(keys, point);

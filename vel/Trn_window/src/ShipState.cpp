@@ -154,7 +154,13 @@ void TShipState::FillReadiness() {
     for (TabPicture* page : fronts_->Pages())
       if (auto* front = dynamic_cast<YardFront*>(page))
         for (PnpWagon& wagon : front->PageWagons()) wagons.push_back(std::move(wagon));
-  for (const std::string& line : ReadinessLines(wagons)) readiness_->AddString(Cp1251ToUi(line).c_str());
+  // The list scrolls sideways across its widest line.
+  for (const std::string& line : ReadinessLines(wagons)) {
+    const std::string shown = Cp1251ToUi(line);
+    readiness_->AddString(shown.c_str());
+    const int width = readiness_->TextWidth(shown.c_str());
+    if (width > readiness_->GetHorizontalExtent()) readiness_->SetHorizontalExtent(width + 5);
+  }
 }
 
 void TShipState::SidingEvent(const SidingMessage& message) {

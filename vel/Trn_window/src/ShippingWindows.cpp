@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 #include "Trn_window/ShippingTask.h"
 #include "Trn_window/ShippingYards.h"
 #include "Trn_window/StationHeirs.h"
+#include "TrnYards/SidingMessages.h"
 #include "qzlib/trace.h"
 #include "wl/geometry.h"
 #include "wl/lang.h"
@@ -142,4 +144,73 @@ std::vector<wl::TMenuItem> SidingMenuItems(const std::string& siding, int32_t st
   for (wl::TMenuItem& item : items)
     if (!item.separator && !item.IsPopup()) item.grayed = !SidingCommandEnabled(siding, item.id, stationNumber);
   return items;
+}
+
+namespace {
+
+// The siding menu a station window shows: its yard, window and point, the
+// items as shown and the pop-up's number. It hears the siding's messages
+// while it lives; it lives until the next siding menu is shown.
+class SidingPopup final : public SidingEventWindow {
+ public:
+  SidingPopup(std::string siding, wl::TWindow& owner, int32_t station, wl::TPoint screen)
+      : SidingEventWindow(std::move(siding)), owner_(owner), station_(station), screen_(screen) {}
+
+  void Show(std::vector<wl::TMenuItem> items) {
+    items_ = std::move(items);
+    wl::TrackPopupMenu(items_, owner_, screen_);
+    popup_ = wl::LastPopupMenu();
+  }
+  // The owner is known to be there only while the pop-up is open (the
+  // pop-up goes with it).
+  bool Open() const { return wl::PopupMenuOpen(popup_); }
+
+  void Refresh() {
+    if (!Open()) return;
+    std::vector<wl::TMenuItem> now = SidingMenuItems(Siding(), station_);
+    const bool changed = now.size() != items_.size() ||
+                         !std::equal(now.begin(), now.end(), items_.begin(), [](const auto& a, const auto& b) {
+                           return a.id == b.id && a.grayed == b.grayed;
+                         });
+    if (!changed) return;
+    wl::ClosePopupMenu(popup_);
+    if (!now.empty()) Show(std::move(now));
+  }
+
+  void SidingEvent(const SidingMessage& message) override {
+    if (message.kind >= 2 && message.kind <= 5)
+      if (const TDescrShipYard* yard = FindShipYardByName(Siding(), false)) RefreshSidingPopup(*yard);
+  }
+
+ private:
+  wl::TWindow& owner_;
+  int32_t station_;
+  wl::TPoint screen_;
+  std::vector<wl::TMenuItem> items_;
+  unsigned popup_ = 0;
+};
+
+// The menu shown last; GUI thread. Never destroyed at exit: it would leave
+// the registry of siding windows, which may go first.
+SidingPopup*& ShownSidingPopup() {
+  static SidingPopup* shown = nullptr;
+  return shown;
+}
+
+}  // namespace
+
+void ShowSidingPopup(wl::TWindow& owner, const std::string& siding, int32_t stationNumber, wl::TPoint screen) {
+  const TDescrShipYard* yard = FindShipYardByName(siding, false);
+  if (!yard) return;
+  std::vector<wl::TMenuItem> items = SidingMenuItems(siding, stationNumber);
+  if (items.empty()) return;
+  SidingPopup*& shown = ShownSidingPopup();
+  delete shown;
+  shown = new SidingPopup(yard->sidingKey, owner, stationNumber, screen);
+  shown->Show(std::move(items));
+}
+
+void RefreshSidingPopup(const TDescrShipYard& yard) {
+  SidingPopup* shown = ShownSidingPopup();
+  if (shown && shown->Siding() == yard.sidingKey) shown->Refresh();
 }

@@ -228,6 +228,14 @@ class TListBox : public TControl {
   // A number kept with an item (0 until set); false for no such item.
   bool SetItemData(int index, intptr_t data);
   intptr_t GetItemData(int index) const;
+  // The width in pixels across which the list scrolls sideways (0 until
+  // set; a negative width is 0): wider than the list's inside, the list
+  // gets its horizontal scroll bar, else it has none. Emptying the list
+  // keeps it. TextWidth is a text's width in the list's font (0 without
+  // the window).
+  int GetHorizontalExtent() const;
+  void SetHorizontalExtent(int pixels);
+  int TextWidth(const char* text) const;
   // An owner-drawn list (LBS_OWNERDRAWFIXED) paints each item here, over
   // the item's whole rectangle; the others draw their texts themselves.
   virtual void DrawItem(TDC& dc, int index, const TRect& rect, bool selected);

@@ -84,4 +84,11 @@ class TMenu {
 // command the menu's default item.
 unsigned TrackPopupMenu(const std::vector<TMenuItem>& items, TWindow& owner, TPoint screen, unsigned defaultId = 0);
 
+// The pop-up TrackPopupMenu showed last, by a number that grows with each
+// one shown (0: none yet), and whether it is still open: no command chosen,
+// not dismissed, its owner still there. Closing it chooses nothing.
+unsigned LastPopupMenu();
+bool PopupMenuOpen(unsigned popup);
+void ClosePopupMenu(unsigned popup);
+
 }  // namespace wl

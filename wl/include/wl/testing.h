@@ -38,6 +38,9 @@ void SetModalHook(std::function<void(TWindow&)> hook);
 // applied; a non-zero result is the command chosen, posted to the owner as
 // WM_COMMAND. None removes it.
 void SetPopupMenuHook(std::function<unsigned(const std::vector<TMenuItem>&)> hook);
+// A hook's answer that leaves the pop-up open, as a user who has not chosen
+// yet: it stays open (not drawn) until ClosePopupMenu or its owner goes.
+inline constexpr unsigned kPopupLeftOpen = ~0u;
 
 // A descendant control of `window` by id, or none.
 TWindow* FindControl(TWindow& window, int id);

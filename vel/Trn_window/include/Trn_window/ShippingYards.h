@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "wl/geometry.h"
 #include "wl/langpack.h"
+#include "wl/window.h"
 
 #include "TrnYards/SidingRegistry.h"
 
@@ -39,3 +41,11 @@ bool RunSidingCommand(const std::string& siding, unsigned command, int32_t stati
 // The menu's items with their enabled states; empty without the menu or
 // for a key no siding has.
 std::vector<wl::TMenuItem> SidingMenuItems(const std::string& siding, int32_t stationNumber);
+// Shows that menu for the station window `owner` at a screen point; while
+// it stays open the siding's messages of kinds 2 to 5 refresh it
+// (RefreshSidingPopup). Nothing for a key no siding has.
+void ShowSidingPopup(wl::TWindow& owner, const std::string& siding, int32_t stationNumber, wl::TPoint screen);
+// When the siding menu of `yard` is still open, its items are enabled anew
+// by the current state and, when any of them changed, the menu is shown
+// again at the same point with them; nothing otherwise.
+void RefreshSidingPopup(const TDescrShipYard& yard);

@@ -5,6 +5,7 @@
 // station panel's siding menu that opens it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "Trn_window/ShippingYards.h"
 #include "Trn_window/UserBox.h"
 #include "Trn_window/YardFronts.h"
+#include "TrnYards/PnpRecords.h"
 #include "TrnYards/ShipYard.h"
 #include "TrnYards/SidingMessages.h"
 #include "platform/codepage.h"
@@ -24,7 +26,9 @@
 #include "wl/dialog.h"
 #include "wl/lang.h"
 #include "wl/listview.h"
+#include "wl/menu.h"
 #include "wl/testing.h"
+#include "wl/uicp.h"
 #include "yard_fixture.h"
 
 namespace {
@@ -150,6 +154,9 @@ TEST_F(ShipStateWindow, ShowsTheFrontsTheReadinessAndTheNotice) {
   const std::vector<std::string> expected = {"Нет вагонов, готовых к уборке",
                                              "В 14:30 будет готово к уборке  0/3 кр. Всего 0/3"};
   EXPECT_EQ(Lines(*window), expected);
+  int widest = 0;
+  for (const std::string& line : expected) widest = std::max(widest, window->Readiness().TextWidth(Cp1251ToUi(line).c_str()));
+  EXPECT_EQ(window->Readiness().GetHorizontalExtent(), widest + 5) << "the list scrolls across its widest line";
 
   ASSERT_TRUE(wl::testing::Click(*window, TShipState::kClose));
   Pump();
@@ -215,4 +222,58 @@ TEST_F(ShipStateWindow, TheSidingMenuOpensTheWindowsItsItemsOffer) {
   EXPECT_EQ(TUserBox::OpenBoxes().size(), 1u) << "the notice question";
 }
 
+// The siding menu left open hears the siding's messages: kinds 2 to 5
+// enable its items anew and show it again when they changed; other kinds,
+// an unchanged state or a closed menu show nothing.
+TEST_F(ShipStateWindow, AnOpenSidingMenuIsShownAgainWhenItsItemsChange) {
+  std::vector<std::vector<wl::TMenuItem>> shown;
+  wl::testing::SetPopupMenuHook([&shown](const std::vector<wl::TMenuItem>& items) {
+    shown.push_back(items);
+    return wl::testing::kPopupLeftOpen;
+  });
+  const auto workEnabled = [](const std::vector<wl::TMenuItem>& items) {
+    for (const wl::TMenuItem& item : items)
+      if (item.id == kCmSidingWork) return !item.grayed;
+    return false;
+  };
+  const auto deliver = [this](uint32_t kind) {
+    SidingMessage message;
+    message.kind = kind;
+    message.key = yard->sidingKey;
+    DeliverSidingEvent(yard, message);
+  };
+  ShowSidingPopup(*frame_, key, 0, wl::TPoint(40, 50));
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_FALSE(workEnabled(shown[0])) << "no locomotive yet";
+  deliver(3);
+  EXPECT_EQ(shown.size(), 1u) << "nothing changed: the menu stays as it is";
+
+  yard->FindExhibitTrack(0)->TakeUnits(Unit(1, 52, 1, {}));
+  deliver(6);
+  EXPECT_EQ(shown.size(), 1u) << "kind 6 does not refresh the menu";
+  for (uint32_t kind : {2u, 5u}) {
+    const size_t before = shown.size();
+    deliver(kind);
+    if (kind == 2) {
+      ASSERT_EQ(shown.size(), before + 1) << "the locomotive enables the work item";
+      EXPECT_TRUE(workEnabled(shown.back()));
+    } else {
+      EXPECT_EQ(shown.size(), before) << "shown again only on a change";
+    }
+  }
+  EXPECT_TRUE(wl::PopupMenuOpen(wl::LastPopupMenu()));
+
+  // Closed, the menu is not shown again, though the locomotive left.
+  wl::ClosePopupMenu(wl::LastPopupMenu());
+  TExhibitPath* track = yard->FindExhibitTrack(0);
+  PnpUnit unit(track->record);
+  for (int32_t locomotive : unit.Members(MemberKind::Locomotives)) ASSERT_TRUE(unit.RemoveMember(locomotive));
+  track->Reload();
+  ASSERT_FALSE(SidingCommandEnabled(key, kCmSidingWork, 0)) << "the locomotive is gone";
+  deliver(4);
+  EXPECT_EQ(shown.size(), 2u);
+  wl::testing::SetPopupMenuHook(nullptr);
+}
+
 }  // namespace
+
