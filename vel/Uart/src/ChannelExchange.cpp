@@ -241,14 +241,14 @@ void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
   LoadChannelDescriptions(list, status, repeat);
   state.replay = repeat != 0;
   if (state.replay || !list.empty()) UartStartBlackBox(state.replay);
-  if (list.empty()) {
+  if (list.empty() && !state.replay) {
     ts.blinkControl = false;
-    if (state.replay) {
-      state.mode = mode;
-      state.initialised = true;
-    }
     return;
   }
+  // The start-up pass runs in view mode too: it turns the model's start
+  // states into the telesignal bits (and the reported objects' memory into
+  // 0x20), which the recorded parcels then combine with as they did when
+  // they were recorded.
   if (tables) {
     if (mode == 0 && ts.precompiled) {
       ts.initialImage = true;
@@ -266,6 +266,13 @@ void UartReadChannelOptions(int mode, std::vector<uint8_t>* live) {
     UartReadLinkWatchSettings(station.precompiled && !station.equipment.empty());
     if (UartLinkWatchOptions().watchOn)
       UartLinkWatchInstall(UartBuildLinkWatch(station.stations, ts.groups, ts.tables));
+  }
+  if (list.empty()) {
+    // View mode: the black box takes the channels' place.
+    state.mode = mode;
+    state.initialised = true;
+    ts.blinkControl = ts.objectReport = ts.initialImage = false;
+    return;
   }
 
   UART_ChannelSet& set = UART_ChannelSet::Instance();
