@@ -272,7 +272,7 @@ void DISK_Opros() {
   if (message == nullptr) return;
   DiskMessageRecord record;
   if (ParseDiskRecord(message, record, name.c_str()) && hooks.findSpanRecord &&
-      hooks.findSpanRecord(record.stationCode, record.direction, record.spanRecord, record.spanValue) &&
+      hooks.findSpanRecord(record.stationCode, record.direction, record.stationA, record.stationB) &&
       hooks.identifyFromDiskRecord) {
     hooks.identifyFromDiskRecord(record);
   }

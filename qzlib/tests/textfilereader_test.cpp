@@ -173,7 +173,6 @@ namespace {
 std::string g_nextMessage;
 int g_identified = 0;
 DiskMessageRecord g_lastRecord;
-int g_span = 7;
 
 HeapBlock TakeMessage(std::string& name) {
   if (g_nextMessage.empty()) return nullptr;
@@ -182,10 +181,10 @@ HeapBlock TakeMessage(std::string& name) {
   g_nextMessage.clear();
   return block;
 }
-bool FindSpan(int32_t station, int32_t direction, const void*& record, int32_t& value) {
-  if (station != 12'345'600) return false;
-  record = &g_span;
-  value = direction + 10;
+bool FindSpan(int32_t coordinate, int32_t direction, int32_t& stationA, int32_t& stationB) {
+  if (coordinate != 12'345'600) return false;
+  stationA = 12340;
+  stationB = 12350 + direction;
   return true;
 }
 void Identify(const DiskMessageRecord& record) {
@@ -206,8 +205,8 @@ TEST_F(TextFileReaderTest, DiskPollHandsOnOnlyCompleteRecordsWithASpan) {
   g_nextMessage = "identMeter=M1\nidentStation=12345_6_7\ntime=01_03_2024_00_00_00";
   DISK_Opros();
   ASSERT_EQ(g_identified, 1);
-  EXPECT_EQ(g_lastRecord.spanRecord, &g_span);
-  EXPECT_EQ(g_lastRecord.spanValue, 11);
+  EXPECT_EQ(g_lastRecord.stationA, 12340);
+  EXPECT_EQ(g_lastRecord.stationB, 12351);
   EXPECT_STREQ(g_lastRecord.fileName, "qrDISK42.dat");
 
   g_nextMessage = "identMeter=M1\nidentStation=54321_6_7\ntime=01_03_2024_00_00_00";

@@ -76,9 +76,10 @@ struct DiskMessageRecord {
   int32_t stationCode = 0;
   int32_t direction = 0;   // 0 or 1
   int32_t time = 0;        // game-time seconds
-  // What FindSpanRecord gives for the station and direction.
-  const void* spanRecord = nullptr;
-  int32_t spanValue = 0;
+  // What FindSpanRecord gives for that line coordinate and direction: the
+  // station at the measuring point's span end and the one beyond it.
+  int32_t stationA = 0;
+  int32_t stationB = 0;
   int16_t value16 = 0;
 };
 
@@ -96,8 +97,9 @@ struct DiskExchangeHooks {
   // The next DISK message file's text (the caller frees it) and its name
   // without folder, or null when there is none.
   HeapBlock (*takeDiskMessage)(std::string& fileName) = nullptr;
-  // The span record of the station in that direction; false when none.
-  bool (*findSpanRecord)(int32_t stationCode, int32_t direction, const void*& record, int32_t& value) = nullptr;
+  // The stations of the span that holds the record's line coordinate (its
+  // "station code") for that direction; false when none.
+  bool (*findSpanRecord)(int32_t coordinate, int32_t direction, int32_t& stationA, int32_t& stationB) = nullptr;
   // Hands a complete record to the train identification.
   void (*identifyFromDiskRecord)(const DiskMessageRecord& record) = nullptr;
 };

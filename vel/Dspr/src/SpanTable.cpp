@@ -20,6 +20,7 @@
 #include "Se/o_base.h"
 #include "Net/ClientRights.h"
 #include "qzlib/ByteImage.h"
+#include "Hem/HemGlobal.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "wl/lang.h"
@@ -301,6 +302,45 @@ bool SpanJoins(const SpanRecord& r, int32_t a, int32_t b) {
 bool WaysMeet(int32_t way, uint8_t recordWay) { return way == 0 || (way & recordWay) != 0; }
 
 }  // namespace
+
+bool FindSpanRecord(int32_t coordinate, int32_t direction, int32_t& stationA, int32_t& stationB) {
+  stationA = stationB = 0;
+  const auto& spans = kSpanTableSlot->spans;
+  if (!spans) return false;
+  const THemGlobal& graph = HEM_global();
+  const int64_t c = coordinate;
+  int64_t best = INT32_MAX;
+  const SpanRecord* found = nullptr;
+  bool turnedFound = false;
+  for (const SpanRecord& r : *spans) {
+    if (best == 0) break;
+    const int64_t ra = r.coordinateA, rb = r.coordinateB;
+    if (std::llabs(ra - c) > best && std::llabs(rb - c) > best) continue;
+    const int32_t code = graph.SpanDirection(r.stationA, r.stationB);
+    if (code == 0) continue;
+    const bool turned = (code == 2 && direction != 0) || (code == 1 && direction != 1);
+    const int64_t a = turned ? rb : ra, b = turned ? ra : rb;
+    // A record whose ends coincide has no length to hold anything.
+    if (a == b) continue;
+    int64_t distance = 0;
+    if (b > a) {
+      if (a > c) continue;
+      distance = b >= c ? 0 : c - b;
+    } else {
+      if (a < c) continue;
+      distance = b <= c ? 0 : b - c;
+    }
+    if (distance < best) {
+      best = distance;
+      found = &r;
+      turnedFound = turned;
+    }
+  }
+  if (found == nullptr) return false;
+  stationA = turnedFound ? found->stationB : found->stationA;
+  stationB = turnedFound ? found->stationA : found->stationB;
+  return true;
+}
 
 bool SpanEndsByStations(int32_t& a, int32_t& b) {
   const auto& spans = kSpanTableSlot->spans;

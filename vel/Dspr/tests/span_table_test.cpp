@@ -3,6 +3,7 @@
 
 #include "Dspr/SpanRecords.h"
 #include "Dspr/SpanTable.h"
+#include "Hem/HemGlobal.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/Packed.h"
 
@@ -71,6 +72,68 @@ TEST_F(SpanTableTest, SpanRecordsSortByStationsWayAndWhereALineEnds) {
     EXPECT_EQ((got > 0) - (got < 0), c.order) << qz::Value(c.a.stationA) << "/" << qz::Value(c.a.stationB) << " "
                                               << qz::Value(c.b.stationA) << "/" << qz::Value(c.b.stationB);
   }
+}
+
+// Three spans one after the other on a line whose coordinates grow in the
+// odd direction, and a fourth whose direction the graph has not learned.
+TEST_F(SpanTableTest, FindSpanRecordPrefersTheSpanHoldingTheCoordinateElseTheNearestEndBehindIt) {
+  int32_t a = -1, b = -1;
+  EXPECT_FALSE(FindSpanRecord(12'000, 1, a, b)) << "no table";
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+
+  const auto span = [](int32_t stationA, int32_t coordinateA, int32_t stationB, int32_t coordinateB) {
+    SpanRecord r{};
+    r.stationA = stationA;
+    r.coordinateA = coordinateA;
+    r.stationB = stationB;
+    r.coordinateB = coordinateB;
+    r.way = 1;
+    r.direction = coordinateB > coordinateA ? 1 : -1;
+    return r;
+  };
+  const SpanRecord records[] = {
+      span(12340, 10'000, 12350, 15'000),
+      span(12350, 15'000, 12360, 22'000),
+      span(12370, 30'000, 12360, 22'000),  // written from its far end
+      span(12370, 30'000, 12380, 38'000),  // no direction known
+      span(12390, 45'000, 12391, 45'000),  // no length
+  };
+  std::string block(reinterpret_cast<const char*>(records), sizeof records);
+  std::string error;
+  ASSERT_TRUE(SpanTableRestoreBlock(block, error)) << error;
+  // An odd movement runs from the lower codes to the higher ones.
+  THemGlobal& graph = HEM_global();
+  graph.AddSpanDirection(12340, 12350, 1);
+  graph.AddSpanDirection(12360, 12350, 2);
+  graph.AddSpanDirection(12370, 12360, 2);
+  graph.AddSpanDirection(12390, 12391, 1);
+
+  const struct {
+    int32_t coordinate, direction, a, b;
+    const char* what;
+  } cases[] = {
+      {12'000, 1, 12340, 12350, "inside the first span"},
+      {15'000, 1, 12340, 12350, "on the joint: the first span in table order holds it"},
+      {16'000, 1, 12350, 12360, "inside the second"},
+      {25'000, 1, 12360, 12370, "a record written from its far end is turned"},
+      {33'000, 1, 12360, 12370, "past the last known span: the nearest end behind"},
+      {45'000, 1, 12360, 12370, "a span without length holds nothing"},
+      {12'000, 0, 12350, 12340, "even: the same span, entered from its other end"},
+      {5'000, 0, 12350, 12340, "even, before the line: the nearest end behind, 5 km"},
+      {20'000, 0, 12360, 12350, "even, inside the second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(FindSpanRecord(c.coordinate, c.direction, a, b));
+    EXPECT_EQ(a, c.a);
+    EXPECT_EQ(b, c.b);
+  }
+  // Nothing behind the coordinate in the direction of movement.
+  EXPECT_FALSE(FindSpanRecord(5'000, 1, a, b));
+  EXPECT_FALSE(FindSpanRecord(50'000, 0, a, b));
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
 }
 
 }  // namespace

@@ -429,3 +429,30 @@ bool TrainGraphMayClose(bool panelExtension, bool setunButtonOn) {
 
 void HemSaveGraph(bool intervalTest) { HEM_global().SaveAll(intervalTest); }
 void HemWriteAnalysisFile() {}
+
+namespace {
+
+// A station number (up to 255) as its station code; codes stay.
+int32_t SpanDirectionCode(int32_t station) {
+  if (station > 255 || station < 0) return station;
+  if (HemServices().stationCode) return HemServices().stationCode(station);
+  return EsrOfStationNumber(static_cast<uint8_t>(station));
+}
+
+}  // namespace
+
+int32_t THemGlobal::SpanDirection(int32_t a, int32_t b) const {
+  a = SpanDirectionCode(a);
+  b = SpanDirectionCode(b);
+  const int32_t lower = std::min(a, b), higher = std::max(a, b);
+  for (const SpanDirectionItem& item : spanDirections)
+    if (item.lower == lower && item.higher == higher) return a > b ? 3 - item.code : item.code;
+  return 0;
+}
+
+void THemGlobal::AddSpanDirection(int32_t a, int32_t b, int32_t code) {
+  if (code != 1 && code != 2) return;
+  a = SpanDirectionCode(a);
+  b = SpanDirectionCode(b);
+  spanDirections.push_back({std::min(a, b), std::max(a, b), b < a ? 3 - code : code});
+}

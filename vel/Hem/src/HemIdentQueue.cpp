@@ -651,6 +651,21 @@ int HemIdentifyByMeter(const HemMeterRecord& meter) {
   return 1;
 }
 
+void IdentifyFromDiskRecord(const DiskMessageRecord& record) {
+  HemMeterRecord meter{};
+  static_assert(sizeof meter.lead == sizeof record.fileName && sizeof meter.device == sizeof record.meterId);
+  std::memcpy(meter.lead, record.fileName, sizeof meter.lead);
+  meter.lead[sizeof meter.lead - 1] = '\0';
+  std::memcpy(meter.device, record.meterId, sizeof meter.device);
+  meter.device[sizeof meter.device - 1] = '\0';
+  meter.x = record.stationCode;
+  meter.y = record.direction;
+  meter.time = record.time;
+  meter.stationA = record.stationA;
+  meter.stationB = record.stationB;
+  HemIdentifyByMeter(meter);
+}
+
 std::string HemMeterAnswerText(const HemMeterRecord& meter, const HemThread& t) {
   const int32_t number = t.TrainNumber();
   std::string index = "0000_000_0000";

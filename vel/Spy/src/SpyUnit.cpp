@@ -249,6 +249,12 @@ int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour) {
   return 0;
 }
 
+int SpanDirectionFromBoundary(uint32_t boundary, uint32_t neighbour) {
+  if (boundary == 0 || neighbour == 0) return 0;
+  const int incoming = SpyMovementParity(boundary, neighbour);
+  return incoming == 0 ? 0 : 3 - incoming;
+}
+
 void SpyUnitRecord::RetreatHead() {
   const recstore::DbAddr head = Head(), ahead = AheadOfHead();
   const bool onApproach = OnApproach();

@@ -3,13 +3,13 @@
 
 #include <cstddef>
 
+#include "HemWindow/IdentifyDialog.h"
 #include "Lgk/FaultDialogs.h"
 #include "Net/NetShell.h"
 #include "Operator/OperatorDialogs.h"
 #include "Se/ObjectServices.h"
 #include "recstore/schema.h"
 #include "vel/CommandIds.h"
-#include "wl/notavailable.h"
 #include "Dspr/WarningServices.h"
 #include "WarningInput/WarningEntry.h"
 
@@ -64,7 +64,7 @@ void TStationPopupCommands::CmPopup(unsigned id) {
   TWindow* owner = PopupOwner();
   DbPeRecord rec{};
   switch (base) {
-    case kCmObjectIdentify: ShowNotAvailableYet("TIdentifyDialog"); break;
+    case kCmObjectIdentify: RunIdentifyDialog(owner, slot); break;
     case kCmObjectNaturList: RunNaturListDlg(owner, slot); break;
     case kCmObjectFind: {
       int32_t fault = 0;

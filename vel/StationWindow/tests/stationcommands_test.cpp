@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "HemWindow/IdentifyDialog.h"
 #include "Lgk/FaultDialogs.h"
 #include "Se/ModelMemory.h"
 #include "Simulate/NeighbourServices.h"
@@ -637,17 +638,25 @@ TEST_F(StationCommandsTest, TheUnitSubmenusCommandsActOnTheirUnits) {
   ASSERT_NO_FATAL_FAILURE(OpenMenuOfTwoUnits());
   std::vector<std::string> entries;
   int sheets = 0;
+  std::vector<int> identified;
   wl::testing::SetModalHook([&](wl::TWindow& d) {
     const std::string caption = d.GetCaption();
     if (caption.rfind("Натурный лист", 0) == 0 || caption.rfind("Сортировочный листок", 0) == 0) ++sheets;
+    if (auto* identify = dynamic_cast<TIdentifyDialog*>(&d)) identified.push_back(identify->Mode());
     if (wl::TWindow* heading = wl::testing::FindControl(d, 618)) entries.push_back(wl::testing::TextOf(*heading));
     d.CloseWindow(wl::IDCANCEL);
   });
   window_->SendMessage(wl::WM_COMMAND, kCmObjectNaturList);
   window_->SendMessage(wl::WM_COMMAND, kCmUnitFaultEntry + 1);
   window_->SendMessage(wl::WM_COMMAND, kCmUnitFaultEntry + 2);  // no third unit
+  // The train identification of the first and the second unit, in the
+  // dialog's form for a unit without the graph.
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectIdentify);
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectIdentify + 1);
+  window_->SendMessage(wl::WM_COMMAND, kCmObjectIdentify + 2);
   wl::testing::SetModalHook(nullptr);
   EXPECT_TRUE(boxes_.empty());
+  EXPECT_EQ(identified, (std::vector<int>{1, 1}));
   EXPECT_EQ(sheets, 1);
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0], reinterpret_cast<const char*>(u8"ПЕ: Маневровый состав №группа вагонов")) << entries[0];

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "Dspr/Ap70Exchange.h"
+#include "Dspr/SpanTable.h"
 #include "Dspr/WarningApply.h"
 #include "Dspr/WarningMarks.h"
 #include "Dspr/WarningsOnGraph.h"
@@ -21,6 +22,7 @@
 #include "HemPlaces/HemPlaces.h"
 #include "Spy/SpyIdentity.h"
 #include "Spy/SpyLog.h"
+#include "Spy/SpyUnit.h"
 #include "Trn_window/ShippingJournal.h"
 #include "Trn_window/ShippingTask.h"
 #include "Operator/OperatorDialogs.h"
@@ -105,6 +107,9 @@ void InstallModelHooks() {
   // The graph's axis may lay out a span by the stations of its route.
   HemIntakeServices hem = HemServices();
   hem.stationRoute = [](int32_t from, int32_t to) { return TopologyFindPath(from, to); };
+  // The graph's span direction table learns a haul's direction from the
+  // observers' reading of the signals at its boundary.
+  hem.spanDirectionFromBoundary = SpanDirectionFromBoundary;
   // The observers read a unit's identification for its thread, and a
   // unit's record that takes a thread's identification shows it on the
   // number boards of the sections it occupies.
@@ -146,6 +151,10 @@ void InstallModelHooks() {
     if (block && !text->empty()) std::memcpy(HeapBlockData(block), text->data(), text->size());
     return block;
   };
+  // A query's line coordinate is placed on its span, and the query goes to
+  // the graph's identification as a meter request.
+  disk.findSpanRecord = FindSpanRecord;
+  disk.identifyFromDiskRecord = IdentifyFromDiskRecord;
   SetDiskExchangeHooks(disk);
   // The AP70 exchange's ASOUP variant rewrites each received text by the
   // converter's rules ([настройка] "Конвертор_АСОУП"); a text no rule

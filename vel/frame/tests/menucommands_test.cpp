@@ -15,6 +15,7 @@
 #include "Dspr/DsprCommands.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemLayout.h"
+#include "HemWindow/IdentifyDialog.h"
 #include "Layout/DbgHitch.h"
 #include "Se/StationNames.h"
 #include "frame/ModelHooks.h"
@@ -786,12 +787,20 @@ TEST_F(MenuCommands, ObjectPopupCommandsUseTheirSlots) {
   ASSERT_TRUE(w.Create());
   w.StationPopupSlots = {11, 12, 0, 0, 0};
   size_t before = wl::testing::BoxLog().size();
+  // The identification dialog opens on the first and the second unit.
+  int identified = 0;
+  wl::testing::SetModalHook([&](wl::TWindow& d) {
+    if (dynamic_cast<TIdentifyDialog*>(&d)) ++identified;
+    d.CloseWindow(wl::IDCANCEL);
+  });
   w.SendMessage(wl::WM_COMMAND, kCmObjectIdentify, 0);
-  w.SendMessage(wl::WM_COMMAND, 5106, 0);
-  w.SendMessage(wl::WM_COMMAND, 5107, 0);  // an empty slot
-  EXPECT_EQ(wl::testing::BoxLog().size(), before + 2);
+  w.SendMessage(wl::WM_COMMAND, kCmObjectIdentify + 1, 0);
+  w.SendMessage(wl::WM_COMMAND, kCmObjectIdentify + 2, 0);  // an empty slot
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(identified, 2);
+  EXPECT_EQ(wl::testing::BoxLog().size(), before);
   w.SendMessage(wl::WM_COMMAND, kCmObjectRecord, 0);  // the record cannot be fetched
-  EXPECT_EQ(wl::testing::BoxLog().size(), before + 2);
+  EXPECT_EQ(wl::testing::BoxLog().size(), before);
   wl::TCommandEnabler ce(kCmObjectNaturList);
   w.EvCommandEnable(ce);
   EXPECT_TRUE(ce.Enabled());

@@ -55,6 +55,13 @@ std::vector<SpanRecord> SpanRecords();
 // The number of span records (ways) between two stations (numbers or
 // codes, either order); 0 without a table.
 int CountSpanRecords(int32_t stationA, int32_t stationB);
+// The span that holds a line coordinate (metres) for a movement in
+// `direction` (1 odd, 0 even; the graph's span direction table turns each
+// record so that its first end is where that movement enters it): a span
+// holding the coordinate wins at once, else the one whose far end lies
+// nearest behind it. stationA and stationB receive the codes of its ends in
+// that order; false (both 0) without a table or such a span.
+bool FindSpanRecord(int32_t coordinate, int32_t direction, int32_t& stationA, int32_t& stationB);
 // For two stations (numbers or codes, either order), each receives the
 // coordinate of its own end of their span; false without a table or such a
 // span (both left as they were).

@@ -158,6 +158,13 @@ class THemGlobal {
   void SetupStationAxis(const std::vector<HemWayRecord>& ways);
   void LoadDirectionPairs();
   void SaveDirectionPairs() const;
+  // The direction code (1 or 2) of a movement from station a to station b
+  // (numbers up to 255 or codes) by the span direction table, 0 when the
+  // table does not know the pair.
+  int32_t SpanDirection(int32_t a, int32_t b) const;
+  // Teaches the table that a movement from a to b has direction `code`;
+  // nothing for code 0.
+  void AddSpanDirection(int32_t a, int32_t b, int32_t code);
   // The category tables from the file named in the registry; true when
   // loaded. Without `reload` tables already loaded stay.
   bool LoadCategories(bool reload);
@@ -272,6 +279,13 @@ class THemGlobal {
   int32_t parkTextWidth = 0, wayTextWidth = 0;
   std::vector<std::pair<int32_t, int32_t>> directionPairs;  // the even pairs, then the odd ones
   int32_t evenPairCount = 0;
+  // The span direction table: per pair of station codes (the lower first)
+  // the direction code of a movement from the lower towards the higher.
+  // Learned while units move over hauls; only appended, never saved.
+  struct SpanDirectionItem {
+    int32_t lower = 0, higher = 0, code = 0;
+  };
+  std::vector<SpanDirectionItem> spanDirections;
   // The height the window leaves for the rows (0 without a window).
   int32_t rowAreaHeight = 0;
 

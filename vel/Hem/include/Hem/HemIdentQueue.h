@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Hem/HemRecords.h"
+#include "qzlib/TextFileReader.h"
 
 class THemGlobal;
 
@@ -79,6 +80,12 @@ void HemAddSignalRequest(const HemIdentSignal& signal);
 // Its answer goes to the disk program when the candidate is taken.
 int HemIdentifyByMeter(const HemMeterRecord& meter);
 void HemAddMeterRequest(const HemMeterRecord& meter);
+// The train identification's entry for the disk program's query that the
+// meter poll read and placed on its span: the query becomes a meter record
+// (its file name the leading part, the meter's identity, its coordinate
+// and direction, the time and the span's two stations) for
+// HemIdentifyByMeter.
+void IdentifyFromDiskRecord(const DiskMessageRecord& record);
 // The answer to a meter for the thread that passed it:
 // "identMeter=<device>\r\nnumberTrain=%04d\r\nindexTrain=%s\r\n" with the
 // thread's train number and index, or, for a thread without a number or a

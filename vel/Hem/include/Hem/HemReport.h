@@ -34,6 +34,10 @@ struct HemIntakeServices {
   // object gives none.
   bool (*wayPlace)(uint32_t object, uint32_t action, HemPlace& out) = nullptr;
   bool (*spanPlace)(uint32_t object, uint32_t action, uint32_t toFrom, HemPlace& out) = nullptr;
+  // The observers' direction code (1 or 2) of a movement that leaves a
+  // haul over its boundary section into the neighbouring object, read from
+  // the signals of the boundary's elements; 0 when they cannot tell.
+  int (*spanDirectionFromBoundary)(uint32_t boundary, uint32_t neighbour) = nullptr;
   // The unit's TIP_PE, -1 when its record cannot be read, and its
   // identification.
   int (*unitType)(int32_t unit) = nullptr;

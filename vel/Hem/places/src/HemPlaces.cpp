@@ -14,6 +14,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/StationNames.h"
 #include "Se/o_base.h"
+#include "Hem/HemGlobal.h"
 #include "qzlib/DbSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -42,7 +43,8 @@ struct Side {
   bool accumulating = true;
   bool toFrom = false;
   bool ranOut = false;
-  uint32_t last = 0;  // the last haul section the walk passed
+  uint32_t last = 0;     // the last haul section the walk passed
+  uint32_t reached = 0;  // the station object the walk stopped on (0: it ran out)
 };
 
 // The members of `owner` in a set, in set order.
@@ -128,11 +130,32 @@ bool WalkSide(AdjIter& it, uint32_t start, uint32_t toFrom, Side& s, const std::
     }
     if (it.OBJTYPE == kHaulSection) s.last = it.Address();
     if (it.OBJTYPE != kHaulSection) {
+      s.reached = it.Address();
       s.station = static_cast<uint8_t>(LastChar(std::string(it.OBJNAME, strnlen(it.OBJNAME, sizeof it.OBJNAME)).c_str()));
       return true;
     }
   }
   return false;
+}
+
+// The graph's span direction table learns the direction of a haul it does
+// not know yet from the boundary where a side's walk left the haul: a
+// movement from the other side's station leaves over that boundary. A haul
+// with no boundary on either side is taken as direction 1 from side 0, and
+// the layout is reported.
+void LearnSpanDirection(const Side sides[2], const std::string& base, int stationNumber) {
+  THemGlobal& g = HEM_global();
+  const int32_t s0 = sides[0].station, s1 = sides[1].station;
+  if (g.SpanDirection(s0, s1) != 0) return;
+  const auto fromBoundary = HemServices().spanDirectionFromBoundary;
+  if (sides[0].reached != 0) {
+    g.AddSpanDirection(s1, s0, fromBoundary ? fromBoundary(sides[0].last, sides[0].reached) : 0);
+  } else if (sides[1].reached != 0) {
+    g.AddSpanDirection(s0, s1, fromBoundary ? fromBoundary(sides[1].last, sides[1].reached) : 0);
+  } else {
+    g.AddSpanDirection(s0, s1, 1);
+    LogError("Не определить перегон для участка %s(%d). Проверьте разметку", base.c_str(), stationNumber);
+  }
 }
 
 bool IsUnitAddress(int32_t v) { return v > 0 && v <= 0x0FFFFFFF; }
@@ -256,6 +279,7 @@ bool HemParseMoveObject(uint32_t object, uint32_t action, uint32_t toFrom, HemPl
     LogError("Не определить перегон для участка %s(%d)", base.c_str(), stationNumber);
     return false;
   }
+  LearnSpanDirection(sides, base, stationNumber);
   const int toFromSide = sides[0].toFrom ? 0 : sides[1].toFrom ? 1 : -1;
   int ref = 0;
   if (sides[0].distance != sides[1].distance && action != ha_SPANSEMASTOP) {

@@ -61,6 +61,54 @@ TEST_F(SamplePlacesTest, HaulSectionsLieOnTheSpanBetweenTheTwoStations) {
   EXPECT_EQ(dir_.Read("serious.err").find("Не определить перегон"), std::string::npos);
 }
 
+// The observers' reading of a boundary as a recording stand: which boundary
+// and neighbour the graph asked about, and the answer it gets.
+struct BoundaryQuestion {
+  static inline int asked = 0;
+  static inline uint32_t boundary = 0, neighbour = 0;
+  static inline int answer = 0;
+  static int Ask(uint32_t b, uint32_t n) {
+    ++asked;
+    boundary = b;
+    neighbour = n;
+    return answer;
+  }
+};
+
+TEST_F(SamplePlacesTest, AHaulsDirectionIsLearnedOnceFromTheBoundaryWhereItsWalkMetAStation) {
+  const HemIntakeServices saved = HemServices();
+  InstallHemPlaces();
+  HemIntakeServices s = HemServices();
+  s.spanDirectionFromBoundary = &BoundaryQuestion::Ask;
+  SetHemIntakeServices(s);
+  BoundaryQuestion::asked = 0;
+  BoundaryQuestion::answer = 0;
+  HemPlace place;
+  // A boundary that cannot tell teaches nothing: the next report asks again.
+  ASSERT_TRUE(HemParseMoveObject(A("Ч3П"), ha_MOVE, 0, place));
+  EXPECT_EQ(BoundaryQuestion::asked, 1);
+  EXPECT_EQ(HEM_global().SpanDirection(12340, 12350), 0);
+  BoundaryQuestion::answer = 2;
+  ASSERT_TRUE(HemParseMoveObject(A("Ч2П"), ha_MOVE, 0, place));
+  ASSERT_EQ(BoundaryQuestion::asked, 2);
+  // The graph asked about the haul's last section and the station object
+  // beyond it: a movement towards that station has the answer's direction.
+  const o_base boundary(BoundaryQuestion::boundary), neighbour(BoundaryQuestion::neighbour);
+  EXPECT_EQ(int(boundary.OBJTYPE), 1);
+  EXPECT_NE(int(neighbour.OBJTYPE), 1);
+  const int32_t towards = StationCodeByIndex(neighbour.StationNumber());
+  const int32_t from = towards == 12340 ? 12350 : 12340;
+  ASSERT_TRUE(towards == 12340 || towards == 12350) << towards;
+  EXPECT_EQ(HEM_global().SpanDirection(from, towards), 2);
+  EXPECT_EQ(HEM_global().SpanDirection(towards, from), 1);
+  EXPECT_EQ(HEM_global().SpanDirection(StationIndexByCode(from), towards), 2) << "a station number reads as its code";
+  // Learned: another section of the span asks no more.
+  ASSERT_TRUE(HemParseMoveObject(A("Ч1П'2"), ha_MOVE, 0, place));
+  EXPECT_EQ(BoundaryQuestion::asked, 2);
+  EXPECT_EQ(dir_.Read("serious.err").find("Проверьте разметку"), std::string::npos);
+  SetHemIntakeServices(saved);
+}
+
 // The graph's distance of two stations: a setting of [ГИД] first, then the
 // stations' kilometre posts on their common line (the sample's station-name
 // list: Березино 100.0, Озёрная 112.5, Лесная 125.0 on the main line), then

@@ -119,6 +119,11 @@ int32_t SpyFalseFreeAge(const recstore::PeRec& unit);
 // faces the movement (its EXTENT_WAY bit 0: 1 odd, 0 even), the other
 // parity when it faces against it.
 int SpyMovementParity(recstore::DbAddr section, recstore::DbAddr neighbour);
+// The direction code of a haul for a movement that leaves it over its
+// boundary section `boundary` into `neighbour` (the station's object): the
+// opposite of the parity of a movement that comes in from `neighbour` over
+// the boundary and on along the haul; 0 when no signal tells it.
+int SpanDirectionFromBoundary(uint32_t boundary, uint32_t neighbour);
 
 // Exchanges the four position fields of two units.
 void SpySwapPositions(SpyUnitRecord& a, SpyUnitRecord& b);
