@@ -312,7 +312,7 @@ void CDialogModuleDlg::TreeDblClk() {
       // window that opened.
       const wl::HTREEITEM station = tree_->GetParentItem(item);
       if (lastOpened_ != nullptr && station != 0)
-        DebugTrace().PrintFmt("Дерево модулей: %s, открыто %s", tree_->GetItemText(station).c_str(),
+        DebugTrace().PrintFmt("Дерево модулей: %s, открыто %s", plat::FromUtf8(tree_->GetItemText(station)).c_str(),
                               lastOpened_->GetCaption().c_str());
       break;
     }
