@@ -17,6 +17,7 @@
 #include "qzlib/Exchange.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
+#include "qzlib/trace.h"
 #include "wl/msgbox.h"
 
 extern char** environ;
@@ -170,7 +171,10 @@ pid_t ExternalArmLauncher::StartProcess(const std::string& command, bool /*minim
     posix_spawn_file_actions_destroy(&actions);
     if (code != 0) pid = -1;
   }
-  if (pid >= 0) return pid;
+  if (pid >= 0) {
+    DebugTrace().PrintFmt("Внешний АРМ: запущен %s (pid %d)", command.c_str(), static_cast<int>(pid));
+    return pid;
+  }
   error_ += "Ошибка (GetLastError код )" + std::to_string(code) + "при запуске процесса" + "\r\n" + command + "\r\n" +
             "см. файл " + listPath_ + "\n";
   return -1;
@@ -192,12 +196,16 @@ void ExternalArmLauncher::EndProcess(pid_t pid) {
   kill(pid, SIGTERM);
   const auto deadline = std::chrono::steady_clock::now() + grace_;
   while (std::chrono::steady_clock::now() < deadline) {
-    if (Ended(pid)) return;
+    if (Ended(pid)) {
+      DebugTrace().PrintFmt("Внешний АРМ: остановлен pid %d (SIGTERM)", static_cast<int>(pid));
+      return;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   kill(pid, SIGKILL);
   int status = 0;
   if (waitpid(pid, &status, 0) == pid || errno == ECHILD) reaped_.push_back(pid);
+  DebugTrace().PrintFmt("Внешний АРМ: остановлен pid %d (SIGKILL)", static_cast<int>(pid));
 }
 
 void ExternalArmLauncher::Stop() {

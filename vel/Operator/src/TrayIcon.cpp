@@ -35,6 +35,7 @@ class ListTrayPort : public TrayPort {
   }
   uintptr_t LoadIcon(int resourceId) override { return resourceId > 0 ? ++lastIcon : 0; }
   void DestroyIcon(uintptr_t) override {}
+  bool ShowsIcons() const override { return false; }
 
   std::vector<TrayIconData> icons;
   uintptr_t lastIcon = 0;

@@ -21,6 +21,7 @@
 #include "movement/UnitSnapshot.h"
 #include "platform/codepage.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 #include "rpc/Client.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
@@ -63,7 +64,8 @@ std::string StationNodeText(const std::string& current, int32_t units) {
   return text;
 }
 
-CDialogModuleDlg::CDialogModuleDlg(wl::TWindow* parent) : TRpcDialog(parent, wl::TResId(kModuleTreeDialog)) {
+CDialogModuleDlg::CDialogModuleDlg(wl::TWindow* parent, TrayPort& tray)
+    : TRpcDialog(parent, wl::TResId(kModuleTreeDialog)), icon_(tray) {
   tree_ = new wl::TTreeWindow(this, kTree);
 }
 
@@ -86,8 +88,9 @@ void CDialogModuleDlg::SetupWindow() {
   FillTree();
   AddFaultsGroup();
   timer_ = SetTimer(kRefreshTimer, kRefreshPeriodMs);
-  // The dialog starts hidden: only its icon shows.
-  ShowNavigator(false);
+  // The dialog starts hidden: only its icon shows. Without an icon that a
+  // click reaches it starts shown, or it could never be seen.
+  ShowNavigator(!icon_.Clickable());
 }
 
 wl::HTREEITEM CDialogModuleDlg::AddNode(wl::HTREEITEM parent, ModuleTreeNodeKind kind, int32_t value,
@@ -302,7 +305,17 @@ void CDialogModuleDlg::TreeDblClk() {
   if (item == 0 || tree_->GetChild(item) != 0) return;
   const ModuleTreeNode n = NodeOf(item);
   switch (n.kind) {
-    case ModuleTreeNodeKind::Unit: OpenUnitDialog(n.value); break;
+    case ModuleTreeNodeKind::Unit: {
+      lastOpened_ = nullptr;
+      OpenUnitDialog(n.value);
+      // The trace names the unit's station as the tree shows it and the
+      // window that opened.
+      const wl::HTREEITEM station = tree_->GetParentItem(item);
+      if (lastOpened_ != nullptr && station != 0)
+        DebugTrace().PrintFmt("Дерево модулей: %s, открыто %s", plat::FromUtf8(tree_->GetItemText(station)).c_str(),
+                              lastOpened_->GetCaption().c_str());
+      break;
+    }
     case ModuleTreeNodeKind::Approaches: {
       const wl::HTREEITEM parent = tree_->GetParentItem(item);
       if (n.value != 0 && parent != 0) lastOpened_ = OpenApproachTrainListByCode(NodeOf(parent).value, n.value);

@@ -29,6 +29,14 @@ namespace {
 
 constexpr int32_t kBerezino = 12340;
 
+// A notification area whose icons the user sees and clicks.
+class ClickableTray : public TrayPort {
+ public:
+  bool Notify(TrayOperation, const TrayIconData&) override { return true; }
+  uintptr_t LoadIcon(int resourceId) override { return resourceId > 0 ? 1 : 0; }
+  void DestroyIcon(uintptr_t) override {}
+};
+
 TEST(ModuleTreeText, TheStationTextCarriesItsUnitCount) {
   struct Case {
     const char* now;
@@ -76,8 +84,8 @@ class ModuleTree : public ::testing::Test {
     StationTable().clear();
     std::filesystem::current_path(std::filesystem::temp_directory_path());
   }
-  CDialogModuleDlg& Open() {
-    dlg_ = new CDialogModuleDlg(nullptr);
+  CDialogModuleDlg& Open(TrayPort& tray = DefaultTrayPort()) {
+    dlg_ = new CDialogModuleDlg(nullptr, tray);
     EXPECT_TRUE(dlg_->Create());
     wl::testing::Pump();
     return *dlg_;
@@ -91,6 +99,8 @@ class ModuleTree : public ::testing::Test {
   }
 
   testsupport::TempFolder dir_{"module-tree"};
+  // (it outlives the dialog, whose icon it shows)
+  ClickableTray clickableTray_;
   CDialogModuleDlg* dlg_ = nullptr;
 };
 
@@ -136,7 +146,7 @@ TEST_F(ModuleTree, UnitsThatLeaveGoAndNewOnesComeFirst) {
 }
 
 TEST_F(ModuleTree, ClosingHidesAndTheIconBringsItBack) {
-  CDialogModuleDlg& d = Open();
+  CDialogModuleDlg& d = Open(clickableTray_);
   EXPECT_FALSE(d.Shown()) << "it starts hidden";
   EXPECT_TRUE(d.Icon().Added()) << "behind its icon";
   struct Step {
@@ -159,6 +169,20 @@ TEST_F(ModuleTree, ClosingHidesAndTheIconBringsItBack) {
     EXPECT_EQ(d.Shown(), s.shownAfter) << s.msg << " " << s.l;
     EXPECT_TRUE(d.IsWindow()) << "never closed";
   }
+}
+
+TEST_F(ModuleTree, WithoutAClickableIconItStartsShownAndClosingStillHides) {
+  // The default port of a display without a notification area keeps its
+  // icons in a list that no user sees.
+  CDialogModuleDlg& d = Open();
+  EXPECT_TRUE(d.Icon().Added());
+  EXPECT_FALSE(d.Icon().Clickable());
+  EXPECT_TRUE(d.Shown()) << "nothing else could show it";
+  EXPECT_TRUE(d.IsWindowVisible());
+  d.SendMessage(wl::WM_CLOSE);
+  for (int i = 0; i < 3; ++i) wl::testing::Pump();
+  EXPECT_FALSE(d.Shown());
+  EXPECT_TRUE(d.IsWindow()) << "never closed";
 }
 
 TEST_F(ModuleTree, ADoubleClickOnATrainOpensItsDialog) {

@@ -39,6 +39,9 @@ class TrayPort {
   // An icon picture of the language pack; 0 when there is none.
   virtual uintptr_t LoadIcon(int resourceId) = 0;
   virtual void DestroyIcon(uintptr_t icon) = 0;
+  // Whether the icons are shown where the user can click them; the list of
+  // a display without a notification area answers no.
+  virtual bool ShowsIcons() const { return true; }
 };
 
 // The port of this display: the list of shown icons.
@@ -67,6 +70,9 @@ class TrayIcon {
   void Reset();
 
   bool Added() const { return added_; }
+  // Whether a click on the added icon can reach its window (the port shows
+  // its icons).
+  bool Clickable() const { return added_ && port_.ShowsIcons(); }
   const TrayIconData& Data() const { return data_; }
 
  private:

@@ -5,7 +5,9 @@
 // sidings, and a group of fault windows at the end. A double click on a
 // leaf opens that item's window. The dialog lives behind an icon of the
 // notification area: it starts hidden, shows itself above all windows when
-// the icon is clicked, and hides instead of closing. Every 10 seconds the
+// the icon is clicked, and hides instead of closing. Where the icon cannot
+// be clicked (a display without a notification area), nothing could bring
+// a hidden dialog back: there it starts shown. Every 10 seconds the
 // rolling units of every station are read again.
 //
 // Each item carries an index into the dialog's table of nodes (kind and
@@ -49,7 +51,8 @@ class CDialogModuleDlg : public TRpcDialog {
   static constexpr unsigned kRefreshPeriodMs = 10000;
   static constexpr uint32_t kIconMessage = 1001;
 
-  explicit CDialogModuleDlg(wl::TWindow* parent);
+  // `tray`: the notification area of its icon.
+  explicit CDialogModuleDlg(wl::TWindow* parent, TrayPort& tray = DefaultTrayPort());
   ~CDialogModuleDlg() override;
 
   void SetupWindow() override;
