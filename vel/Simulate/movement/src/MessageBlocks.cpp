@@ -13,6 +13,7 @@
 #include "Se/StationIdentity.h"
 #include "Se/o_base.h"
 #include "movement/CPe.h"
+#include "movement/DriverMessages.h"
 #include "movement/StoppingServices.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/GameSlots.h"
@@ -141,9 +142,12 @@ void SendUnitSituation(recstore::DbAddr address, int kind, int value) {
     return;
   }
   DebugTrace().PrintFmt("Ситуация %d ПЕ %d", kind, static_cast<int>(unit.PlainNumber()));
-  // The raw records of kinds 1 and 2 are read by the dialogs of the pupils'
-  // exchange; a local workstation shows the blocks.
-  if (kind != 1 && kind != 2 && ExchangeMode() != Exchange::Pupil)
+  // Kinds 1 and 2 are the driver's securing question: the server sends it
+  // to the station's workstations, a workstation with its own model asks
+  // it after the step. A local workstation shows the other blocks.
+  if (kind == 1 || kind == 2)
+    DeliverDriverMessage(unit.NOMER_PE, kind, value);
+  else if (ExchangeMode() != Exchange::Pupil)
     ShowOnGuiThread(block);
   kSentSituationsSlot->push_back({address, kind, std::move(block), std::move(stations)});
 }

@@ -117,6 +117,7 @@ void DvigPE_BeginMove1(CPe& unit, int32_t startCondition) {
     unit.Rebase(ChosenSpeed(unit), TractionAcceleration(unit));
   OnChangeSpeed(unit);
   if (unit.IsMoving()) {
+    Trace("Начало движения", unit);
     ResetTraversedPath(unit);
     if (unit.PG_PE == 0) ReserveSection(unit.address, unit.SG_PE);
     unit.CheckJointDistance();

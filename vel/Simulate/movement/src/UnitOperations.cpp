@@ -22,6 +22,7 @@
 #include "movement/SpeedProfile.h"
 #include "movement/StoppingServices.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 #include "recstore/engine.h"
 
 namespace {
@@ -168,6 +169,11 @@ int32_t rpcreportPe(int32_t number, int32_t secured, int32_t event) {
   CPe unit;
   if (!FindUnit(number, unit) || (unit.TIP_PE >= 8 && unit.TIP_PE <= 10)) return 1;
   unit.FLAG_FIXING = secured != 0 ? 1 : 2;
+  DebugTrace().PrintFmt("Доклад о закреплении ПЕ %d: %s, событие %d, t=%d", static_cast<int>(unit.PlainNumber()),
+                        secured != 0 ? "закреплен" : "не закреплен", static_cast<int>(event),
+                        static_cast<int>(SimSecond()));
+  // The operators' reports are few: the trace shows each at once.
+  DebugTrace().Flush();
   MarkLoneLocomotiveFixed(unit);
   unit.CheckJointDistance();
   if ((unit.FLAG_FIXING & 1) != 0) return 1;

@@ -14,10 +14,13 @@
 #include "Simulate/SimulationClock.h"
 #include "Simulate/TimedCommandQueue.h"
 #include "movement/CPe.h"
+#include "movement/DriverMessages.h"
 #include "movement/MessageBlocks.h"
 #include "movement/MotionReset.h"
 #include "qzlib/Packed.h"
 #include "unit_fixture.h"
+#include "wl/testing.h"
+#include "wl/window.h"
 
 namespace {
 
@@ -243,6 +246,56 @@ TEST_F(UnitOperations, AnOperatorsStartLetsTheUnitPassTheSignalAheadUnlessItIsSe
     gone.CheckJointDistance();
     ++number;
   }
+}
+
+// The operator's windows as the start-up installs them, recording the
+// securing questions handed to them.
+struct QuestionWindows : DriverMessageWindows {
+  std::vector<std::vector<int32_t>> questions;
+  void SecuringQuestion(int32_t unit, int32_t mode, int32_t event) override { questions.push_back({unit, mode, event}); }
+  void InformationBox(int32_t, const std::string&, const std::string&) override {}
+};
+
+// A secured unit with wagons started by the operator asks, on a workstation
+// with its own model, the driver's securing question before the start
+// (mode 2, the start event 9 for the other answer), after the step; the
+// answer "not secured" then starts it, "secured" keeps it standing. A
+// pupil's workstation asks nothing: its server's driver asks.
+TEST_F(UnitOperations, ASecuredStartAsksTheDriversQuestionAndTheReleaseStartsTheUnit) {
+  wl::EnsureToolkit();
+  QuestionWindows windows;
+  SetDriverMessageWindows(&windows);
+  const DbAddr at = Driven(311, "LWW");
+  {
+    CPe unit(at);
+    unit.V_LIMIT = unit.KODF_PE;
+    unit.FLAG_FIXING = 1;
+    unit.CheckJointDistance();
+  }
+  rpcdoPeOperation(311, 2);
+  EXPECT_TRUE(windows.questions.empty()) << "not from inside the step";
+  wl::testing::Pump();
+  EXPECT_EQ(windows.questions, (std::vector<std::vector<int32_t>>{{311, 2, 9}}));
+  EXPECT_TRUE(EventsOf(at).empty());
+  // "Закреплен": the unit stays secured and nothing is planned.
+  EXPECT_EQ(rpcreportPe(311, 1, -1), 1);
+  EXPECT_TRUE(EventsOf(at).empty());
+  // "Не закреплен": the start event at once.
+  EXPECT_EQ(rpcreportPe(311, 0, 9), 0);
+  EXPECT_EQ(EventsOf(at), (std::vector<std::pair<int32_t, int32_t>>{{9, 1000}}));
+
+  windows.questions.clear();
+  MovementEventQueue::Instance().Clear();
+  {
+    CPe unit(at);
+    unit.FLAG_FIXING = 1;
+    unit.CheckJointDistance();
+  }
+  SetExchangeMode(Exchange::Pupil);
+  rpcdoPeOperation(311, 2);
+  wl::testing::Pump();
+  EXPECT_TRUE(windows.questions.empty());
+  SetDriverMessageWindows(nullptr);
 }
 
 TEST_F(UnitOperations, TheMotionResetLeavesAStandingUnitWithNothingPending) {
