@@ -48,6 +48,7 @@
 #include "HemWindow/TrainGraphCommands.h"
 #include "Dspr/SpanTable.h"
 #include "Net/HemNetState.h"
+#include "Prd/ForecastServices.h"
 #include "wl/lang.h"
 #include "wl/mdi.h"
 #include "wl/menu.h"
@@ -773,7 +774,7 @@ void THemGraph::HoverHitTest(wl::TPoint p, unsigned keys) {
   // The graphs tried, by the kinds shown and the one leading.
   const uint32_t s = graph_.options2;
   std::vector<HemVector> order;
-  if ((s & GID_SHOW) && (mouseMode_ & kMouseAsoupDrag)) {
+  if ((s & GID_SHOW) && ((mouseMode_ & (kMouseAsoupDrag | kMousePointPick)) || (graph_.options & kHemModeStations))) {
     order = {HemVector::Real, HemVector::Asoup};
   } else if ((s & GID_MASTER) && !(s & NORM_SHOW) && !(s & kShowAsoup)) {
     order = {HemVector::Real};
@@ -807,6 +808,8 @@ void THemGraph::HoverHitTest(wl::TPoint p, unsigned keys) {
   const bool becomes = mark ? mouseState_ != 2 && !(graph_.options & kHemModeEdit) && (mouseState_ != 1 || shift)
                             : !shift;
   if (!becomes) return;
+  // While an event is picked only a train's thread is marked.
+  if ((mouseMode_ & kMousePointPick) && !(mouseMode_ & kMouseTrain)) return;
   graph_.markedThreadId = hit;
   Highlight(hit, true);
 }
@@ -832,7 +835,17 @@ void THemGraph::PressOnThread(wl::TPoint p) {
     Highlight(before, false);
     Highlight(now, now == graph_.markedThreadId);
   }
-  if (mouseMode_ & kMouseAsoupFree) {
+  if ((graph_.options & kHemModeStations) && !(mouseMode_ & kMouseAsoupFree) && now != 0) {
+    // Point-edit: the press picks the event under it for the drag.
+    mouseMode_ |= kMousePointPick;
+    const int32_t picked = EventAt(now, p);
+    if (picked < 0) {
+      selectedEvent_ = -1;
+    } else if (picked != eventBefore || now != before) {
+      selectedEvent_ = picked;
+      PostToPane(kHemMsgPickedEvent, now, picked, p);
+    }
+  } else if (mouseMode_ & kMouseAsoupFree) {
     mouseMode_ |= kMouseAsoupDrag;
   } else if (!(mouseMode_ & kMouseForecast)) {
     mouseMode_ |= kMousePress;
@@ -865,14 +878,22 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
   if (graph_.programMode & kProgramLocked) return;
   mouseState_ = 1;
   down_ = p;
+  // A band still open goes first (it frees the pointer as it closes).
+  CloseRubber();
   // The pointer stays inside the window while the button is held.
   const wl::TRect client = GetClientRect();
   ConfineCursor({client.left + 1, client.top + 1, std::max(client.left + 1, client.right - 1),
                  std::max(client.top + 1, client.bottom - 1)});
   buttonHeld_ = true;
-  // With the scale command checked, the press draws the zoom's band.
-  if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView) && OpenRubber(keys | wl::MK_LBUTTON)) return;
-  PressOnThread(p);
+  const bool pointEdit = (graph_.options & kHemModeStations) != 0;
+  if (pointEdit && graph_.markedThreadId != 0) PressOnThread(p);
+  // With the scale command checked the press draws the zoom's band; in
+  // point-edit mode it drags an event of the edit pane's thread.
+  if (BandWanted()) {
+    if (pointEdit && graph_.markedThreadId != 0) ConfineToRowAt(p);
+    if (OpenRubber(keys | wl::MK_LBUTTON)) return;
+  }
+  if (!pointEdit || graph_.markedThreadId == 0) PressOnThread(p);
   // The note of a span stop opens the stop's sheet.
   if (mouseMode_ & kMouseMark)
     if (HemThread* note = graph_.vReal.FindById(graph_.markedThreadId);
@@ -893,9 +914,20 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
     markHeld_ = true;
     mouseState_ = 2;
   }
+  if (pointEdit && graph_.markedThreadId != 0) ConfineToRowAt(p);
+}
+
+bool THemGraph::BandWanted() const {
+  if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView)) return true;
+  return (graph_.options & kHemModeStations) && !(mouseMode_ & kMouseAsoupFree) && graph_.editPaneThreadId != 0 &&
+         graph_.vReal.FindById(graph_.editPaneThreadId) != nullptr;
+}
+
+void THemGraph::ConfineToRowAt(wl::TPoint p) {
   // Editing points of a marked thread, the pointer keeps to the station
   // row it was pressed in (a station's line counts a pixel high at least).
-  if ((graph_.options & kHemModeStations) && graph_.markedThreadId != 0) {
+  const wl::TRect client = GetClientRect();
+  {
     // A station's line is taken before the span it borders.
     int32_t row = -1;
     for (size_t i = 0; i < graph_.stationRows.size() && row < 0; ++i) {
@@ -923,7 +955,21 @@ void THemGraph::ShowProbeTip(wl::TPoint p) {
   // The time to the nearest minute.
   const time_t t = place.Moment + 30;
   const int hours = int(((t / 3600) % 24 + 24) % 24), minutes = int(((t / 60) % 60 + 60) % 60);
-  wl::SetTipText(infoTip_.get(), "%s%02d:%02d", ResourceText(kTextHemProbeTip).narrow, hours, minutes);
+  // A station of the forecast's list is named (the pack's text, when it
+  // takes just the name).
+  std::string head = ResourceText(kTextHemProbeTip).narrow;
+  if (place.IsStationEvent() && ForecastStationListed(place.ESR))
+    for (const ForecastStationEntry& e : ForecastStationList())
+      if (e.station == place.ESR) {
+        const std::string format = HemPackFormat(kTextHemProbeStationTip, "s", "");
+        if (!format.empty()) {
+          char text[256];
+          std::snprintf(text, sizeof text, format.c_str(), e.name.c_str());
+          head = text;
+        }
+        break;
+      }
+  wl::SetTipText(infoTip_.get(), "%s%02d:%02d", head.c_str(), hours, minutes);
   const wl::TPoint screen = ClientToScreen(p);
   wl::MoveWindowWithinDesktop(infoTip_.get(), {screen.x + 23, screen.y + 23});
   infoTip_->Show(wl::SW_SHOWNA);
@@ -1037,7 +1083,38 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
   }
   if ((mouseMode_ & kMouseAsoupDrag) && edited != 0) DropAsoupOnTrain();
   mouseMode_ &= ~kMouseAsoupDrag;
+  if ((mouseMode_ & kMousePointPick) && edited != 0) {
+    RefreshEditPane();
+    RemoveCursors(false);
+  }
+  mouseMode_ &= ~kMousePointPick;
   mouseState_ = 0;
+}
+
+bool THemGraph::EditDraggedEvent(uint16_t thId, int32_t index, const HemEvent& e, bool control) {
+  const bool done = WithModel([&] {
+    const int32_t at = graph_.vReal.IndexOf(thId);
+    HemThread* t = at < 0 ? nullptr : graph_.vReal.At(at);
+    if (!t || !t->IsEventIndex(index)) return false;
+    const bool predicted = index >= t->fact;
+    if (!HemMoveEvent(graph_, thId, index, e, control ? 0 : kHemMoveInteractive,
+                      GameClock::Instance().CurrentGameTime()))
+      return false;
+    // The dispatcher planned the forecast up to the moved event: the next
+    // forecast keeps it and the events before it.
+    if (predicted)
+      if (HemThread* again = graph_.vReal.FindById(thId)) {
+        const int32_t last = std::min(index, again->UsedEvents() - 1);
+        for (int32_t i = again->fact; i <= last; ++i) again->ArrayBody[i].Ops |= kTeFixedPrediction;
+      }
+    if (HemThread* again = graph_.vReal.FindById(thId)) HemRefreshThread(*again, TF_NEED_BUILD_IMAGE);
+    return true;
+  });
+  if (!done) return false;
+  graph_.options |= kHemModeEditOpen;
+  QueueThreadRedraw(thId, true);
+  RefreshEditPane();
+  return true;
 }
 
 bool THemGraph::AskAsoupBinding(uint32_t textId) {
@@ -1347,8 +1424,9 @@ void THemGraph::RightButtonDown(wl::TPoint p, unsigned keys) {
   HoverHitTest(p, keys);
   mouseState_ = 4;
   down_ = p;
-  buttonHeld_ = true;
-  if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView)) OpenRubber(keys | wl::MK_RBUTTON);
+  if (!(graph_.options & kHemModeShowForecast)) buttonHeld_ = true;
+  if ((graph_.options & kHemModeStations) && graph_.markedThreadId != 0) PressOnThread(p);
+  if (BandWanted()) OpenRubber(keys | wl::MK_RBUTTON);
 }
 
 void THemGraph::RightButtonUp(wl::TPoint p) {
@@ -1357,6 +1435,14 @@ void THemGraph::RightButtonUp(wl::TPoint p) {
   if (graph_.programMode & kProgramLocked) return;
   const bool pressed = mouseState_ == 4;
   mouseState_ = 0;
+  // A point-edit pick ends with the release: the edit pane's thread is let
+  // go and the event cursors removed.
+  if ((mouseMode_ & kMousePointPick) && graph_.editPaneThreadId != 0) {
+    RemoveCursors(true);
+    graph_.SelectThread(0);
+    RefreshEditPane();
+  }
+  mouseMode_ &= ~kMousePointPick;
   // A release dragged farther than a double click's reach opens nothing.
   // (the window system's double-click rectangle is 4 pixels each way).
   constexpr int32_t kDoubleClickReach = 4;

@@ -1337,6 +1337,8 @@ inline constexpr uint32_t kTextKindOfUseFour = 14420;
 // delete the editable part) and of the train-number choices ("%d": the
 // numbers).
 inline constexpr uint32_t kTextHemNotEditableHere = 12637;
+// A predicted event this workstation may not move (the drag refused).
+inline constexpr uint32_t kTextHemForecastNotMovable = 12690;
 inline constexpr uint32_t kTextHemCombineNoRoute = 13233;
 inline constexpr uint32_t kTextHemCombineConflict = 13234;
 inline constexpr uint32_t kTextHemTurnaroundCategory = 13251;
@@ -1417,6 +1419,7 @@ inline constexpr uint32_t kTextItemTraceUnit = 12656;
 inline constexpr uint32_t kTextItemAsoupReference = 12668;
 inline constexpr uint32_t kTextItemTrainInfo = 12669;
 // The probe's information tip: the text before the point's time.
+inline constexpr uint32_t kTextHemProbeStationTip = 12632;  // "%s": the station
 inline constexpr uint32_t kTextHemProbeTip = 12633;
 // An ASOUP thread dragged onto the graph: unbinding it from its train
 // (asked when it is bound), the caption, and taking the train that already

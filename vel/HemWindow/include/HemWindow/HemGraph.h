@@ -201,6 +201,7 @@ class THemGraph : public wl::TWindow {
     kMousePress = 0x10,     // a press on a thread waits for its release
     kMouseSwallow = 0x40,   // the next press or release is not the graph's
     kMouseForecast = 0x80,
+    kMousePointPick = 0x200,  // a press in point-edit mode picked an event
   };
   uint32_t MouseMode() const { return mouseMode_; }
   int32_t MouseState() const { return mouseState_; }
@@ -222,8 +223,18 @@ class THemGraph : public wl::TWindow {
   // The pop-up menu open over the window, none between menus.
   THemPopupMenu* TrackedMenu() const { return trackedMenu_; }
   void SetTrackedMenu(THemPopupMenu* menu) { trackedMenu_ = menu; }
-  // The point of the last press (client coordinates).
+  // The point of the last press (client coordinates); the band puts it at
+  // its anchor when a drag ends as a click.
   wl::TPoint DownPoint() const { return down_; }
+  void SetDownPoint(wl::TPoint p) { down_ = p; }
+  // The event edit of a drag: event `index` of thread `thId` of vReal
+  // moved to `e` (HemMoveEvent). Without Control (or the right button)
+  // the edit is the interactive one that makes a stop and a start of a
+  // moved pass; with it the event is replaced within its neighbours. A
+  // predicted event moved, it and those before it are kept as the
+  // dispatcher planned them (kTeFixedPrediction). False when the thread
+  // or the event is gone.
+  bool EditDraggedEvent(uint16_t thId, int32_t index, const HemEvent& e, bool control);
   // The event of thread `thId`'s image under p, or -1.
   int32_t PickEventAt(uint16_t thId, wl::TPoint p) const { return EventAt(thId, p); }
   void SwallowNextClick() { mouseMode_ |= kMouseSwallow; }
@@ -362,8 +373,12 @@ class THemGraph : public wl::TWindow {
   // The commands of a marked train's speed warning.
   bool TrainWarningCommandEnable(wl::TCommandEnabler& ce);
   bool TrainWarningCommand(unsigned id);
-  // A press opens the band in zoom mode; `keys` are the press's flags.
+  // A press opens the band in zoom mode, or in point-edit mode to drag an
+  // event of the edit pane's thread; `keys` are the press's flags.
   bool OpenRubber(unsigned keys);
+  bool BandWanted() const;
+  // The pointer kept to the band of the station row under p.
+  void ConfineToRowAt(wl::TPoint p);
 
   THemGlobal& graph_;
   wl::TWindow* companion_;
