@@ -53,6 +53,8 @@
 #include "wl/mdi.h"
 #include "wl/menu.h"
 #include "wl/printer.h"
+#include "wl/smallctrldlg.h"
+#include "Dspr/ForecastShell.h"
 
 namespace {
 
@@ -494,6 +496,8 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case kHemMsgDropRubber:
       closedRubber_.reset();
       return 0;
+    case wl::kSmallCtrlAnswer:
+      return ForecastPanelAnswer(wParam != 0, int(lParam)) ? 1 : 0;
     case kHemMsgRedrawQueue:
       RedrawQueued();
       return 0;
@@ -1091,6 +1095,117 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
   mouseState_ = 0;
 }
 
+bool THemGraph::ForecastOn() const { return (graph_.options & PREDICT) && !graph_.runTimes.empty(); }
+
+wl::TSmallCtrlDlg* THemGraph::Panel() {
+  if (!panel_) {
+    panel_ = std::make_unique<wl::TSmallCtrlDlg>(this, 1, wl::TResId(kHemForecastPanelTemplate), LanguageModule());
+    panel_->SetModeCaptions(ResourceText(kTextHemPanelNumber).narrow, ResourceText(kTextHemPanelStation).narrow);
+  }
+  if (!panel_->IsWindow() && !panel_->Create()) return nullptr;
+  return panel_.get();
+}
+
+void THemGraph::FillForecastPanel(const HemThread& t) {
+  wl::TSmallCtrlDlg* pane = Panel();
+  if (!pane) return;
+  panelThread_ = t.ThId;
+  ForecastFillDestinations(&t, pane->List());
+}
+
+bool THemGraph::FreshForecastThread(const HemThread& t) {
+  if (!(t.flags_data & TF_PREDICT) || t.UsedEvents() != 2 || !t.ArrayBody) return false;
+  const HemEvent a = t.ArrayBody[0], b = t.ArrayBody[1];
+  return a.IsStationEvent() && b.IsStationEvent() && a.ESR == b.ESR;
+}
+
+void THemGraph::RemoveThread(uint16_t thId) {
+  {
+    CNetFuncSync inside;
+    const int32_t i = graph_.vReal.IndexOf(thId);
+    if (i < 0) return;
+    if (graph_.markedThreadId == thId) {
+      graph_.markedThreadId = 0;
+      graph_.markedThreadRegion = 0;
+    }
+    if (graph_.editPaneThreadId == thId) graph_.SelectThread(0);
+    graph_.vReal.RemoveAt(i);
+  }
+  if (panelThread_ == thId) panelThread_ = 0;
+  QueueChangedThreads();
+  RedrawQueued();
+}
+
+bool THemGraph::ForecastPanelAnswer(bool accepted, int control) {
+  HemThread* t = graph_.vReal.FindById(panelThread_);
+  if (!t) return true;
+  if (!accepted) {
+    if (FreshForecastThread(*t)) RemoveThread(t->ThId);
+    return true;
+  }
+  if (control != 1) return false;
+  wl::TListBox* list = panel_ ? panel_->List() : nullptr;
+  const int at = list ? list->GetSelIndex() : -1;
+  const int32_t station = at >= 0 ? int32_t(list->GetItemData(at)) : 0;
+  if (station <= 0) {
+    if (FreshForecastThread(*t)) RemoveThread(t->ThId);
+    return true;
+  }
+  const uint16_t id = t->ThId;
+  {
+    CNetFuncSync inside;
+    t->MarkStopAtStation(station);
+  }
+  if (FreshForecastThread(*t)) {
+    // A thread made at one station is forecast from there only; one whose
+    // station is another stays unplanned and goes.
+    if (t->ArrayBody[0].ESR != station) {
+      RemoveThread(id);
+      return true;
+    }
+  } else {
+    // The forecast after the chosen station is dropped (it is the stop).
+    CNetFuncSync inside;
+    for (int32_t i = t->fact; i + 1 < t->UsedEvents(); ++i)
+      if (t->ArrayBody[i].IsStationEvent() && t->ArrayBody[i].ESR == station) {
+        ForecastTruncatePredicted(*t, i + 1 - t->fact);
+        HemRefreshThread(*t, TF_NEED_BUILD_IMAGE);
+        break;
+      }
+  }
+  QueueThreadRedraw(id, true);
+  if (graph_.options & kHemModeForecastExchange) StartForecast();
+  return true;
+}
+
+void THemGraph::SetupForecastSection(wl::TMenu& menu, const HemThread& t) {
+  const char* title = ResourceText(kTextPopupForecast).narrow;
+  wl::TMenuItem* section = menu.FindPopup(title);
+  if (!section) return;
+  if (!ForecastOn()) {
+    menu.RemovePopup(title);
+    return;
+  }
+  // The stations the thread may still be forecast to: 19122 names the one
+  // offered first.
+  FillForecastPanel(t);
+  wl::TListBox* list = panel_ ? panel_->List() : nullptr;
+  const int at = list ? list->GetSelIndex() : -1;
+  section = menu.FindPopup(title);
+  if (!section) return;
+  for (wl::TMenuItem& item : section->popup) {
+    if (item.id == kCmGraphForecastStop) {
+      std::string text = ResourceText(kTextHemForecastTo).narrow;
+      if (at >= 0) text += list->GetString(at);
+      const bool grayed = item.grayed;
+      item = wl::TMenu::MakeCommand(kCmGraphForecastStop, text.c_str());
+      item.grayed = grayed || at < 0;
+    } else if (item.id == kCmGraphForecastOff) {
+      item.checked = !(t.flags_data & TF_PREDICT) && t.forecast.stopStation < 0;
+    }
+  }
+}
+
 bool THemGraph::EditDraggedEvent(uint16_t thId, int32_t index, const HemEvent& e, bool control) {
   const bool done = WithModel([&] {
     const int32_t at = graph_.vReal.IndexOf(thId);
@@ -1364,11 +1479,17 @@ std::vector<wl::TMenuItem> THemGraph::ContextMenu() {
       return menu->Items();
     }
     if (!t->IsUnitBound()) return MarkMenu(*t);
-    // Forecast threads have no commands built yet.
-    if (t->flags_data & TF_PREDICT) return {};
+    if (t->flags_data & TF_PREDICT) {
+      menu = LoadPackMenu(kHemForecastMenuId);
+      if (!menu) return {};
+      SetupForecastSection(*menu, *t);
+      AddDebugItems(*menu, false);
+      return FirstPopup(*menu);
+    }
     menu = LoadPackMenu(kHemThreadMenuId);
     if (!menu) return {};
     BuildThreadMenu(*menu, *t);
+    SetupForecastSection(*menu, *t);
     return FirstPopup(*menu);
   }
   if (graph_.vNorm.FindById(marked)) menu = LoadPackMenu(kHemNormMenuId);
@@ -1534,6 +1655,21 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
     }
     case kCmGraphForecastList:
       ce.Enable((graph_.options & PREDICT) != 0);
+      break;
+    case kCmGraphForecastPanel:
+      ce.Enable(ForecastOn() && real);
+      break;
+    case kCmGraphForecastStop: {
+      const HemThread* p = graph_.vReal.FindById(panelThread_ ? panelThread_ : marked);
+      ce.Enable(ForecastOn() && p && (p->predict > 0 || (panel_ && panel_->List() && panel_->List()->GetCount() > 0)));
+      break;
+    }
+    case kCmGraphForecastOff:
+      ce.Enable((graph_.options & PREDICT) && real);
+      check(real && !(real->flags_data & TF_PREDICT) && real->forecast.stopStation < 0);
+      break;
+    case kCmGraphReleasePlanned:
+      ce.Enable(ForecastOn() && real && ForecastFirstPredictedPlanned(*real));
       break;
     case kCmGraphShowSchedule:
       ce.Enable(t && t->TrainNumber() != 0);
@@ -1851,6 +1987,79 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
       for (int32_t& w : rebuild_) w = 2;
       RebuildModel();
       Invalidate(true);
+      return 0;
+    }
+    case kCmGraphForecastPanel:
+      if (HemThread* r = graph_.vReal.FindById(marked); r && ForecastOn())
+        if (wl::TSmallCtrlDlg* pane = Panel()) {
+          FillForecastPanel(*r);
+          pane->SetMode(1);
+          pane->MoveTo(down_);
+          pane->ShowDialog();
+        }
+      return 0;
+    case kCmGraphForecastStop: {
+      // The station the panel's list offers for the panel's thread.
+      HemThread* r = graph_.vReal.FindById(panelThread_ ? panelThread_ : marked);
+      if (!r || !ForecastOn()) return 0;
+      if (panelThread_ != r->ThId) FillForecastPanel(*r);
+      wl::TListBox* list = panel_ ? panel_->List() : nullptr;
+      const int at = list ? list->GetSelIndex() : -1;
+      const int32_t station = at >= 0 ? int32_t(list->GetItemData(at)) : 0;
+      if (station <= 0) return 0;
+      {
+        CNetFuncSync inside;
+        r->MarkStopAtStation(station);
+      }
+      if (graph_.options & kHemModeForecastExchange) StartForecast();
+      return 0;
+    }
+    case kCmGraphForecastOff: {
+      HemThread* r = graph_.vReal.FindById(marked);
+      if (!r) return 0;
+      if (r->flags_data & TF_PREDICT) {
+        // A forecast thread goes, and its normative thread is no longer
+        // forecast.
+        const int32_t number = r->TrainNumber();
+        {
+          CNetFuncSync inside;
+          for (int32_t i = 0; i < graph_.vNorm.Count(); ++i)
+            if (HemThread* n = graph_.vNorm.At(i); n->TrainNumber() == number && (n->flags_data & TF_PREDICT)) {
+              n->flags_data &= ~uint32_t(TF_PREDICT);
+              HemRefreshThread(*n, TF_NEED_BUILD_IMAGE);
+            }
+        }
+        RemoveThread(r->ThId);
+        return 0;
+      }
+      {
+        CNetFuncSync inside;
+        if (r->forecast.stopStation >= 0) {
+          // Off: no stop, no predicted part.
+          r->forecast.stopStation = -1;
+          ForecastTruncatePredicted(*r, 0);
+          r->forecast.work201[0] = 0;
+        } else {
+          r->forecast.stopStation = 0;
+        }
+        HemRefreshThread(*r, TF_NEED_BUILD_IMAGE);
+      }
+      QueueThreadRedraw(r->ThId, true);
+      return 0;
+    }
+    case kCmGraphReleasePlanned: {
+      HemThread* r = graph_.vReal.FindById(marked);
+      if (!r) return 0;
+      bool any = false;
+      {
+        CNetFuncSync inside;
+        for (int32_t i = r->fact; i < r->UsedEvents() && (r->ArrayBody[i].Ops & kTeFixedPrediction); ++i) {
+          r->ArrayBody[i].Ops &= ~uint32_t(kTeFixedPrediction);
+          any = true;
+        }
+        if (any) HemRefreshThread(*r, TF_NEED_BUILD_IMAGE);
+      }
+      if (any) QueueThreadRedraw(r->ThId, true);
       return 0;
     }
     case kCmGraphNormForecast: {

@@ -13,6 +13,7 @@
 #include "HemWindow/HemRubber.h"
 #include "Net/HemNetState.h"
 #include "Prd/ForecastServices.h"
+#include "Se/StationNames.h"
 #include "graph_frame.h"
 #include "qzlib/Packed.h"
 #include "qzlib/text_utils.h"
@@ -247,6 +248,8 @@ TEST_F(HemEventDragTest, APredictedEventMovesWithTheForecastAfterItUnlessThisWor
 TEST_F(HemEventDragTest, TheProbeTipNamesAStationOfTheForecastList) {
   THemGlobal& g = HEM_global();
   THemGraph* graph = layout_->Graph();
+  StationNamesList::Instance().Clear();
+  StationNamesList::Instance().ReadText("12340=Березино,100.0\r\n12350=Озёрная,112.5\r\n", kLanguageRussian);
   ForecastStationListReset(g);
   std::string name;
   for (const ForecastStationEntry& e : ForecastStationList())
@@ -262,8 +265,10 @@ TEST_F(HemEventDragTest, TheProbeTipNamesAStationOfTheForecastList) {
   const std::string text = graph->InfoTip()->Text();
   char head[256];
   std::snprintf(head, sizeof head, ResourceText(kTextHemProbeStationTip).narrow, name.c_str());
+  EXPECT_FALSE(name.empty());
   EXPECT_EQ(text.rfind(head, 0), 0u) << text;
   ForecastStationListFree();
+  StationNamesList::Instance().Clear();
 }
 
 }  // namespace

@@ -770,6 +770,20 @@ inline constexpr uint32_t kTextBbxCopyEndOutside = 12397;
 inline constexpr unsigned kCmGraphThreadDebug = 19096;
 inline constexpr unsigned kCmGraphTraceUnit = 19090;
 inline constexpr unsigned kCmGraphForecastList = 19123;
+// The forecast section of a train's (and a forecast thread's) menu: the
+// forecast panel shown at the mouse, the forecast to the station chosen in
+// its list, the thread's forecast switched off and on, the dispatcher's
+// planned events let go.
+inline constexpr unsigned kCmGraphForecastPanel = 19126;
+inline constexpr unsigned kCmGraphForecastStop = 19122;
+inline constexpr unsigned kCmGraphForecastOff = 19124;
+inline constexpr unsigned kCmGraphReleasePlanned = 11831;
+// The forecast panel's dialog template and its captions (a number, a
+// station of the list); the forecast section's item 19122 with the
+// station's name after it.
+inline constexpr unsigned kHemForecastPanelTemplate = 43600;
+inline constexpr uint32_t kTextHemPanelNumber = 12629, kTextHemPanelStation = 12630;
+inline constexpr uint32_t kTextHemForecastTo = 12661;
 
 // The message that lays the telecontrol station bar out again (posted by
 // the main window's client when its size changes).

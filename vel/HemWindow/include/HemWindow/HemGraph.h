@@ -30,6 +30,7 @@
 class THemRubber;
 namespace wl {
 class TInfoTip;
+class TSmallCtrlDlg;
 }
 class THemPopupMenu;
 
@@ -223,6 +224,12 @@ class THemGraph : public wl::TWindow {
   // The pop-up menu open over the window, none between menus.
   THemPopupMenu* TrackedMenu() const { return trackedMenu_; }
   void SetTrackedMenu(THemPopupMenu* menu) { trackedMenu_ = menu; }
+  // The forecast panel, made on first use: a small pop-up at the mouse
+  // whose list offers the stations the thread may still be forecast to
+  // (ForecastFillDestinations); its answer (message 1311) names the
+  // forecast's stop. The thread it was shown for.
+  wl::TSmallCtrlDlg* ForecastPanel() const { return panel_.get(); }
+  uint16_t ForecastPanelThread() const { return panelThread_; }
   // The point of the last press (client coordinates); the band puts it at
   // its anchor when a drag ends as a click.
   wl::TPoint DownPoint() const { return down_; }
@@ -373,6 +380,21 @@ class THemGraph : public wl::TWindow {
   // The commands of a marked train's speed warning.
   bool TrainWarningCommandEnable(wl::TCommandEnabler& ce);
   bool TrainWarningCommand(unsigned id);
+  // The forecast is shown and its inputs (the running-time pairs) loaded.
+  bool ForecastOn() const;
+  wl::TSmallCtrlDlg* Panel();
+  // The panel's list filled for thread t (the panel then names it).
+  void FillForecastPanel(const HemThread& t);
+  // The panel's answer: `accepted` or left, `control` 0 the number, 1 the
+  // list. Whether the answer was the panel's to take.
+  bool ForecastPanelAnswer(bool accepted, int control);
+  // The forecast section of a train's menu: removed while the forecast is
+  // off, else 19122 names the station the panel's list offers first.
+  void SetupForecastSection(wl::TMenu& menu, const HemThread& t);
+  // A thread made by the forecast for a station (TF_PREDICT, two events at
+  // one station) that was never extended.
+  static bool FreshForecastThread(const HemThread& t);
+  void RemoveThread(uint16_t thId);
   // A press opens the band in zoom mode, or in point-edit mode to drag an
   // event of the edit pane's thread; `keys` are the press's flags.
   bool OpenRubber(unsigned keys);
@@ -384,6 +406,8 @@ class THemGraph : public wl::TWindow {
   wl::TWindow* companion_;
   std::unique_ptr<THemRubber> rubber_;
   std::unique_ptr<THemRubber> closedRubber_;
+  std::unique_ptr<wl::TSmallCtrlDlg> panel_;
+  uint16_t panelThread_ = 0;
   THemPopupMenu* trackedMenu_ = nullptr;  // deleted once its own handler has returned
   time_t origin_ = 0;
   int32_t pixels_ = 5;  // per 1 minute
