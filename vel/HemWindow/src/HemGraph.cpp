@@ -1,6 +1,7 @@
 #include "HemWindow/HemGraph.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -48,6 +49,7 @@
 #include "HemWindow/TrainGraphCommands.h"
 #include "Dspr/SpanTable.h"
 #include "Net/HemNetState.h"
+#include "Net/PeerLinkRights.h"
 #include "Prd/ForecastServices.h"
 #include "wl/lang.h"
 #include "wl/mdi.h"
@@ -882,6 +884,7 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
   if (graph_.programMode & kProgramLocked) return;
   mouseState_ = 1;
   down_ = p;
+  pressTime_ = ProcessMilliseconds();
   // A band still open goes first (it frees the pointer as it closes).
   CloseRubber();
   // The pointer stays inside the window while the button is held.
@@ -1033,8 +1036,15 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
   buttonHeld_ = false;
   if (markHeld_) {
     markHeld_ = false;
+    const uint16_t mark = graph_.markedThreadId;
     if (mouseState_ == 2) MoveMarkTo(p);
     mouseState_ = 0;
+    // The peers learn of the mark's new place; a short press edits its text.
+    if (HemThread* t = MarkedContextMark(); t && t->ThId == mark) {
+      HemWarningRecord record;
+      if (HemMarkWarning(graph_, *t, record)) HemWarningsTransmit(10, mark);
+      if (ProcessMilliseconds() - pressTime_ < kShortPress) MarkCommand(kCmGraphMarkEditText);
+    }
     return;
   }
   mouseState_ = 3;
@@ -1093,6 +1103,11 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
   }
   mouseMode_ &= ~kMousePointPick;
   mouseState_ = 0;
+}
+
+int64_t THemGraph::ProcessMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
 }
 
 bool THemGraph::ForecastOn() const { return (graph_.options & PREDICT) && !graph_.runTimes.empty(); }

@@ -245,6 +245,12 @@ class THemGraph : public wl::TWindow {
   // The event of thread `thId`'s image under p, or -1.
   int32_t PickEventAt(uint16_t thId, wl::TPoint p) const { return EventAt(thId, p); }
   void SwallowNextClick() { mouseMode_ |= kMouseSwallow; }
+  // The moment of the last left press on the process clock (ms); a mark
+  // released within 500 ms of its press has its text edited.
+  static int64_t ProcessMilliseconds();
+  int64_t PressTime() const { return pressTime_; }
+  void SetPressTime(int64_t ms) { pressTime_ = ms; }
+  static constexpr int64_t kShortPress = 500;
   int32_t SelectedEvent() const { return selectedEvent_; }
   // The first thread painted of a vector, in vector order, whose hit
   // region holds p.
@@ -428,6 +434,7 @@ class THemGraph : public wl::TWindow {
   std::unique_ptr<wl::TInfoTip> infoTip_;
   void ShowProbeTip(wl::TPoint p);
   bool markHeld_ = false;  // a left press holds a dispatcher's mark
+  int64_t pressTime_ = 0;
   int32_t selectedEvent_ = -1;
   // What each thread looked like when its image was last built.
   struct Stamp {
