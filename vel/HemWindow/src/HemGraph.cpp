@@ -550,6 +550,7 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case wl::WM_MOUSEMOVE: {
       const wl::TPoint p = Confined(PointOf(lParam));
       HoverHitTest(p, unsigned(wParam));
+      if (const unsigned cursor = CursorFor(); cursor != GetCursorId()) SetCursor(LanguageModule(), cursor);
       if ((graph_.options & kHemModeShowForecast) && !buttonHeld_) ShowProbeTip(p);
       // A held mark follows the pointer.
       if (markHeld_ && mouseState_ == 2) MoveMarkTo(p);
@@ -1105,6 +1106,24 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
   mouseState_ = 0;
 }
 
+unsigned THemGraph::CursorFor() const {
+  // The pictures of the language pack.
+  constexpr unsigned kCursorThreadMoved = 24001, kCursorThreadHeld = 24002, kCursorAsoupToTrain = 24008,
+                     kCursorMarkMoved = 24009, kCursorJoin = 24010, kCursorEventDrag = 24011, kCursorProbe = 5;
+  constexpr uint32_t kMouseJoin = 0x100;  // set by the edit pane
+  if (mouseState_ == 2) {
+    if (graph_.markedThreadId == 0) return kCursorThreadHeld;
+    if (mouseMode_ & kMouseAsoupDrag) return kCursorAsoupToTrain;
+    if (mouseMode_ & kMousePress) return kCursorThreadMoved;
+    if (mouseMode_ & kMouseMark) return kCursorMarkMoved;
+    if (mouseMode_ & kMouseJoin) return kCursorJoin;
+    return kCursorThreadHeld;
+  }
+  if (graph_.options & kHemModeShowForecast) return kCursorProbe;
+  if (graph_.options & kHemModeStations) return kCursorEventDrag;
+  return 0;
+}
+
 int64_t THemGraph::ProcessMilliseconds() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
@@ -1201,7 +1220,7 @@ void THemGraph::SetupForecastSection(wl::TMenu& menu, const HemThread& t) {
     menu.RemovePopup(title);
     return;
   }
-  // The stations the thread may still be forecast to: 19122 names the one
+  // The stations the thread may still be forecast to: the forecast to a station names the one
   // offered first.
   FillForecastPanel(t);
   wl::TListBox* list = panel_ ? panel_->List() : nullptr;

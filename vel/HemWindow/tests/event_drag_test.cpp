@@ -272,3 +272,44 @@ TEST_F(HemEventDragTest, TheProbeTipNamesAStationOfTheForecastList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cursor follows what the pointer does: the arrow over the graph, the
+// probe's and the point-edit mode's own, and while a press drags a thread
+// the cursor of that drag.
+TEST_F(HemEventDragTest, TheCursorShowsTheModeAndTheDrag) {
+  THemGlobal& g = HEM_global();
+  THemGraph* graph = layout_->Graph();
+  const uint16_t id = AddPath({Event(ha_STOP, kNine + 3000, kA), Event(ha_START, kNine + 3300, kA),
+                               Span(ha_MOVE, kNine + 3400, kA, kB)},
+                              3);
+  const wl::TPoint on = *graph->EventPointById(id, 0);
+  const wl::TPoint off{on.x, on.y + 60};
+  struct Case {
+    const char* what;
+    uint32_t mode;
+    bool press;
+    unsigned cursor;
+  } cases[] = {
+      {"the graph", 0, false, 0},
+      {"probe mode", kHemModeShowForecast, false, 5},
+      {"point-edit mode", kHemModeStations, false, kHemDragCursor},
+      {"a thread pressed and dragged", 0, true, 24001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.options = (options_ & ~uint32_t(kHemModeShowForecast | kHemModeStations)) | c.mode;
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(c.press ? on : off));
+    if (c.press) {
+      graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(on));
+      graph->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At({on.x + 3, on.y}));
+    }
+    EXPECT_EQ(graph->GetCursorId(), c.cursor);
+    if (c.press) graph->SendMessage(wl::WM_LBUTTONUP, 0, At({on.x + 3, on.y}));
+    wl::testing::Pump();
+    g.SelectThread(0);
+  }
+}
+
+}  // namespace

@@ -1,10 +1,11 @@
 // The forecast section of the graph window's thread menus and its panel:
-// the section only while the forecast is shown with its inputs, item 19122
-// naming the station the panel's list offers; the panel at the mouse with
-// the stations still ahead; its answer sets the forecast's stop and drops
-// the forecast past it, or takes away a forecast thread that was never
-// planned; 19124 switches a thread's forecast off and on and takes a
-// forecast thread away; 11831 lets go of the dispatcher's planned events.
+// the section only while the forecast is shown with its inputs, its item of
+// the forecast to a station naming the station the panel's list offers;
+// the panel at the mouse with the stations still ahead; its answer sets the
+// forecast's stop and drops the forecast past it, or takes away a forecast
+// thread that was never planned; a thread's forecast is switched off and
+// on, a forecast thread taken away; the dispatcher's planned events are let
+// go.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -129,7 +130,7 @@ TEST_F(HemForecastPanelTest, ThePanelsStationBecomesTheStopAndTheForecastPastItI
   g.markedThreadId = id;
   Command(kCmGraphForecastPanel);
   wl::TSmallCtrlDlg* pane = layout_->Graph()->ForecastPanel();
-  ASSERT_NE(pane, nullptr) << "19126 shows the panel";
+  ASSERT_NE(pane, nullptr) << "the panel command shows the panel";
   EXPECT_EQ(layout_->Graph()->ForecastPanelThread(), id);
   EXPECT_EQ(pane->Mode(), 1);
   ASSERT_EQ(pane->List()->GetCount(), 1) << "the station ahead alone (the train left kB)";

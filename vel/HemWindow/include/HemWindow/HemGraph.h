@@ -226,7 +226,7 @@ class THemGraph : public wl::TWindow {
   void SetTrackedMenu(THemPopupMenu* menu) { trackedMenu_ = menu; }
   // The forecast panel, made on first use: a small pop-up at the mouse
   // whose list offers the stations the thread may still be forecast to
-  // (ForecastFillDestinations); its answer (message 1311) names the
+  // (ForecastFillDestinations); its answer (wl::kSmallCtrlAnswer) names the
   // forecast's stop. The thread it was shown for.
   wl::TSmallCtrlDlg* ForecastPanel() const { return panel_.get(); }
   uint16_t ForecastPanelThread() const { return panelThread_; }
@@ -245,6 +245,10 @@ class THemGraph : public wl::TWindow {
   // The event of thread `thId`'s image under p, or -1.
   int32_t PickEventAt(uint16_t thId, wl::TPoint p) const { return EventAt(thId, p); }
   void SwallowNextClick() { mouseMode_ |= kMouseSwallow; }
+  // The cursor over the window, chosen at each move: while a press drags
+  // (state 2) by what it drags, else by the mode (probe, point-edit), else
+  // the arrow (0).
+  unsigned CursorFor() const;
   // The moment of the last left press on the process clock (ms); a mark
   // released within 500 ms of its press has its text edited.
   static int64_t ProcessMilliseconds();
@@ -395,7 +399,7 @@ class THemGraph : public wl::TWindow {
   // list. Whether the answer was the panel's to take.
   bool ForecastPanelAnswer(bool accepted, int control);
   // The forecast section of a train's menu: removed while the forecast is
-  // off, else 19122 names the station the panel's list offers first.
+  // off, else the forecast to a station names the station the panel's list offers first.
   void SetupForecastSection(wl::TMenu& menu, const HemThread& t);
   // A thread made by the forecast for a station (TF_PREDICT, two events at
   // one station) that was never extended.
