@@ -895,6 +895,8 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
   buttonHeld_ = true;
   const bool pointEdit = (graph_.options & kHemModeStations) != 0;
   if (pointEdit && graph_.markedThreadId != 0) PressOnThread(p);
+  // A press off every thread drags no event.
+  if (pointEdit && graph_.markedThreadId == 0) selectedEvent_ = -1;
   // With the scale command checked the press draws the zoom's band; in
   // point-edit mode it drags an event of the edit pane's thread.
   if (BandWanted()) {
@@ -1581,6 +1583,7 @@ void THemGraph::RightButtonDown(wl::TPoint p, unsigned keys) {
   down_ = p;
   if (!(graph_.options & kHemModeShowForecast)) buttonHeld_ = true;
   if ((graph_.options & kHemModeStations) && graph_.markedThreadId != 0) PressOnThread(p);
+  if ((graph_.options & kHemModeStations) && graph_.markedThreadId == 0) selectedEvent_ = -1;
   if (BandWanted()) OpenRubber(keys | wl::MK_RBUTTON);
 }
 

@@ -313,3 +313,34 @@ TEST_F(HemEventDragTest, TheCursorShowsTheModeAndTheDrag) {
 }
 
 }  // namespace
+
+namespace {
+
+// A press off every thread in point-edit mode opens the band, which drags
+// nothing: the edit pane's thread keeps its events.
+TEST_F(HemEventDragTest, APressOffTheThreadDragsNoEvent) {
+  THemGraph* graph = layout_->Graph();
+  const uint16_t id = AddPath({Event(ha_STOP, kNine + 3000, kA), Event(ha_START, kNine + 3300, kA),
+                               Span(ha_MOVE, kNine + 3400, kA, kB)},
+                              3);
+  THemRubber* band = PressOn(id, 0);
+  ASSERT_NE(band, nullptr);
+  const wl::TPoint on = band->AnchorPoint();
+  Release(band, on);
+  ASSERT_EQ(HEM_global().editPaneThreadId, id) << "the click chose the thread";
+  const std::vector<HemEvent> before = EventsOf(id);
+  const wl::TPoint off{X(kNine + 4500), on.y};
+  graph->SendMessage(wl::WM_MOUSEMOVE, 0, At(off));
+  ASSERT_EQ(HEM_global().markedThreadId, 0);
+  graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(off));
+  band = graph->Rubber();
+  ASSERT_NE(band, nullptr) << "the edit pane's thread is there: the band opens";
+  band->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(off));
+  EXPECT_EQ(band->DraggedIndex(), -1) << "no event under the press";
+  Release(band, {X(kNine + 2000), on.y});
+  const std::vector<HemEvent> after = EventsOf(id);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(qz::Value(after[i].Moment), qz::Value(before[i].Moment));
+}
+
+}  // namespace
