@@ -165,7 +165,7 @@ TEST_F(HemForecastPanelTest, TheForecastIsSwitchedOffAndOnAndAForecastThreadTake
   const HemThread* t = g.vReal.FindById(id);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(qz::Value(t->forecast.stopStation), -1);
-  EXPECT_EQ(t->predict, 0) << "its forecast is gone";
+  EXPECT_EQ(qz::Value(t->predict), 0) << "its forecast is gone";
   EXPECT_TRUE(wl::TMenu::ItemText(*Find(MenuOf(id), kCmGraphForecastOff)).size() > 0);
   EXPECT_TRUE(Find(MenuOf(id), kCmGraphForecastOff)->checked) << "checked while off";
   Command(kCmGraphForecastOff);
