@@ -1,6 +1,7 @@
 #include "HemWindow/HemGraph.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -48,10 +49,14 @@
 #include "HemWindow/TrainGraphCommands.h"
 #include "Dspr/SpanTable.h"
 #include "Net/HemNetState.h"
+#include "Net/PeerLinkRights.h"
+#include "Prd/ForecastServices.h"
 #include "wl/lang.h"
 #include "wl/mdi.h"
 #include "wl/menu.h"
 #include "wl/printer.h"
+#include "wl/smallctrldlg.h"
+#include "Dspr/ForecastShell.h"
 
 namespace {
 
@@ -493,6 +498,8 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case kHemMsgDropRubber:
       closedRubber_.reset();
       return 0;
+    case wl::kSmallCtrlAnswer:
+      return ForecastPanelAnswer(wParam != 0, int(lParam)) ? 1 : 0;
     case kHemMsgRedrawQueue:
       RedrawQueued();
       return 0;
@@ -543,6 +550,7 @@ wl::LRESULT THemGraph::WindowProc(uint32_t msg, wl::WPARAM wParam, wl::LPARAM lP
     case wl::WM_MOUSEMOVE: {
       const wl::TPoint p = Confined(PointOf(lParam));
       HoverHitTest(p, unsigned(wParam));
+      if (const unsigned cursor = CursorFor(); cursor != GetCursorId()) SetCursor(LanguageModule(), cursor);
       if ((graph_.options & kHemModeShowForecast) && !buttonHeld_) ShowProbeTip(p);
       // A held mark follows the pointer.
       if (markHeld_ && mouseState_ == 2) MoveMarkTo(p);
@@ -773,7 +781,7 @@ void THemGraph::HoverHitTest(wl::TPoint p, unsigned keys) {
   // The graphs tried, by the kinds shown and the one leading.
   const uint32_t s = graph_.options2;
   std::vector<HemVector> order;
-  if ((s & GID_SHOW) && (mouseMode_ & kMouseAsoupDrag)) {
+  if ((s & GID_SHOW) && ((mouseMode_ & (kMouseAsoupDrag | kMousePointPick)) || (graph_.options & kHemModeStations))) {
     order = {HemVector::Real, HemVector::Asoup};
   } else if ((s & GID_MASTER) && !(s & NORM_SHOW) && !(s & kShowAsoup)) {
     order = {HemVector::Real};
@@ -807,6 +815,8 @@ void THemGraph::HoverHitTest(wl::TPoint p, unsigned keys) {
   const bool becomes = mark ? mouseState_ != 2 && !(graph_.options & kHemModeEdit) && (mouseState_ != 1 || shift)
                             : !shift;
   if (!becomes) return;
+  // While an event is picked only a train's thread is marked.
+  if ((mouseMode_ & kMousePointPick) && !(mouseMode_ & kMouseTrain)) return;
   graph_.markedThreadId = hit;
   Highlight(hit, true);
 }
@@ -832,7 +842,17 @@ void THemGraph::PressOnThread(wl::TPoint p) {
     Highlight(before, false);
     Highlight(now, now == graph_.markedThreadId);
   }
-  if (mouseMode_ & kMouseAsoupFree) {
+  if ((graph_.options & kHemModeStations) && !(mouseMode_ & kMouseAsoupFree) && now != 0) {
+    // Point-edit: the press picks the event under it for the drag.
+    mouseMode_ |= kMousePointPick;
+    const int32_t picked = EventAt(now, p);
+    if (picked < 0) {
+      selectedEvent_ = -1;
+    } else if (picked != eventBefore || now != before) {
+      selectedEvent_ = picked;
+      PostToPane(kHemMsgPickedEvent, now, picked, p);
+    }
+  } else if (mouseMode_ & kMouseAsoupFree) {
     mouseMode_ |= kMouseAsoupDrag;
   } else if (!(mouseMode_ & kMouseForecast)) {
     mouseMode_ |= kMousePress;
@@ -865,14 +885,25 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
   if (graph_.programMode & kProgramLocked) return;
   mouseState_ = 1;
   down_ = p;
+  pressTime_ = ProcessMilliseconds();
+  // A band still open goes first (it frees the pointer as it closes).
+  CloseRubber();
   // The pointer stays inside the window while the button is held.
   const wl::TRect client = GetClientRect();
   ConfineCursor({client.left + 1, client.top + 1, std::max(client.left + 1, client.right - 1),
                  std::max(client.top + 1, client.bottom - 1)});
   buttonHeld_ = true;
-  // With the scale command checked, the press draws the zoom's band.
-  if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView) && OpenRubber(keys | wl::MK_LBUTTON)) return;
-  PressOnThread(p);
+  const bool pointEdit = (graph_.options & kHemModeStations) != 0;
+  if (pointEdit && graph_.markedThreadId != 0) PressOnThread(p);
+  // A press off every thread drags no event.
+  if (pointEdit && graph_.markedThreadId == 0) selectedEvent_ = -1;
+  // With the scale command checked the press draws the zoom's band; in
+  // point-edit mode it drags an event of the edit pane's thread.
+  if (BandWanted()) {
+    if (pointEdit && graph_.markedThreadId != 0) ConfineToRowAt(p);
+    if (OpenRubber(keys | wl::MK_LBUTTON)) return;
+  }
+  if (!pointEdit || graph_.markedThreadId == 0) PressOnThread(p);
   // The note of a span stop opens the stop's sheet.
   if (mouseMode_ & kMouseMark)
     if (HemThread* note = graph_.vReal.FindById(graph_.markedThreadId);
@@ -893,9 +924,20 @@ void THemGraph::LeftButtonDown(wl::TPoint p, unsigned keys) {
     markHeld_ = true;
     mouseState_ = 2;
   }
+  if (pointEdit && graph_.markedThreadId != 0) ConfineToRowAt(p);
+}
+
+bool THemGraph::BandWanted() const {
+  if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView)) return true;
+  return (graph_.options & kHemModeStations) && !(mouseMode_ & kMouseAsoupFree) && graph_.editPaneThreadId != 0 &&
+         graph_.vReal.FindById(graph_.editPaneThreadId) != nullptr;
+}
+
+void THemGraph::ConfineToRowAt(wl::TPoint p) {
   // Editing points of a marked thread, the pointer keeps to the station
   // row it was pressed in (a station's line counts a pixel high at least).
-  if ((graph_.options & kHemModeStations) && graph_.markedThreadId != 0) {
+  const wl::TRect client = GetClientRect();
+  {
     // A station's line is taken before the span it borders.
     int32_t row = -1;
     for (size_t i = 0; i < graph_.stationRows.size() && row < 0; ++i) {
@@ -923,7 +965,21 @@ void THemGraph::ShowProbeTip(wl::TPoint p) {
   // The time to the nearest minute.
   const time_t t = place.Moment + 30;
   const int hours = int(((t / 3600) % 24 + 24) % 24), minutes = int(((t / 60) % 60 + 60) % 60);
-  wl::SetTipText(infoTip_.get(), "%s%02d:%02d", ResourceText(kTextHemProbeTip).narrow, hours, minutes);
+  // A station of the forecast's list is named (the pack's text, when it
+  // takes just the name).
+  std::string head = ResourceText(kTextHemProbeTip).narrow;
+  if (place.IsStationEvent() && ForecastStationListed(place.ESR))
+    for (const ForecastStationEntry& e : ForecastStationList())
+      if (e.station == place.ESR) {
+        const std::string format = HemPackFormat(kTextHemProbeStationTip, "s", "");
+        if (!format.empty()) {
+          char text[256];
+          std::snprintf(text, sizeof text, format.c_str(), e.name.c_str());
+          head = text;
+        }
+        break;
+      }
+  wl::SetTipText(infoTip_.get(), "%s%02d:%02d", head.c_str(), hours, minutes);
   const wl::TPoint screen = ClientToScreen(p);
   wl::MoveWindowWithinDesktop(infoTip_.get(), {screen.x + 23, screen.y + 23});
   infoTip_->Show(wl::SW_SHOWNA);
@@ -983,8 +1039,15 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
   buttonHeld_ = false;
   if (markHeld_) {
     markHeld_ = false;
+    const uint16_t mark = graph_.markedThreadId;
     if (mouseState_ == 2) MoveMarkTo(p);
     mouseState_ = 0;
+    // The peers learn of the mark's new place; a short press edits its text.
+    if (HemThread* t = MarkedContextMark(); t && t->ThId == mark) {
+      HemWarningRecord record;
+      if (HemMarkWarning(graph_, *t, record)) HemWarningsTransmit(10, mark);
+      if (ProcessMilliseconds() - pressTime_ < kShortPress) MarkCommand(kCmGraphMarkEditText);
+    }
     return;
   }
   mouseState_ = 3;
@@ -1037,7 +1100,172 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
   }
   if ((mouseMode_ & kMouseAsoupDrag) && edited != 0) DropAsoupOnTrain();
   mouseMode_ &= ~kMouseAsoupDrag;
+  if ((mouseMode_ & kMousePointPick) && edited != 0) {
+    RefreshEditPane();
+    RemoveCursors(false);
+  }
+  mouseMode_ &= ~kMousePointPick;
   mouseState_ = 0;
+}
+
+unsigned THemGraph::CursorFor() const {
+  // The pictures of the language pack.
+  constexpr unsigned kCursorThreadMoved = 24001, kCursorThreadHeld = 24002, kCursorAsoupToTrain = 24008,
+                     kCursorMarkMoved = 24009, kCursorJoin = 24010, kCursorEventDrag = 24011, kCursorProbe = 5;
+  constexpr uint32_t kMouseJoin = 0x100;  // set by the edit pane
+  if (mouseState_ == 2) {
+    if (graph_.markedThreadId == 0) return kCursorThreadHeld;
+    if (mouseMode_ & kMouseAsoupDrag) return kCursorAsoupToTrain;
+    if (mouseMode_ & kMousePress) return kCursorThreadMoved;
+    if (mouseMode_ & kMouseMark) return kCursorMarkMoved;
+    if (mouseMode_ & kMouseJoin) return kCursorJoin;
+    return kCursorThreadHeld;
+  }
+  if (graph_.options & kHemModeShowForecast) return kCursorProbe;
+  if (graph_.options & kHemModeStations) return kCursorEventDrag;
+  return 0;
+}
+
+int64_t THemGraph::ProcessMilliseconds() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool THemGraph::ForecastOn() const { return (graph_.options & PREDICT) && !graph_.runTimes.empty(); }
+
+wl::TSmallCtrlDlg* THemGraph::Panel() {
+  if (!panel_) {
+    panel_ = std::make_unique<wl::TSmallCtrlDlg>(this, 1, wl::TResId(kHemForecastPanelTemplate), LanguageModule());
+    panel_->SetModeCaptions(ResourceText(kTextHemPanelNumber).narrow, ResourceText(kTextHemPanelStation).narrow);
+  }
+  if (!panel_->IsWindow() && !panel_->Create()) return nullptr;
+  return panel_.get();
+}
+
+void THemGraph::FillForecastPanel(const HemThread& t) {
+  wl::TSmallCtrlDlg* pane = Panel();
+  if (!pane) return;
+  panelThread_ = t.ThId;
+  ForecastFillDestinations(&t, pane->List());
+}
+
+bool THemGraph::FreshForecastThread(const HemThread& t) {
+  if (!(t.flags_data & TF_PREDICT) || t.UsedEvents() != 2 || !t.ArrayBody) return false;
+  const HemEvent a = t.ArrayBody[0], b = t.ArrayBody[1];
+  return a.IsStationEvent() && b.IsStationEvent() && a.ESR == b.ESR;
+}
+
+void THemGraph::RemoveThread(uint16_t thId) {
+  {
+    CNetFuncSync inside;
+    const int32_t i = graph_.vReal.IndexOf(thId);
+    if (i < 0) return;
+    if (graph_.markedThreadId == thId) {
+      graph_.markedThreadId = 0;
+      graph_.markedThreadRegion = 0;
+    }
+    if (graph_.editPaneThreadId == thId) graph_.SelectThread(0);
+    graph_.vReal.RemoveAt(i);
+  }
+  if (panelThread_ == thId) panelThread_ = 0;
+  QueueChangedThreads();
+  RedrawQueued();
+}
+
+bool THemGraph::ForecastPanelAnswer(bool accepted, int control) {
+  HemThread* t = graph_.vReal.FindById(panelThread_);
+  if (!t) return true;
+  if (!accepted) {
+    if (FreshForecastThread(*t)) RemoveThread(t->ThId);
+    return true;
+  }
+  if (control != 1) return false;
+  wl::TListBox* list = panel_ ? panel_->List() : nullptr;
+  const int at = list ? list->GetSelIndex() : -1;
+  const int32_t station = at >= 0 ? int32_t(list->GetItemData(at)) : 0;
+  if (station <= 0) {
+    if (FreshForecastThread(*t)) RemoveThread(t->ThId);
+    return true;
+  }
+  const uint16_t id = t->ThId;
+  {
+    CNetFuncSync inside;
+    t->MarkStopAtStation(station);
+  }
+  if (FreshForecastThread(*t)) {
+    // A thread made at one station is forecast from there only; one whose
+    // station is another stays unplanned and goes.
+    if (t->ArrayBody[0].ESR != station) {
+      RemoveThread(id);
+      return true;
+    }
+  } else {
+    // The forecast after the chosen station is dropped (it is the stop).
+    CNetFuncSync inside;
+    for (int32_t i = t->fact; i + 1 < t->UsedEvents(); ++i)
+      if (t->ArrayBody[i].IsStationEvent() && t->ArrayBody[i].ESR == station) {
+        ForecastTruncatePredicted(*t, i + 1 - t->fact);
+        HemRefreshThread(*t, TF_NEED_BUILD_IMAGE);
+        break;
+      }
+  }
+  QueueThreadRedraw(id, true);
+  if (graph_.options & kHemModeForecastExchange) StartForecast();
+  return true;
+}
+
+void THemGraph::SetupForecastSection(wl::TMenu& menu, const HemThread& t) {
+  const char* title = ResourceText(kTextPopupForecast).narrow;
+  wl::TMenuItem* section = menu.FindPopup(title);
+  if (!section) return;
+  if (!ForecastOn()) {
+    menu.RemovePopup(title);
+    return;
+  }
+  // The stations the thread may still be forecast to: the forecast to a station names the one
+  // offered first.
+  FillForecastPanel(t);
+  wl::TListBox* list = panel_ ? panel_->List() : nullptr;
+  const int at = list ? list->GetSelIndex() : -1;
+  section = menu.FindPopup(title);
+  if (!section) return;
+  for (wl::TMenuItem& item : section->popup) {
+    if (item.id == kCmGraphForecastStop) {
+      std::string text = ResourceText(kTextHemForecastTo).narrow;
+      if (at >= 0) text += list->GetString(at);
+      const bool grayed = item.grayed;
+      item = wl::TMenu::MakeCommand(kCmGraphForecastStop, text.c_str());
+      item.grayed = grayed || at < 0;
+    } else if (item.id == kCmGraphForecastOff) {
+      item.checked = !(t.flags_data & TF_PREDICT) && t.forecast.stopStation < 0;
+    }
+  }
+}
+
+bool THemGraph::EditDraggedEvent(uint16_t thId, int32_t index, const HemEvent& e, bool control) {
+  const bool done = WithModel([&] {
+    const int32_t at = graph_.vReal.IndexOf(thId);
+    HemThread* t = at < 0 ? nullptr : graph_.vReal.At(at);
+    if (!t || !t->IsEventIndex(index)) return false;
+    const bool predicted = index >= t->fact;
+    if (!HemMoveEvent(graph_, thId, index, e, control ? 0 : kHemMoveInteractive,
+                      GameClock::Instance().CurrentGameTime()))
+      return false;
+    // The dispatcher planned the forecast up to the moved event: the next
+    // forecast keeps it and the events before it.
+    if (predicted)
+      if (HemThread* again = graph_.vReal.FindById(thId)) {
+        const int32_t last = std::min(index, again->UsedEvents() - 1);
+        for (int32_t i = again->fact; i <= last; ++i) again->ArrayBody[i].Ops |= kTeFixedPrediction;
+      }
+    if (HemThread* again = graph_.vReal.FindById(thId)) HemRefreshThread(*again, TF_NEED_BUILD_IMAGE);
+    return true;
+  });
+  if (!done) return false;
+  graph_.options |= kHemModeEditOpen;
+  QueueThreadRedraw(thId, true);
+  RefreshEditPane();
+  return true;
 }
 
 bool THemGraph::AskAsoupBinding(uint32_t textId) {
@@ -1287,11 +1515,17 @@ std::vector<wl::TMenuItem> THemGraph::ContextMenu() {
       return menu->Items();
     }
     if (!t->IsUnitBound()) return MarkMenu(*t);
-    // Forecast threads have no commands built yet.
-    if (t->flags_data & TF_PREDICT) return {};
+    if (t->flags_data & TF_PREDICT) {
+      menu = LoadPackMenu(kHemForecastMenuId);
+      if (!menu) return {};
+      SetupForecastSection(*menu, *t);
+      AddDebugItems(*menu, false);
+      return FirstPopup(*menu);
+    }
     menu = LoadPackMenu(kHemThreadMenuId);
     if (!menu) return {};
     BuildThreadMenu(*menu, *t);
+    SetupForecastSection(*menu, *t);
     return FirstPopup(*menu);
   }
   if (graph_.vNorm.FindById(marked)) menu = LoadPackMenu(kHemNormMenuId);
@@ -1347,8 +1581,10 @@ void THemGraph::RightButtonDown(wl::TPoint p, unsigned keys) {
   HoverHitTest(p, keys);
   mouseState_ = 4;
   down_ = p;
-  buttonHeld_ = true;
-  if (TrainGraphScaleChecked() && !(graph_.options & kHemModeSpecialView)) OpenRubber(keys | wl::MK_RBUTTON);
+  if (!(graph_.options & kHemModeShowForecast)) buttonHeld_ = true;
+  if ((graph_.options & kHemModeStations) && graph_.markedThreadId != 0) PressOnThread(p);
+  if ((graph_.options & kHemModeStations) && graph_.markedThreadId == 0) selectedEvent_ = -1;
+  if (BandWanted()) OpenRubber(keys | wl::MK_RBUTTON);
 }
 
 void THemGraph::RightButtonUp(wl::TPoint p) {
@@ -1357,6 +1593,14 @@ void THemGraph::RightButtonUp(wl::TPoint p) {
   if (graph_.programMode & kProgramLocked) return;
   const bool pressed = mouseState_ == 4;
   mouseState_ = 0;
+  // A point-edit pick ends with the release: the edit pane's thread is let
+  // go and the event cursors removed.
+  if ((mouseMode_ & kMousePointPick) && graph_.editPaneThreadId != 0) {
+    RemoveCursors(true);
+    graph_.SelectThread(0);
+    RefreshEditPane();
+  }
+  mouseMode_ &= ~kMousePointPick;
   // A release dragged farther than a double click's reach opens nothing.
   // (the window system's double-click rectangle is 4 pixels each way).
   constexpr int32_t kDoubleClickReach = 4;
@@ -1448,6 +1692,21 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
     }
     case kCmGraphForecastList:
       ce.Enable((graph_.options & PREDICT) != 0);
+      break;
+    case kCmGraphForecastPanel:
+      ce.Enable(ForecastOn() && real);
+      break;
+    case kCmGraphForecastStop: {
+      const HemThread* p = graph_.vReal.FindById(panelThread_ ? panelThread_ : marked);
+      ce.Enable(ForecastOn() && p && (p->predict > 0 || (panel_ && panel_->List() && panel_->List()->GetCount() > 0)));
+      break;
+    }
+    case kCmGraphForecastOff:
+      ce.Enable((graph_.options & PREDICT) && real);
+      check(real && !(real->flags_data & TF_PREDICT) && real->forecast.stopStation < 0);
+      break;
+    case kCmGraphReleasePlanned:
+      ce.Enable(ForecastOn() && real && ForecastFirstPredictedPlanned(*real));
       break;
     case kCmGraphShowSchedule:
       ce.Enable(t && t->TrainNumber() != 0);
@@ -1765,6 +2024,79 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
       for (int32_t& w : rebuild_) w = 2;
       RebuildModel();
       Invalidate(true);
+      return 0;
+    }
+    case kCmGraphForecastPanel:
+      if (HemThread* r = graph_.vReal.FindById(marked); r && ForecastOn())
+        if (wl::TSmallCtrlDlg* pane = Panel()) {
+          FillForecastPanel(*r);
+          pane->SetMode(1);
+          pane->MoveTo(down_);
+          pane->ShowDialog();
+        }
+      return 0;
+    case kCmGraphForecastStop: {
+      // The station the panel's list offers for the panel's thread.
+      HemThread* r = graph_.vReal.FindById(panelThread_ ? panelThread_ : marked);
+      if (!r || !ForecastOn()) return 0;
+      if (panelThread_ != r->ThId) FillForecastPanel(*r);
+      wl::TListBox* list = panel_ ? panel_->List() : nullptr;
+      const int at = list ? list->GetSelIndex() : -1;
+      const int32_t station = at >= 0 ? int32_t(list->GetItemData(at)) : 0;
+      if (station <= 0) return 0;
+      {
+        CNetFuncSync inside;
+        r->MarkStopAtStation(station);
+      }
+      if (graph_.options & kHemModeForecastExchange) StartForecast();
+      return 0;
+    }
+    case kCmGraphForecastOff: {
+      HemThread* r = graph_.vReal.FindById(marked);
+      if (!r) return 0;
+      if (r->flags_data & TF_PREDICT) {
+        // A forecast thread goes, and its normative thread is no longer
+        // forecast.
+        const int32_t number = r->TrainNumber();
+        {
+          CNetFuncSync inside;
+          for (int32_t i = 0; i < graph_.vNorm.Count(); ++i)
+            if (HemThread* n = graph_.vNorm.At(i); n->TrainNumber() == number && (n->flags_data & TF_PREDICT)) {
+              n->flags_data &= ~uint32_t(TF_PREDICT);
+              HemRefreshThread(*n, TF_NEED_BUILD_IMAGE);
+            }
+        }
+        RemoveThread(r->ThId);
+        return 0;
+      }
+      {
+        CNetFuncSync inside;
+        if (r->forecast.stopStation >= 0) {
+          // Off: no stop, no predicted part.
+          r->forecast.stopStation = -1;
+          ForecastTruncatePredicted(*r, 0);
+          r->forecast.work201[0] = 0;
+        } else {
+          r->forecast.stopStation = 0;
+        }
+        HemRefreshThread(*r, TF_NEED_BUILD_IMAGE);
+      }
+      QueueThreadRedraw(r->ThId, true);
+      return 0;
+    }
+    case kCmGraphReleasePlanned: {
+      HemThread* r = graph_.vReal.FindById(marked);
+      if (!r) return 0;
+      bool any = false;
+      {
+        CNetFuncSync inside;
+        for (int32_t i = r->fact; i < r->UsedEvents() && (r->ArrayBody[i].Ops & kTeFixedPrediction); ++i) {
+          r->ArrayBody[i].Ops &= ~uint32_t(kTeFixedPrediction);
+          any = true;
+        }
+        if (any) HemRefreshThread(*r, TF_NEED_BUILD_IMAGE);
+      }
+      if (any) QueueThreadRedraw(r->ThId, true);
       return 0;
     }
     case kCmGraphNormForecast: {

@@ -128,6 +128,10 @@ const HemThread* FindThread(const THemGlobal& g, uint16_t thId) {
 
 }  // namespace
 
+std::string HemPackFormat(uint32_t id, std::string_view expected, const char* fallback) {
+  return Format(id, expected, fallback);
+}
+
 bool AccountingText(const THemGlobal& g, const HemThread& t, std::string& text) {
   if (t.flags_data & TF_NORM) return false;
   if (t.flags_data & TF_ACCOUNT)

@@ -5,6 +5,8 @@
 // possession window's dialogs change the warnings table on the road.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -489,6 +491,51 @@ TEST_F(GraphBindingTest, AWarningAtASpanPointOpensTheSpanDialogAtItsKilometre) {
   EXPECT_TRUE(span) << "the span's dialog";
   EXPECT_EQ(shown, std::to_string(kilometre));
   EXPECT_EQ(WarningsTableCount(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A press on a dispatcher's mark that is let go within 500 ms edits its
+// text; a longer one only moves the mark along the pointer.
+TEST_F(GraphBindingTest, AShortPressOnAMarkEditsItsTextAndALongerDragOnlyMovesIt) {
+  THemGlobal& g = HEM_global();
+  const uint16_t mark = EnterMark("пометка", 0x100);
+  ASSERT_NE(mark, 0);
+  Graph()->QueueChangedThreads();
+  wt::Pump();
+  // A point on the mark's image.
+  std::optional<wl::TPoint> on;
+  const wl::TRect client = Graph()->GetClientRect();
+  for (int32_t y = client.top; y < client.bottom && !on; ++y)
+    for (int32_t x = client.left; x < client.right && !on; ++x)
+      if (Graph()->ThreadAt({x, y}) == mark) on = wl::TPoint{x, y};
+  ASSERT_TRUE(on) << "the mark is drawn";
+  struct Case {
+    const char* what;
+    int64_t heldMs;
+    bool edited;
+  } cases[] = {{"a short press", 0, true}, {"a press of a second", 1000, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool commentShown = false;
+    OnModals({[&](wl::TWindow& w) {
+      commentShown = dynamic_cast<TCommentDialog*>(&w) != nullptr;
+      Press(w, 906);
+    }});
+    Graph()->SendMessage(wl::WM_MOUSEMOVE, 0, At(*on));
+    ASSERT_EQ(g.markedThreadId, mark);
+    Graph()->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(*on));
+    Graph()->SetPressTime(Graph()->PressTime() - c.heldMs);
+    Graph()->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(*on));
+    Graph()->SendMessage(wl::WM_LBUTTONUP, 0, At(*on));
+    wt::Pump();
+    wt::SetModalHook(nullptr);
+    EXPECT_EQ(commentShown, c.edited);
+    EXPECT_EQ(modals_, c.edited ? 1u : 0u);
+    EXPECT_EQ(WarningCommentText(EntriesOfType(4).at(0)), "пометка") << "Cancel keeps the text";
+  }
 }
 
 }  // namespace

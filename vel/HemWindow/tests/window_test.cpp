@@ -427,6 +427,8 @@ TEST_F(HemWindowTest, ADispatchersMarkDraggedAlongItsRowMovesWithItsRecord) {
     const wl::TPoint to{from.x + 60, from.y};
     graph->SendMessage(wl::WM_MOUSEMOVE, 0, at(from));
     graph->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, at(from));
+    // A drag of a second (a shorter press would edit the mark's text).
+    graph->SetPressTime(graph->PressTime() - 1000);
     graph->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, at({from.x + 30, from.y}));
     graph->SendMessage(wl::WM_LBUTTONUP, 0, at(to));
     wl::testing::Pump();

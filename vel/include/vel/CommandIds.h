@@ -770,6 +770,20 @@ inline constexpr uint32_t kTextBbxCopyEndOutside = 12397;
 inline constexpr unsigned kCmGraphThreadDebug = 19096;
 inline constexpr unsigned kCmGraphTraceUnit = 19090;
 inline constexpr unsigned kCmGraphForecastList = 19123;
+// The forecast section of a train's (and a forecast thread's) menu: the
+// forecast panel shown at the mouse, the forecast to the station chosen in
+// its list, the thread's forecast switched off and on, the dispatcher's
+// planned events let go.
+inline constexpr unsigned kCmGraphForecastPanel = 19126;
+inline constexpr unsigned kCmGraphForecastStop = 19122;
+inline constexpr unsigned kCmGraphForecastOff = 19124;
+inline constexpr unsigned kCmGraphReleasePlanned = 11831;
+// The forecast panel's dialog template and its captions (a number, a
+// station of the list); the forecast section's item 19122 with the
+// station's name after it.
+inline constexpr unsigned kHemForecastPanelTemplate = 43600;
+inline constexpr uint32_t kTextHemPanelNumber = 12629, kTextHemPanelStation = 12630;
+inline constexpr uint32_t kTextHemForecastTo = 12661;
 
 // The message that lays the telecontrol station bar out again (posted by
 // the main window's client when its size changes).
@@ -1337,6 +1351,8 @@ inline constexpr uint32_t kTextKindOfUseFour = 14420;
 // delete the editable part) and of the train-number choices ("%d": the
 // numbers).
 inline constexpr uint32_t kTextHemNotEditableHere = 12637;
+// A predicted event this workstation may not move (the drag refused).
+inline constexpr uint32_t kTextHemForecastNotMovable = 12690;
 inline constexpr uint32_t kTextHemCombineNoRoute = 13233;
 inline constexpr uint32_t kTextHemCombineConflict = 13234;
 inline constexpr uint32_t kTextHemTurnaroundCategory = 13251;
@@ -1417,6 +1433,7 @@ inline constexpr uint32_t kTextItemTraceUnit = 12656;
 inline constexpr uint32_t kTextItemAsoupReference = 12668;
 inline constexpr uint32_t kTextItemTrainInfo = 12669;
 // The probe's information tip: the text before the point's time.
+inline constexpr uint32_t kTextHemProbeStationTip = 12632;  // "%s": the station
 inline constexpr uint32_t kTextHemProbeTip = 12633;
 // An ASOUP thread dragged onto the graph: unbinding it from its train
 // (asked when it is bound), the caption, and taking the train that already

@@ -30,6 +30,7 @@
 class THemRubber;
 namespace wl {
 class TInfoTip;
+class TSmallCtrlDlg;
 }
 class THemPopupMenu;
 
@@ -201,6 +202,7 @@ class THemGraph : public wl::TWindow {
     kMousePress = 0x10,     // a press on a thread waits for its release
     kMouseSwallow = 0x40,   // the next press or release is not the graph's
     kMouseForecast = 0x80,
+    kMousePointPick = 0x200,  // a press in point-edit mode picked an event
   };
   uint32_t MouseMode() const { return mouseMode_; }
   int32_t MouseState() const { return mouseState_; }
@@ -222,11 +224,37 @@ class THemGraph : public wl::TWindow {
   // The pop-up menu open over the window, none between menus.
   THemPopupMenu* TrackedMenu() const { return trackedMenu_; }
   void SetTrackedMenu(THemPopupMenu* menu) { trackedMenu_ = menu; }
-  // The point of the last press (client coordinates).
+  // The forecast panel, made on first use: a small pop-up at the mouse
+  // whose list offers the stations the thread may still be forecast to
+  // (ForecastFillDestinations); its answer (wl::kSmallCtrlAnswer) names the
+  // forecast's stop. The thread it was shown for.
+  wl::TSmallCtrlDlg* ForecastPanel() const { return panel_.get(); }
+  uint16_t ForecastPanelThread() const { return panelThread_; }
+  // The point of the last press (client coordinates); the band puts it at
+  // its anchor when a drag ends as a click.
   wl::TPoint DownPoint() const { return down_; }
+  void SetDownPoint(wl::TPoint p) { down_ = p; }
+  // The event edit of a drag: event `index` of thread `thId` of vReal
+  // moved to `e` (HemMoveEvent). Without Control (or the right button)
+  // the edit is the interactive one that makes a stop and a start of a
+  // moved pass; with it the event is replaced within its neighbours. A
+  // predicted event moved, it and those before it are kept as the
+  // dispatcher planned them (kTeFixedPrediction). False when the thread
+  // or the event is gone.
+  bool EditDraggedEvent(uint16_t thId, int32_t index, const HemEvent& e, bool control);
   // The event of thread `thId`'s image under p, or -1.
   int32_t PickEventAt(uint16_t thId, wl::TPoint p) const { return EventAt(thId, p); }
   void SwallowNextClick() { mouseMode_ |= kMouseSwallow; }
+  // The cursor over the window, chosen at each move: while a press drags
+  // (state 2) by what it drags, else by the mode (probe, point-edit), else
+  // the arrow (0).
+  unsigned CursorFor() const;
+  // The moment of the last left press on the process clock (ms); a mark
+  // released within 500 ms of its press has its text edited.
+  static int64_t ProcessMilliseconds();
+  int64_t PressTime() const { return pressTime_; }
+  void SetPressTime(int64_t ms) { pressTime_ = ms; }
+  static constexpr int64_t kShortPress = 500;
   int32_t SelectedEvent() const { return selectedEvent_; }
   // The first thread painted of a vector, in vector order, whose hit
   // region holds p.
@@ -362,13 +390,34 @@ class THemGraph : public wl::TWindow {
   // The commands of a marked train's speed warning.
   bool TrainWarningCommandEnable(wl::TCommandEnabler& ce);
   bool TrainWarningCommand(unsigned id);
-  // A press opens the band in zoom mode; `keys` are the press's flags.
+  // The forecast is shown and its inputs (the running-time pairs) loaded.
+  bool ForecastOn() const;
+  wl::TSmallCtrlDlg* Panel();
+  // The panel's list filled for thread t (the panel then names it).
+  void FillForecastPanel(const HemThread& t);
+  // The panel's answer: `accepted` or left, `control` 0 the number, 1 the
+  // list. Whether the answer was the panel's to take.
+  bool ForecastPanelAnswer(bool accepted, int control);
+  // The forecast section of a train's menu: removed while the forecast is
+  // off, else the forecast to a station names the station the panel's list offers first.
+  void SetupForecastSection(wl::TMenu& menu, const HemThread& t);
+  // A thread made by the forecast for a station (TF_PREDICT, two events at
+  // one station) that was never extended.
+  static bool FreshForecastThread(const HemThread& t);
+  void RemoveThread(uint16_t thId);
+  // A press opens the band in zoom mode, or in point-edit mode to drag an
+  // event of the edit pane's thread; `keys` are the press's flags.
   bool OpenRubber(unsigned keys);
+  bool BandWanted() const;
+  // The pointer kept to the band of the station row under p.
+  void ConfineToRowAt(wl::TPoint p);
 
   THemGlobal& graph_;
   wl::TWindow* companion_;
   std::unique_ptr<THemRubber> rubber_;
   std::unique_ptr<THemRubber> closedRubber_;
+  std::unique_ptr<wl::TSmallCtrlDlg> panel_;
+  uint16_t panelThread_ = 0;
   THemPopupMenu* trackedMenu_ = nullptr;  // deleted once its own handler has returned
   time_t origin_ = 0;
   int32_t pixels_ = 5;  // per 1 minute
@@ -389,6 +438,7 @@ class THemGraph : public wl::TWindow {
   std::unique_ptr<wl::TInfoTip> infoTip_;
   void ShowProbeTip(wl::TPoint p);
   bool markHeld_ = false;  // a left press holds a dispatcher's mark
+  int64_t pressTime_ = 0;
   int32_t selectedEvent_ = -1;
   // What each thread looked like when its image was last built.
   struct Stamp {

@@ -28,13 +28,35 @@ std::optional<HemZoomRange> HemZoomRows(const THemGlobal& g, int32_t top, int32_
 // close (release, the scale command unchecked, WM_CLOSE, the graph window
 // going) frees the capture and tells the graph window, which then keeps no
 // pointer to the band.
+//
+// In point-edit mode (kHemModeStations) the band drags one event of the
+// edit pane's thread instead: the first move takes the event the press
+// picked, checks that this workstation may move it (an executed event by
+// the peer link's rights on its places, a predicted one by the forecast's
+// ForecastEventMovable), keeps it between its neighbours (60 s short of
+// them unless Control or the right button is held) and within its station
+// row, and from then on a tip beside the pointer describes where the event
+// would go (DragTipText). The release moves the event there through the
+// graph window's event edit; one left in its minute and within 60 s is a
+// click at the anchor instead.
+#include <ctime>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "Hem/HemRecords.h"
 #include "wl/window.h"
 
 class THemGraph;
+namespace wl {
+class TInfoTip;
+}
 
 inline constexpr uint8_t kHemRubberAlpha = 63;
+// The cursor of an event being dragged.
+inline constexpr unsigned kHemDragCursor = 24011;
+// The latest moment of an event with no later neighbour.
+inline constexpr time_t kHemDragOpenEnd = 0x7FFFFFFF;
 
 class THemRubber : public wl::TWindow {
  public:
@@ -52,9 +74,10 @@ class THemRubber : public wl::TWindow {
   bool Open();
   // A press on the band.
   void Anchor(wl::TPoint p);
-  // The pointer at p (graph client coordinates), clamped into the client
-  // area (the emulated cursor clip).
-  void Move(wl::TPoint p);
+  // The pointer at p (graph client coordinates) with the button flags
+  // `keys`, clamped into the drag's clip, else the client area (the
+  // emulated cursor clip).
+  void Move(wl::TPoint p, unsigned keys = 0);
   // The release with the button flags `keys`.
   void Finish(wl::TPoint p, unsigned keys);
   // Frees the capture, tells the graph window and destroys the screen
@@ -65,9 +88,32 @@ class THemRubber : public wl::TWindow {
   wl::TPoint AnchorPoint() const { return anchor_; }
   wl::TPoint EndPoint() const { return end_; }
   bool Closed() const { return closed_; }
+  // The event drag (point-edit mode at the band's creation): the thread and
+  // the index of the event (-1 none or refused), where it would go now, and
+  // the moments it is kept between.
+  bool DraggingMode() const { return dragMode_; }
+  uint16_t DraggedThread() const { return dragThread_; }
+  int32_t DraggedIndex() const { return dragIndex_; }
+  const HemEvent& WorkingEvent() const { return working_; }
+  time_t Earliest() const { return earliest_; }
+  time_t Latest() const { return latest_; }
+  const std::optional<wl::TRect>& Clip() const { return clip_; }
+  wl::TColor Colour() const { return colour_; }
+  // The tip beside the pointer while an event is dragged (none in zoom
+  // mode); its text the last one composed.
+  const wl::TInfoTip* Tip() const { return tip_.get(); }
+  const std::string& TipText() const { return tipText_; }
 
  private:
   wl::TRect BandRect() const;
+  // The first move of a drag: the event taken, checked and bounded; false
+  // when this workstation may not move it (the refusal shown).
+  bool StartDrag(wl::TPoint p, unsigned keys);
+  // The working event for the pointer at p, and the tip's text.
+  void UpdateWorkingEvent(wl::TPoint p, unsigned keys);
+  // A running event of one of the graph's two selected threads stays put.
+  bool HeldRunningEvent() const;
+  void HideTip();
   THemGlobal& graph_;
   THemGraph* graphWindow_;
   wl::TColor colour_;
@@ -75,6 +121,14 @@ class THemRubber : public wl::TWindow {
   wl::TPoint anchor_{0, 0}, end_{0, 0};
   int32_t anchored_ = 0;
   bool closed_ = false;
+  bool dragMode_ = false;
+  uint16_t dragThread_ = 0;
+  int32_t dragIndex_ = -1;
+  HemEvent working_{};
+  time_t earliest_ = 0, latest_ = kHemDragOpenEnd;
+  std::optional<wl::TRect> clip_;
+  std::unique_ptr<wl::TInfoTip> tip_;
+  std::string tipText_;
 };
 
 // The graph window's pop-up menu: while one exists the graph window knows

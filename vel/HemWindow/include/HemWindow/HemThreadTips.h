@@ -13,6 +13,7 @@
 #include <ctime>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "Hem/HemRecords.h"
 
@@ -59,3 +60,7 @@ bool AccountingText(const THemGlobal& g, const HemThread& t, std::string& text);
 // (kind 0: none): written into `buffer` with its terminator only when it
 // fits into `length` bytes; else the buffer holds an empty text.
 void DragTipText(const HemEvent& e, const HemEvent& r, char* buffer, size_t length);
+
+// Pack text `id` when its conversions are exactly `expected` (one letter
+// each, "%%" aside), else `fallback`.
+std::string HemPackFormat(uint32_t id, std::string_view expected, const char* fallback);
