@@ -325,7 +325,7 @@ class THemGraph : public wl::TWindow {
   static std::string AsoupReferenceFormat();
   void CategoryCommand(HemThread& t, unsigned id);
   void ApplyCandidate(unsigned i);
-  // Command 19123: the forecast station list for the edit pane's thread,
+  // The forecast station command: the station list for the edit pane's thread,
   // or for a predicted thread made at the down point when there is none.
   void ForecastListCommand();
   void OpenAsoupReference();
