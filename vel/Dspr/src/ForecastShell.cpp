@@ -17,7 +17,12 @@ void StartForecast() {
   else
     ShowNotAvailableYet("StartForecast");
 }
-void RunNormForecastDlg(wl::TWindow*) { ShowNotAvailableYet("TNormForecastDlg"); }
+void RunNormForecastDlg(wl::TWindow* parent) {
+  if (g_forecast.normForecast)
+    g_forecast.normForecast(parent);
+  else
+    ShowNotAvailableYet("TNormForecastDlg");
+}
 void RunRegimMainWayDlg(wl::TWindow* parent) {
   if (g_forecast.regimMainWay)
     g_forecast.regimMainWay(parent);

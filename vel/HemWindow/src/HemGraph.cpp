@@ -31,12 +31,15 @@
 #include "qzlib/trace.h"
 #include "qzlib/profile.h"
 #include "qzlib/error.h"
-#include "wl/notavailable.h"
+#include "Dspr/ForecastShell.h"
+#include "Prd/ForecastServices.h"
 #include "wl/timedbox.h"
 #include <cstring>
 #include <thread>
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/IdentifyDialog.h"
+#include "Prd/ListStDlg.h"
+#include "Prd/PredictedThreads.h"
 #include "HemWindow/HemWaysNumbers.h"
 #include "HemWindow/SpecialInfoDialogs.h"
 #include "HemWindow/HemWindows.h"
@@ -1873,6 +1876,53 @@ void THemGraph::OpenAsoupReference() {
   std::thread([pid = started.pid] { plat::WaitProcess(pid); }).detach();
 }
 
+void THemGraph::ForecastListCommand() {
+  uint16_t id = 0;
+  if (const HemThread* pane = graph_.vReal.FindById(graph_.editPaneThreadId)) id = pane->ThId;
+  const bool made = id == 0;
+  if (made) {
+    // A predicted thread from the down point, on a station's line only;
+    // the identification dialog names its train.
+    HemEvent first;
+    if (!PlaceAtPoint(down_, first) || !first.IsStationEvent()) return;
+    id = CreatePredictedThread(graph_, first, [this](uint16_t thId) {
+      TIdentifyDialog dialog(this, thId, &graph_);
+      return dialog.Execute() == kIdentifyStored;
+    });
+    if (id == 0) return;
+    graph_.SelectThread(id);
+    QueueThreadRedraw(id, true);
+    const HemThread* t = graph_.vReal.FindById(id);
+    if (t && t->forecast.stopStation > 0 && (graph_.options & kHemModeForecastExchange)) {
+      StartForecast();
+      return;
+    }
+  }
+  if (RunListStDialog(this, ClientToScreen(down_), id, graph_) != kListStOk) {
+    if (made) graph_.vReal.RemoveById(id);
+    RedrawQueued();
+    return;
+  }
+  HemThread* t = graph_.vReal.FindById(id);
+  if (!t) return;
+  const int32_t stop = t->forecast.stopStation;
+  if (made) {
+    // A new thread that cannot go there is not kept.
+    if (!ExtendPredicted(graph_, id, stop)) graph_.vReal.RemoveById(id);
+  } else if (t->predict > 0 && t->ArrayBody) {
+    // The stop station among the predicted events before the last: what
+    // follows it goes.
+    for (int32_t k = 0; k + 1 < t->predict; ++k)
+      if (t->ArrayBody[t->fact + k].ESR == stop) {
+        ForecastTruncatePredicted(*t, k + 1);
+        HemRefreshThread(*t, TF_NEED_BUILD_IMAGE);
+        break;
+      }
+  }
+  QueueThreadRedraw(id, true);
+  RedrawQueued();
+}
+
 wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned notifyCode) {
   // A control's notification is not a menu command.
   if (control != wl::kNoHandle) return wl::TWindow::EvCommand(id, control, notifyCode);
@@ -1907,8 +1957,7 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
         AsoupWindowOpener()(this, AsoupIndexOf(*train), train->TrainNumber());
       return 0;
     case kCmGraphForecastList:
-      // The forecast station list comes with the forecast's dialogs.
-      ShowNotAvailableYet("TListStDlg");
+      ForecastListCommand();
       return 0;
     case kCmGraphDeleteThread:
       if (HemDeleteThread(graph_, Now())) {

@@ -2,6 +2,7 @@
 // shell's forecast entries, the post of its completion to the MDI client and
 // the train-graph exchange's leader.
 #include "frame/ModelHooks.h"
+#include "Prd/NormForecastDlg.h"
 #include "Prd/RegimMainWayDlg.h"
 #include "Prd/SpecWayDlg.h"
 
@@ -70,6 +71,7 @@ void InstallForecastHooks() {
   entries.inputsFree = ForecastStationListFree;
   entries.regimMainWay = [](wl::TWindow* parent) { RunRegimMainWayDialog(parent); };
   entries.specWay = [](wl::TWindow* parent) { RunSpecWayDialog(parent); };
+  entries.normForecast = [](wl::TWindow* parent) { RunNormForecastDialog(parent); };
   SetForecastShellEntries(entries);
   // The order dialog prints on the printer of the dispatcher orders.
   SetOrderPrinterSource([]() -> wl::TPrinter* { return GetPrinterFor(2); });

@@ -13,10 +13,12 @@
 
 #include "Net/DutyrollEncapsulation.h"
 #include "Dspr/DsprCommands.h"
+#include "Dspr/ForecastShell.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/IdentifyDialog.h"
 #include "Layout/DbgHitch.h"
+#include "Prd/NormForecastDlg.h"
 #include "Se/StationNames.h"
 #include "frame/ModelHooks.h"
 #include "Net/Logon.h"
@@ -169,7 +171,6 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   // Commands whose windows come with later subsystems: a box names them
   // (the forecast's computation runs: it has none).
   std::set<unsigned> standIns = {
-      kCmForecastNorms,
       kCmProtocolPe,
       kCmFileErrors,
       kCmParticipants, kCmScenario, kCmTrainOnOffTime, kCmFaultInjection, kCmRepair, kCmFailures,
@@ -204,6 +205,24 @@ TEST_F(MenuCommands, EveryCommandOfTheMainMenuRunsItsHandlerOrSaysItIsNotAvailab
   wl::testing::SetModalHook(nullptr);
   wl::testing::SetFileDialogHook(nullptr);
   SetTeamMode(0);
+}
+
+// The normative trains' forecast command opens its dialog (through the
+// forecast's entries the start-up installs).
+TEST_F(MenuCommands, TheNormativeForecastCommandOpensItsDialog) {
+  InstallForecastHooks();
+  bool opened = false;
+  wl::testing::SetModalHook([&opened](wl::TWindow& d) {
+    opened = opened || dynamic_cast<TNormForecastDlg*>(&d) != nullptr;
+    d.Destroy(wl::IDCANCEL);
+  });
+  const size_t boxes = wl::testing::BoxLog().size();
+  Send(kCmForecastNorms);
+  wl::testing::SetModalHook(nullptr);
+  // The shell's forecast entries as the other tests find them: none.
+  SetForecastShellEntries(ForecastShellEntries{});
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(wl::testing::BoxLog().size(), boxes) << (wl::testing::BoxLog().empty() ? "" : wl::testing::BoxLog().back().text);
 }
 
 TEST(StationItems, TextsAndTheirHints) {

@@ -334,6 +334,12 @@ inline constexpr uint32_t kTextAp70PathCaption = 13316;
 // captions of the regime columns 2, 1, 0.
 inline constexpr uint32_t kTextRegimStationColumn = 12012;
 inline constexpr uint32_t kTextRegimCaptionFirst = 14159;
+// The normative trains' forecast dialog: the headings of the train,
+// station, time and deviation columns.
+inline constexpr uint32_t kTextNormForecastTrain = 14138;
+inline constexpr uint32_t kTextNormForecastStation = 12012;
+inline constexpr uint32_t kTextNormForecastTime = 12015;
+inline constexpr uint32_t kTextNormForecastDeviation = 14139;
 // The way specialisation dialog: the list's park, way and cars headings,
 // the caption's start, the park and way nodes ("%d").
 inline constexpr uint32_t kTextSpecWayPark = 13235;

@@ -34,5 +34,7 @@ struct ForecastShellEntries {
   void (*regimMainWay)(wl::TWindow* parent) = nullptr;
   // The way specialisation dialog.
   void (*specWay)(wl::TWindow* parent) = nullptr;
+  // The normative trains' forecast dialog.
+  void (*normForecast)(wl::TWindow* parent) = nullptr;
 };
 void SetForecastShellEntries(const ForecastShellEntries& entries);

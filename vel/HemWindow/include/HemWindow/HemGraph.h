@@ -353,6 +353,9 @@ class THemGraph : public wl::TWindow {
   static std::string AsoupReferenceFormat();
   void CategoryCommand(HemThread& t, unsigned id);
   void ApplyCandidate(unsigned i);
+  // The forecast station command: the station list for the edit pane's thread,
+  // or for a predicted thread made at the down point when there is none.
+  void ForecastListCommand();
   void OpenAsoupReference();
   // The event of the editing pane's pick, when its thread has it.
   std::optional<HemEvent> PaneEvent() const;
