@@ -120,7 +120,7 @@ std::vector<std::string> Pupil1Clicks() {
 // Березино showed its exit route (the exit signal Ч2 opened, or the
 // route's sections beyond it set or occupied by the leaving train), which
 // only pupil 1's exit route opens and leads to (the entry route is the
-// recording channel's), and its slices carried the byte of IIП, the
+// teacher's, by its code keys), and its slices carried the byte of IIП, the
 // route's track; they were applied in the order of the game seconds they
 // were sent at.
 void ExpectRouteInPupil1Slices(const std::string& said) {

@@ -1,25 +1,12 @@
 // Telecontrol on the sample polygon: Березино's Neva commands pressed on a
-// model's command road, recorded in "tu.pro" towards field equipment, and
-// code words received from the recording channel.
+// model's command road and recorded in "tu.pro" towards field equipment.
 #include <gtest/gtest.h>
-
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 
 #include "Se/ObjectTable.h"
 #include "Se/composition/StationLoading.h"
 #include "Tu/TuProtocol.h"
 #include "Tu/TuExecute.h"
 #include "Tu/TuLoading.h"
-#include "Tu/TuWork.h"
-#include "qzlib/trace.h"
-#include "Uart/RecordingChannel.h"
 #include "engine/CommandRoad.h"
 #include "qzlib/ByteImage.h"
 #include "qzlib/Exchange.h"
@@ -131,6 +118,8 @@ TEST_F(NevaTest, TowardsFieldEquipmentTheCommandIsRecordedNotPressed) {
   wl::testing::SetMessageBoxHook(nullptr);
   EXPECT_EQ(boxes.size(), 1u);
   EXPECT_TRUE(g_pressed.empty());
+  const std::string log = testsupport::ReadFile(dir_ / "serious.err");
+  EXPECT_NE(log.find("станции 1 не передана: у станции нет канала"), std::string::npos) << log;
   const std::string bytes = testsupport::ReadFile(dir_ / "protocols" / "tu.pro");
   ASSERT_EQ(bytes.size(), 19u);
   qz::ByteReader r(bytes);
@@ -144,71 +133,6 @@ TEST_F(NevaTest, TowardsFieldEquipmentTheCommandIsRecordedNotPressed) {
   never.flags = kTuFlagNotSent;
   EXPECT_EQ(ApplyTuCommand(field, never, 1, 10), -1);
   EXPECT_EQ(testsupport::ReadFile(dir_ / "protocols" / "tu.pro").size(), 19u);
-}
-
-// The channel's end as the recording process keeps it: a listening socket.
-class ChannelEnd {
- public:
-  explicit ChannelEnd(const std::string& path) : path_(path) {
-    sockaddr_un a{};
-    a.sun_family = AF_UNIX;
-    std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    EXPECT_EQ(::listen(listener_, 1), 0);
-  }
-  ~ChannelEnd() {
-    if (peer_ >= 0) ::close(peer_);
-    ::close(listener_);
-    ::unlink(path_.c_str());
-  }
-  // Whether the program's side connected within a tenth of a second.
-  bool Accept() {
-    pollfd p{listener_, POLLIN, 0};
-    if (::poll(&p, 1, 100) != 1) return false;
-    peer_ = ::accept(listener_, nullptr, nullptr);
-    return peer_ >= 0;
-  }
-  void Send(int32_t station, uint32_t word) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&word);
-    const std::string frame = RecordingChannelFrame(station, bytes, 4);
-    ASSERT_EQ(::send(peer_, frame.data(), frame.size(), 0), ssize_t(frame.size()));
-  }
-
- private:
-  std::string path_;
-  int listener_ = -1, peer_ = -1;
-};
-
-TEST_F(NevaTest, CodeWordsFromTheChannelAreExecutedOrAnswered) {
-  const std::string path = (dir_ / "channel.sock").string();
-  ChannelEnd end(path);
-  struct ChannelSetting {
-    explicit ChannelSetting(const std::string& path) { ::setenv("VEL_RECORDING_CHANNEL", path.c_str(), 1); }
-    ~ChannelSetting() { ::unsetenv("VEL_RECORDING_CHANNEL"); }
-  } setting(path);
-  // The channel connects on the road's first look for words (again within a
-  // second when an earlier connection was lost).
-  bool connected = false;
-  for (int i = 0; i < 30 && !connected; ++i) {
-    TuPendingCommandWork(model_);
-    connected = end.Accept();
-  }
-  ASSERT_TRUE(connected);
-  end.Send(1, 0x07 | 0xC0 | 0x700);    // three pulses: answered, nothing executed
-  end.Send(1, 0x07 | 0xC0 | (1 << 9));  // the route Ч
-  for (int i = 0; i < 200 && g_pressed.empty(); ++i) {
-    TuPendingCommandWork(model_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  EXPECT_EQ(g_pressed, (Presses{P("=Ч", 1)}));
-  const std::string log = testsupport::ReadFile(dir_ / "serious.err");
-  EXPECT_NE(log.find("Больше двух импульсов в команде"), std::string::npos) << log;
-  // The executed command goes to the debug trace, not to the error log.
-  EXPECT_EQ(log.find("команда Ч станции 1"), std::string::npos) << log;
-  DebugTrace().Flush();
-  EXPECT_NE(testsupport::ReadFile(DebugTrace().Path()).find("команда Ч станции 1"), std::string::npos)
-      << DebugTrace().Path();
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "Uart/LinkControl.h"
 #include "Uart/DcBase.h"
 #include "Uart/FieldPartners.h"
-#include "Uart/RecordingChannel.h"
 #include "Uart/Telesignals.h"
 #include "Uart/TsImage.h"
 #include "platform/tick.h"
@@ -68,10 +67,9 @@ const char* ChannelName(int channel) {
 uint8_t UartSendToChannel(int station, const uint8_t* data, int size) {
   UART_ChannelSet& set = UART_ChannelSet::Instance();
   UART_ChannelRecord* record = set.At(set.IndexOf(station));
-  // Without a field channel for the station the recording channel of the
-  // training runs may take the block.
-  if (!record) return RecordingChannelSend(station, data, size);
-  if (!data || size < 0 || size > kIoBufferSize) return 0;
+  // A station that no channel serves gets nothing: the caller logs the
+  // command as not sent.
+  if (!record || !data || size < 0 || size > kIoBufferSize) return 0;
   // The tk family's converters take a whole 20-byte command from the block:
   // a shorter block is padded with zeros, never read past.
   std::vector<uint8_t> block(static_cast<size_t>(std::max(size, kTkCommandBytes)), 0);

@@ -81,7 +81,10 @@ TEST_F(DialogTransTest, ALongNameIsCutAndAnEmptySectionConfiguresNothing) {
   EXPECT_EQ(DialogTransSender::Instance().ChannelName(), "ЛК_3");
 }
 
-TEST_F(DialogTransTest, ThePacketGoesEveryFiveSecondsAndAtOnceAfterTheTickWraps) {
+// The train-information packet's sending and its entries.
+class TrainInfoTest : public DialogTransTest {};
+
+TEST_F(TrainInfoTest, ThePacketGoesEveryFiveSecondsAndAtOnceAfterTheTickWraps) {
   Settings("Круг_1=3,5,name\r\n");
   DialogTransSender& s = DialogTransSender::Instance();
   DialogTrainUnit u;
@@ -98,7 +101,7 @@ TEST_F(DialogTransTest, ThePacketGoesEveryFiveSecondsAndAtOnceAfterTheTickWraps)
   EXPECT_EQ(s.DialogTransSendStep(100), 0) << "a wrapped tick sends at once";
 }
 
-TEST_F(DialogTransTest, EntriesCarryTheUnitsPositionsAndThePacketAtMost83) {
+TEST_F(TrainInfoTest, EntriesCarryTheUnitsPositionsAndThePacketAtMost83) {
   struct {
     uint16_t subscriber, bit;
     int32_t signal;

@@ -103,7 +103,10 @@ class TraktFrameTest : public ::testing::Test {
   PartnersInstalled installed_{partners_};
 };
 
-TEST_F(TraktFrameTest, TheRepeatFilterKnowsAFrameByTypeKeyIdAndTime) {
+// The repeat filter of the received command frames and receipts.
+class TraktRepeatTest : public TraktFrameTest {};
+
+TEST_F(TraktRepeatTest, TheRepeatFilterKnowsAFrameByTypeKeyIdAndTime) {
   struct {
     uint16_t receiver;
     uint32_t time;
@@ -127,7 +130,7 @@ TEST_F(TraktFrameTest, TheRepeatFilterKnowsAFrameByTypeKeyIdAndTime) {
   EXPECT_TRUE(TraktRepeatFilter(1, Frame(1282, 0x999, 0x100, 400, 1).data()));
 }
 
-TEST_F(TraktFrameTest, TheRepeatHistoryStaysShortOverALongRun) {
+TEST_F(TraktRepeatTest, TheRepeatHistoryStaysShortOverALongRun) {
   // A frame a second for an hour from one sender to two receivers.
   for (uint32_t t = 0; t < 3600; ++t) {
     TraktRepeatFilter(0, Frame(0x0505, 0x100, 0x777, t, static_cast<uint8_t>(t * 3)).data());
