@@ -432,6 +432,9 @@ uint16_t HemEventIntake(uint32_t action, int32_t unit, uint32_t object, int32_t 
     char line[128];
     std::snprintf(line, sizeof line, "HEM_data %u %d %u %d %u", action, unit, object, moment, other);
     DebugTrace().Print(line);
+    // Written at once: a reader of the trace (the main job's clicks) waits
+    // on these lines while the game runs.
+    DebugTrace().Flush();
     if (g_actionLog) g_actionLog(action, unit, object, moment, other);
   }
   HemReport r;
