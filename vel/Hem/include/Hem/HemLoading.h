@@ -37,6 +37,9 @@ struct HemWarningStore {
   int32_t (*unitWarning)(int32_t unit, int32_t number, int32_t thId, uint8_t kind, WarningRecord& out) = nullptr;
   // Enters the record again (`ApplyWarning` with `mode`).
   bool (*reenter)(WarningRecord& record, uint8_t mode) = nullptr;
+  // Every table entry of dispatcher's mark `number` takes `link` as its
+  // unit link (the word at byte 27), and the change goes to the peers.
+  void (*linkMark)(uint16_t number, int32_t link) = nullptr;
 };
 void HemSetWarningStore(const HemWarningStore& store);
 const HemWarningStore& HemWarningStoreInUse();
