@@ -812,6 +812,36 @@ TEST_F(WarningLinkTest, UnitLinkedSpanMarkNamesItsThreadInTheLink) {
   }
 }
 
+// A mark's pass record is the table's whole record: its text reference,
+// object name, unit index and cause come with it, so that a record sent to
+// the peers or entered again keeps its text.
+TEST_F(WarningLinkTest, MarkPassRecordIsTheTablesWholeRecord) {
+  WarningRecord r = Span(2, 40, T, T + 7200);
+  std::strcpy(r.ObjName, "ЧП2");
+  std::strcpy(r.IndexPE, "2001");
+  r.Cause = 1605;
+  SetWarningComment(r, "Ремонт пути");
+  ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
+  const HemThread* t = MarkThread(r.Id);
+  ASSERT_NE(t, nullptr);
+  WarningRecord pass{};
+  ASSERT_EQ(HemThread::GetPassInfo(*t, pass, 0), 0);
+  const WarningRecord stored = MarkOf(r.Id);
+  EXPECT_NE(WarningCommentBlock(pass), 0u);
+  EXPECT_EQ(WarningCommentBlock(pass), WarningCommentBlock(stored));
+  EXPECT_EQ(WarningCommentText(pass), "Ремонт пути");
+  EXPECT_STREQ(pass.ObjName, stored.ObjName);
+  EXPECT_STREQ(pass.IndexPE, "2001");
+  EXPECT_EQ(qz::Value(pass.Cause), 1605);
+  EXPECT_EQ(qz::Value(pass.EsrOne), A);
+  EXPECT_EQ(qz::Value(pass.EsrTwo), B);
+  // Entered again with a later end, the warning keeps its text.
+  pass.TimeEnd = T + 9000;
+  ASSERT_TRUE(ApplyWarning(pass, kWarningChangeOrCancel)) << WarningLastError();
+  EXPECT_EQ(qz::Value(MarkOf(r.Id).TimeEnd), T + 9000);
+  EXPECT_EQ(WarningCommentText(MarkOf(r.Id)), "Ремонт пути");
+}
+
 TEST_F(WarningLinkTest, UnitWarningEndsWithTheOldThreadOfASplit) {
   THemGlobal& g = HEM_global();
   std::vector<HemEvent> events = {Event(ha_MOVE, T, A, B, 500, 2), Event(ha_THROUGH, T + 600, B, 1, 3, 0),
