@@ -409,6 +409,13 @@ bool ApplySpanWarning(WarningEntry& e, uint8_t mode) {
   if (e.record.Type == 4) {
     if (!InstallWarning(e, mode)) return false;
     HemNoteSpanWarning(GraphRecordOf(e), mode, qz::Value(e.ZoneFrom), 0);
+    // A mark linked to a unit: the record takes the link the graph gave it.
+    WarningEntry linked{};
+    for (size_t i = 0; WarningsTableAt(i, linked); ++i)
+      if (linked.record.Id == e.record.Id) {
+        e.record.Vpas = qz::Value(linked.record.Vpas);
+        break;
+      }
     return true;
   }
   // The zone runs the way the stations' kilometres do. A point zone (no
@@ -492,6 +499,31 @@ bool OrientWarningByGraph(WarningRecord& record) {
     return false;
   }
   return true;
+}
+
+void ProjectWarningsOnGraph() {
+  THemGlobal& g = HEM_global();
+  if (!g.graphOn) return;
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i) {
+    if (EntryCancelled(e)) continue;
+    const uint8_t kind = e.record.Type;
+    const int32_t pe = kHemWarningPseudoBase + int32_t(qz::Value(e.record.Id));
+    if (e.PlaceKind != 2 && (kind == 1 || kind == 4) && g.vReal.IndexOfPe(pe) >= 0) continue;
+    const HemWarningRecord r = GraphRecordOf(e);
+    // The appliers' projections, each on a copy: the table keeps its entry.
+    WarningEntry copy = e;
+    if (e.PlaceKind == 1) {
+      HemNoteStationWarning(r, kWarningNew);
+    } else if (e.PlaceKind == 4 && kind == 4) {
+      HemNoteSpanWarning(r, kWarningNew, qz::Value(e.ZoneFrom), 0);
+    } else if (e.PlaceKind == 4) {
+      const uint32_t extent = WarningZoneExtent(copy);
+      HemNoteSpanWarning(r, kWarningNew, static_cast<int32_t>(extent >> 16), static_cast<int32_t>(extent & 0xFFFF));
+    } else if (e.PlaceKind == 2) {
+      g.LinkUnitWarning(copy, kWarningNew);
+    }
+  }
 }
 
 void UpdateGraphMarkThread(const WarningEntry& entry) {

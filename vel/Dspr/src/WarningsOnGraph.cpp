@@ -7,6 +7,7 @@
 #include "Dspr/WarningServices.h"
 #include "Dspr/WarningsFile.h"
 #include "Hem/HemLoading.h"
+#include "Net/PeerLinkRights.h"
 
 namespace {
 
@@ -58,6 +59,33 @@ int32_t UnitWarning(int32_t unit, int32_t number, int32_t thId, uint8_t kind, Wa
 
 bool Reenter(WarningRecord& record, uint8_t mode) { return ApplyWarning(record, mode); }
 
+bool WholeRecord(uint16_t number, WarningRecord& out) {
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i) {
+    if (e.record.Id != number) continue;
+    out = e.record;
+    // The places as codes, as the graph's form of the record has them.
+    if (e.PlaceKind != 2) {
+      out.EsrOne = e.CodeOne;
+      out.EsrTwo = e.CodeTwo;
+    }
+    return true;
+  }
+  return false;
+}
+
+void LinkMark(uint16_t number, int32_t link) {
+  WarningEntry e{};
+  bool linked = false;
+  for (size_t i = 0; WarningsTableAt(i, e); ++i) {
+    if (e.record.Id != number || e.record.Type != 4) continue;
+    e.record.Vpas = link;
+    WarningsTableReplace(i, e);
+    linked = true;
+  }
+  if (linked) HemWarningsTransmit(10, number);
+}
+
 }  // namespace
 
 HemWarningRecord GraphRecordOf(const WarningEntry& entry) {
@@ -82,5 +110,7 @@ void InstallWarningsOnGraph() {
   store.releaseText = FreeHeapBuffer;
   store.unitWarning = UnitWarning;
   store.reenter = Reenter;
+  store.linkMark = LinkMark;
+  store.wholeRecord = WholeRecord;
   HemSetWarningStore(store);
 }

@@ -545,6 +545,7 @@ TEST_F(WarningLinkTest, WarningMarkMoveChecksTheMarkAndTheStationFormKeepsTimesT
     int32_t start, end;
     int32_t onMoment, offMoment;
     bool onExported, offExported;
+    uint32_t positionShift = 0;  // added to the mark's own position
   } cases[] = {
       {"the graph off", false, false, false, T + 60, T + 7260, T, T + 7200, false, false},
       {"the information naming another warning", true, false, true, T + 60, T + 7260, T, T + 7200, false, false},
@@ -555,6 +556,10 @@ TEST_F(WarningLinkTest, WarningMarkMoveChecksTheMarkAndTheStationFormKeepsTimesT
        false},
       {"the station form, a start after the mark's end", true, true, false, T + 8000, T + 9000, T, T + 7200, false,
        false},
+      {"the station form, the mark at another position", true, true, false, T + 60, T + 7260, T, T + 7200, false,
+       false, 1},
+      {"the station form, the mark at another row place", true, true, false, T + 60, T + 7260, T, T + 7200, false,
+       false, 0x10000},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -574,7 +579,9 @@ TEST_F(WarningLinkTest, WarningMarkMoveChecksTheMarkAndTheStationFormKeepsTimesT
     HemWarningRecord w = base;
     w.start = c.start;
     w.end = c.end;
-    g.MoveWarningMark(w, c.stationForm);
+    // The mark's start position: its place code above, its offset below.
+    const uint32_t position = (uint32_t(on->Park) << 16 | (uint32_t(on->Waynum) & 0xFFFF)) + c.positionShift;
+    g.MoveWarningMark(w, c.stationForm, position);
     g.graphOn = true;
     t = MarkThread(r.Id);
     ASSERT_NE(t, nullptr);
@@ -587,7 +594,7 @@ TEST_F(WarningLinkTest, WarningMarkMoveChecksTheMarkAndTheStationFormKeepsTimesT
   // The station form removes a mark that no longer starts before it ends.
   HemWarningRecord ended = base;
   ended.end = ended.start;
-  g.MoveWarningMark(ended, true);
+  g.MoveWarningMark(ended, true, 0);
   EXPECT_EQ(MarkThread(r.Id), nullptr);
 }
 
@@ -725,6 +732,114 @@ TEST_F(WarningLinkTest, UnitWarningLinkNeedsTheGraphAndAThreadOfItsUnitNumberAnd
     EXPECT_EQ(FlagsOf(second) & (TF_WARNED | TF_ICONED), c.secondFlags);
     EXPECT_EQ(qz::Value(e.record.Way), c.way);
   }
+}
+
+// Warnings entered while the graph is off (the reload before the graph
+// starts) get their marks and unit links once it is on; a second pass, and
+// a warning entered with the graph on, add nothing twice.
+TEST_F(WarningLinkTest, WarningsEnteredWhileTheGraphWasOffAreProjectedOnceItIsOn) {
+  THemGlobal& g = HEM_global();
+  const uint16_t unitThread = AddUnitThread(0x1234);
+  g.graphOn = false;
+  WarningRecord speed = Span(2, 40, T, T + 7200);
+  ASSERT_TRUE(ApplyWarning(speed, kWarningNew)) << WarningLastError();
+  WarningRecord train = TrainWarning(0x1234, 2, 25);
+  ASSERT_TRUE(ApplyWarning(train, kWarningNew)) << WarningLastError();
+  EXPECT_EQ(MarkThread(speed.Id), nullptr) << "no mark while the graph is off";
+  EXPECT_FALSE(FlagsOf(unitThread) & TF_WARNED);
+  ProjectWarningsOnGraph();
+  EXPECT_EQ(MarkThread(speed.Id), nullptr) << "nothing while the graph is off";
+  g.graphOn = true;
+  WarningRecord window = Span(1, 0, T, T + 3600);
+  ASSERT_TRUE(ApplyWarning(window, kWarningNew)) << WarningLastError();
+  ASSERT_NE(MarkThread(window.Id), nullptr);
+  const int32_t windowEvents = MarkThread(window.Id)->fact;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    ProjectWarningsOnGraph();
+    const HemThread* t = MarkThread(speed.Id);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->fact, 3) << "on, off and information, once";
+    ASSERT_NE(EventOf(*t, ha_WARN_ON), nullptr);
+    EXPECT_EQ(EventOf(*t, ha_WARN_ON)->Moment, T);
+    EXPECT_EQ(EventOf(*t, ha_WARN_OFF)->Moment, T + 7200);
+    EXPECT_EQ(MarkThread(window.Id)->fact, windowEvents) << "a shown warning is left alone";
+    EXPECT_TRUE(FlagsOf(unitThread) & TF_WARNED) << "the unit's warning is linked";
+  }
+  WarningRecord bound{};
+  ASSERT_GE(FindWarningById(bound, train.Id), 0);
+  EXPECT_EQ(qz::Value(bound.Way), int32_t{unitThread}) << "the table's entry names the thread";
+}
+
+// A new dispatcher's mark on a span linked to a unit (its unit link, the
+// word at byte 27, not 0) names its own thread in the link's high half: the
+// table's entry and the entered record take the new link, the mark is a
+// child thread and carries the link in a second information event. A mark
+// without a link stays as it was made.
+TEST_F(WarningLinkTest, UnitLinkedSpanMarkNamesItsThreadInTheLink) {
+  const struct {
+    const char* what;
+    int32_t link;
+  } cases[] = {{"no unit link", 0}, {"a unit link", 0x0055}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearWarningsTable();
+    WarningRecord r = FreshWarningRecord();
+    r.Type = 4;
+    r.EsrOne = A;
+    r.EsrTwo = B;
+    r.Way = 2;
+    r.DistanceFrom = 700;
+    r.TimeStart = T;
+    r.TimeEnd = kWarningUntilCancelled;
+    r.Org = 3;
+    r.Vpas = c.link;
+    SetWarningComment(r, "Стоянка на перегоне");
+    ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
+    const HemThread* t = MarkThread(r.Id);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->ArrayBody[0].Cat, ha_ICNTXT_SPN);
+    const int32_t expected = c.link == 0 ? 0 : int32_t(uint32_t(t->ThId) << 16 | uint32_t(c.link));
+    EXPECT_EQ(qz::Value(r.Vpas), expected) << "the entered record";
+    EXPECT_EQ(qz::Value(MarkOf(r.Id).Vpas), expected) << "the table's entry";
+    EXPECT_EQ((t->flags_data & TF_CHILD_THREAD) != 0, c.link != 0);
+    ASSERT_EQ(t->fact, c.link == 0 ? 2 : 3);
+    if (c.link != 0) {
+      EXPECT_EQ(t->ArrayBody[2].Cat, ha_ICNTXT_INFO);
+      EXPECT_EQ(t->ArrayBody[2].Moment, expected) << "the information carries the link";
+      EXPECT_EQ(t->ArrayBody[2].Waynum, 2) << "and the way";
+    }
+  }
+}
+
+// A mark's pass record is the table's whole record: its text reference,
+// object name, unit index and cause come with it, so that a record sent to
+// the peers or entered again keeps its text.
+TEST_F(WarningLinkTest, MarkPassRecordIsTheTablesWholeRecord) {
+  WarningRecord r = Span(2, 40, T, T + 7200);
+  std::strcpy(r.ObjName, "ЧП2");
+  std::strcpy(r.IndexPE, "2001");
+  r.Cause = 1605;
+  SetWarningComment(r, "Ремонт пути");
+  ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
+  const HemThread* t = MarkThread(r.Id);
+  ASSERT_NE(t, nullptr);
+  WarningRecord pass{};
+  ASSERT_EQ(HemThread::GetPassInfo(*t, pass, 0), 0);
+  const WarningRecord stored = MarkOf(r.Id);
+  EXPECT_NE(WarningCommentBlock(pass), 0u);
+  EXPECT_EQ(WarningCommentBlock(pass), WarningCommentBlock(stored));
+  EXPECT_EQ(WarningCommentText(pass), "Ремонт пути");
+  EXPECT_STREQ(pass.ObjName, stored.ObjName);
+  EXPECT_STREQ(pass.IndexPE, "2001");
+  EXPECT_EQ(qz::Value(pass.Cause), 1605);
+  EXPECT_EQ(qz::Value(pass.EsrOne), A);
+  EXPECT_EQ(qz::Value(pass.EsrTwo), B);
+  // Entered again with a later end, the warning keeps its text.
+  pass.TimeEnd = T + 9000;
+  ASSERT_TRUE(ApplyWarning(pass, kWarningChangeOrCancel)) << WarningLastError();
+  EXPECT_EQ(qz::Value(MarkOf(r.Id).TimeEnd), T + 9000);
+  EXPECT_EQ(WarningCommentText(MarkOf(r.Id)), "Ремонт пути");
 }
 
 TEST_F(WarningLinkTest, UnitWarningEndsWithTheOldThreadOfASplit) {

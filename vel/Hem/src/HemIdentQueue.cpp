@@ -333,6 +333,9 @@ bool SplitOnRenumbering(THemGlobal& g, std::vector<HemIdentRequest>& q, size_t i
   }
   HemRefreshThread(*v.At(a));
   LogMatch("Расщепление", q[i].signal);
+  // The unit's own speed warning ends with the old part; it is looked up
+  // while the old part still holds the unit.
+  v.At(a)->CancelUnitWarning();
   // The new thread takes the unit; the old part ends where it stands and
   // has nothing more to come.
   HemThread& old = *v.At(a);

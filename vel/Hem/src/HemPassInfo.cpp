@@ -16,6 +16,12 @@ int32_t HemThread::GetPassInfo(const HemThread& path, WarningRecord& out, int ty
   }
   HemWarningRecord w;
   if (!HemMarkWarning(HEM_global(), path, w)) return -1;
+  // The table's own record, whole: the graph's form of it has no text
+  // reference, object or unit index, and a record sent on or entered again
+  // without them would lose them.
+  if (const HemWarningStore& store = HemWarningStoreInUse();
+      store.wholeRecord && store.wholeRecord(static_cast<uint16_t>(w.number), out))
+    return 0;
   uint8_t bytes[kHemWarningRecordSize] = {};
   HemWriteWarningRecord(w, bytes);
   std::memcpy(&out, bytes, sizeof out);

@@ -122,15 +122,31 @@ void WarningEvents(const HemWarningRecord& w, uint32_t position, uint32_t endObj
 // The events of a new dispatcher's mark (kind 4): its place at its start,
 // then its type (the organisation field) and extent. A mark whose flags
 // have bit 15 is one of those shown only on request.
-void MarkEvents(const HemWarningRecord& w, uint32_t placeAction, uint32_t position, int32_t extent) {
+uint16_t MarkEvents(const HemWarningRecord& w, uint32_t placeAction, uint32_t position, int32_t extent) {
   const int32_t pe = kHemWarningPseudoBase + int32_t(uint16_t(w.number));
-  HemEventIntake(placeAction, pe, position, w.start, (w.flags & 0x8000) ? 1u : 0u);
+  const uint16_t mark = HemEventIntake(placeAction, pe, position, w.start, (w.flags & 0x8000) ? 1u : 0u);
   HemEventIntake(ha_ICNTXT_INFO, pe, uint32_t(w.organisation) << 16 | (uint32_t(extent) & 0xFFFF), 0, 0);
+  return mark;
+}
+
+// A new span mark linked to a unit (its unit link, the passenger-speed
+// word, not 0) names its own thread in the link's high 16 bits: the table's
+// entry takes the new link and goes to the peers, the mark becomes a child
+// thread and carries the link in one more information event.
+void LinkSpanMark(const HemWarningRecord& w, uint16_t mark) {
+  if (w.speedPassenger == 0 || mark == 0) return;
+  const int32_t link = int32_t(uint32_t(mark) << 16 | (uint32_t(w.speedPassenger) & 0xFFFF));
+  if (g_store.linkMark) g_store.linkMark(uint16_t(w.number), link);
+  THemGlobal& g = HEM_global();
+  HemThread* t = g.vReal.FindById(mark);
+  if (!t) return;
+  t->flags_data |= TF_CHILD_THREAD;
+  HemEventIntake(ha_ICNTXT_INFO, kHemWarningPseudoBase + int32_t(uint16_t(w.number)), uint32_t(w.way), link, 0);
 }
 
 }  // namespace
 
-void THemGlobal::MoveWarningMark(const HemWarningRecord& w, bool stationForm) {
+void THemGlobal::MoveWarningMark(const HemWarningRecord& w, bool stationForm, uint32_t position) {
   if (!graphOn) return;
   const int32_t index = vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(uint16_t(w.number)));
   if (index < 0) return;
@@ -148,7 +164,9 @@ void THemGlobal::MoveWarningMark(const HemWarningRecord& w, bool stationForm) {
   for (int32_t k = 0; k < t->fact; ++k) {
     HemEvent& e = t->ArrayBody[k];
     if (stationForm && e.Cat == ha_WARN_ON) {
-      // A station mark is moved only while its times still fit together.
+      // A station mark is moved only while it stands where the warning
+      // puts it and its times still fit together.
+      if ((uint32_t(e.Park) << 16 | (uint32_t(e.Waynum) & 0xFFFF)) != position) return;
       if (w.start < w.end && w.end < e.Moment) return;
       if (k + 1 < t->fact && t->ArrayBody[k + 1].Cat == ha_WARN_OFF && t->ArrayBody[k + 1].Moment < w.start) return;
     }
@@ -237,7 +255,7 @@ void HemNoteSpanWarning(const HemWarningRecord& w, int32_t mode, int32_t distanc
   if ((mode & 0x3) && (w.kind == 1 || w.kind == 4)) g.MoveWarningMark(w, false);
   if ((mode & 0xFF) != 0) return;
   if (w.kind == 1) WarningEvents(w, uint32_t(std::max(start, 0)), uint32_t(std::max(distanceTo, 0)));
-  if (w.kind == 4) MarkEvents(w, ha_ICNTXT_SPN, uint32_t(std::max(start, 0)), distanceTo);
+  if (w.kind == 4) LinkSpanMark(w, MarkEvents(w, ha_ICNTXT_SPN, uint32_t(std::max(start, 0)), distanceTo));
 }
 
 void HemNoteStationWarning(const HemWarningRecord& w, int32_t mode) {
@@ -252,7 +270,8 @@ void HemNoteStationWarning(const HemWarningRecord& w, int32_t mode) {
       else
         r.flags |= kRowWarned;
     }
-    if (w.kind == 1 && (mode & 0x3)) g.MoveWarningMark(w, true);
+    // A station mark's start stands at position 0 of its row (below).
+    if (w.kind == 1 && (mode & 0x3)) g.MoveWarningMark(w, true, 0);
     if ((mode & 0xFF) != 0) return;
     if (w.kind == 4) {
       MarkEvents(w, ha_ICNTXT_STN, 0, 0);

@@ -38,8 +38,11 @@ void HemRefreshThread(HemThread& t, uint32_t extraFlags) {
     add |= TF_NEED_ACCMARK;
   t.flags_data |= add;
   t.LastChange = GameClock::Instance().CurrentGameTime();
+  // The mark is read before it is dropped: a change made for a peer's sake
+  // is not announced back.
+  const bool announce = !(t.flags_data & (TF_MUSNTTRANSFER | TF_NEED_ERASE_IMAGE)) && t.UsedEvents() > 1;
   t.flags_data &= ~uint32_t(TF_MUSNTTRANSFER);
-  if (NetHooks().changed) NetHooks().changed(t);
+  if (NetHooks().changed) NetHooks().changed(t, announce);
 }
 
 Vect_thread::Vect_thread(Idtf_t& ids) : ids_(ids) {}

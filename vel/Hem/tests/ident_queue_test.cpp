@@ -4,13 +4,16 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Hem/HemIdentQueue.h"
+#include "Hem/HemLoading.h"
 #include "Hem/HemReport.h"
 #include "hem_support.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/Packed.h"
+#include "qzlib/WarningRecord.h"
 #include "wl/lang.h"
 
 namespace {
@@ -430,6 +433,65 @@ TEST_F(IdentQueueTest, ARenumberedTrainSplitsItsThreadAtThePass) {
     ASSERT_EQ(Queue().size(), 1u);
     EXPECT_EQ(Queue()[0].done, 1) << c.what;
   }
+}
+
+// The unit's own speed warning ends with the old part of a renumbering
+// split: the warning bound to the old thread is entered again, cancelled
+// (passenger speed -1), with the unit in its word at byte 15; the new
+// thread takes the unit unwarned.
+namespace renumber_warning {
+int32_t g_asked = 0;
+std::vector<std::pair<WarningRecord, uint8_t>> g_reentered;
+int32_t UnitWarning(int32_t unit, int32_t number, int32_t thId, uint8_t kind, WarningRecord& out) {
+  ++g_asked;
+  if (unit != 0x03000010 || number != 2001 || kind != 1 || thId <= 0) return -1;
+  std::memset(&out, 0, sizeof out);
+  out.Id = 7;
+  out.Type = 1;
+  out.Vpas = 25;
+  out.Way = thId;
+  return 0;
+}
+bool Reenter(WarningRecord& r, uint8_t mode) {
+  g_reentered.emplace_back(r, mode);
+  return true;
+}
+}  // namespace renumber_warning
+
+TEST_F(IdentQueueTest, ARenumberingSplitCancelsTheUnitWarningOfTheOldPart) {
+  namespace rw = renumber_warning;
+  const HemWarningStore was = HemWarningStoreInUse();
+  HemWarningStore store;
+  store.unitWarning = &rw::UnitWarning;
+  store.reenter = &rw::Reenter;
+  HemSetWarningStore(store);
+  rw::g_asked = 0;
+  rw::g_reentered.clear();
+  constexpr int32_t kUnit = 0x03000010;
+  THemGlobal& g = HEM_global();
+  HemEvent ev[3] = {Event(ha_MOVE, kT - 300, kBefore, kSt), Event(ha_THROUGH, kT, kSt, 1),
+                    Event(ha_MOVE, kT + 300, kSt, kAfter)};
+  ev[1].Waynum = 5;
+  HemThread t = Thread(ev, 0, 2001);
+  std::snprintf(t.ident.index, sizeof t.ident.index, "0001 002 0003");
+  t.PeDBA = kUnit;
+  t.flags_data |= TF_WARNED;
+  const int32_t i = g.vReal.Add(t);
+  g.vReal.LoadEvents(i, std::span<const HemEvent>(ev, 3), 3);
+  const uint16_t oldId = g.vReal.At(i)->ThId;
+  HemIdentifyBySignal(Signal(2002, "0001 002 0003", ha_THROUGH, kT + 60), 0);
+  Clock(kT + 661);
+  HemIdentifyPending(-1);
+  HemSetWarningStore(was);
+  ASSERT_EQ(g.vReal.Count(), 2) << "the thread was split";
+  EXPECT_EQ(g.vReal.FindById(oldId)->PeDBA, 0);
+  ASSERT_EQ(rw::g_reentered.size(), 1u) << "the old part's warning is entered again once";
+  const WarningRecord r = rw::g_reentered[0].first;
+  EXPECT_EQ(rw::g_reentered[0].second, 3) << "as a change";
+  EXPECT_EQ(qz::Value(r.Id), 7);
+  EXPECT_EQ(qz::Value(r.Vpas), -1) << "cancelled";
+  EXPECT_EQ(qz::Value(r.DistanceFrom), kUnit) << "the unit in the word at byte 15";
+  EXPECT_EQ(qz::Value(r.Way), int32_t{oldId}) << "the warning of the old thread";
 }
 
 TEST(HemIdentOps, KindsThatAnOperationMayReport) {

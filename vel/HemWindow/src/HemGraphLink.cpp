@@ -722,7 +722,7 @@ std::vector<uint8_t> WarningSignal(uint16_t id, int32_t kind) {
   return HemWarningsBuildSignal(r, kind);
 }
 
-void OnThreadRefreshed(const HemThread& t) {
+void OnThreadRefreshed(const HemThread& t, bool announce) {
   // The ends of a changed thread of the graph that cross into a peer's
   // stations are marked.
   if (GameSlots::AnyInstalled() && !HemNetState::Instance().PeerStations.empty())
@@ -730,7 +730,7 @@ void OnThreadRefreshed(const HemThread& t) {
       HemMarkBorderEvent(*m, 0);
       HemMarkBorderEvent(*m, m->fact - 1);
     }
-  if (g_receiving || HemNetState::Instance().Peers.empty() || !GameSlots::AnyInstalled()) return;
+  if (!announce || g_receiving || HemNetState::Instance().Peers.empty() || !GameSlots::AnyInstalled()) return;
   // A thread a peer sent is passed on by the handlers themselves; a
   // workstation that does not lead the graph never sends its refreshes
   // back, lest an older copy overwrite the leader's newer one.

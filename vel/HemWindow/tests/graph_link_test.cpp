@@ -174,6 +174,38 @@ TEST_F(GraphLinkTest, RefreshTellsThePeersAndARemovalSendsTheDeletion) {
   }
 }
 
+// A change made for a peer's sake (TF_MUSNTTRANSFER), a thread whose
+// image is being erased and a thread of one event are not announced; the
+// mark is dropped by the refresh, so the next plain change is.
+TEST_F(GraphLinkTest, AQuietRefreshIsNotAnnouncedAndDropsItsMark) {
+  Peer(kOther, NX_REAL);
+  const uint16_t id = AddTrain(2, kT);
+  const struct {
+    const char* what;
+    uint32_t flags;
+    int32_t fact;
+  } quiet[] = {
+      {"not to the peers", TF_MUSNTTRANSFER, 3},
+      {"image erased", TF_NEED_ERASE_IMAGE, 3},
+      {"one event", 0, 1},
+  };
+  for (const auto& c : quiet) {
+    SCOPED_TRACE(c.what);
+    HemThread& t = *HEM_global().vReal.FindById(id);
+    const int32_t fact = t.fact;
+    t.fact = c.fact;
+    t.flags_data |= c.flags;
+    HemRefreshThread(t, c.flags & TF_MUSNTTRANSFER);
+    HemThread& after = *HEM_global().vReal.FindById(id);
+    after.fact = fact;
+    EXPECT_EQ(Count(Queue(kOther), NX_THREAD_LIST), 0);
+    EXPECT_FALSE(after.flags_data & TF_MUSNTTRANSFER) << "the refresh drops the mark";
+    after.flags_data &= ~uint32_t(TF_NEED_ERASE_IMAGE);
+  }
+  HemRefreshThread(*HEM_global().vReal.FindById(id));
+  EXPECT_EQ(Count(Queue(kOther), NX_THREAD_LIST), 1) << "a plain change is announced";
+}
+
 TEST_F(GraphLinkTest, AReceivedThreadHeldUnderAnotherIdIsLinkedAndMerged) {
   S().OwnStations = {{12340, 0x0E}};
   Peer(kTracking, NX_ALL);

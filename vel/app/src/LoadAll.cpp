@@ -520,6 +520,8 @@ void LoadAll() {
   {
     LoadingStep step("Предупреждения ГИД");
     HemApplyRestoredWarnings(numberBoards);
+    // The warnings reloaded before the graph started have no marks yet.
+    ProjectWarningsOnGraph();
   }
   // The information centre's recorded messages, from the game's time on
   // (their own line of the progress window when the file is there).

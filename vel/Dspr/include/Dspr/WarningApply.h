@@ -84,6 +84,11 @@ bool OrientWarningByGraph(WarningRecord& record);
 // A graph mark's thread takes the entry's start and position and is
 // redrawn; nothing for another entry or without the thread.
 void UpdateGraphMarkThread(const WarningEntry& entry);
+// The warnings in force that the graph does not show yet (entered while it
+// was off, as at the loading before the graph starts) are put on it as the
+// appliers put a new warning: marks, row marks and unit links; a warning
+// whose mark exists is left alone. Nothing while the graph is off.
+void ProjectWarningsOnGraph();
 
 // One trace line per entry of the table: its Id, stations, way, zone,
 // speeds, period and the state its zone shows now (the end of an unattended

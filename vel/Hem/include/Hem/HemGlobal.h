@@ -461,7 +461,9 @@ class THemGlobal {
   // starts before it ends loses its mark. The station form leaves a mark
   // whose times no longer fit together as it is and sends no flag.
   // Nothing while the graph is off.
-  void MoveWarningMark(const HemWarningRecord& warning, bool stationForm = false);
+  // The station form moves a mark only while its start stands at
+  // `position` (the graph position its start was made with).
+  void MoveWarningMark(const HemWarningRecord& warning, bool stationForm = false, uint32_t position = 0);
   // A dispatcher's mark (kind 4) whose thread starts with its place event
   // leaves vReal, and the record's text block is released (its reference
   // cleared). False, changing nothing, for any other record or without

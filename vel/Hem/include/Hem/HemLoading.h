@@ -37,6 +37,12 @@ struct HemWarningStore {
   int32_t (*unitWarning)(int32_t unit, int32_t number, int32_t thId, uint8_t kind, WarningRecord& out) = nullptr;
   // Enters the record again (`ApplyWarning` with `mode`).
   bool (*reenter)(WarningRecord& record, uint8_t mode) = nullptr;
+  // Every table entry of dispatcher's mark `number` takes `link` as its
+  // unit link (the word at byte 27), and the change goes to the peers.
+  void (*linkMark)(uint16_t number, int32_t link) = nullptr;
+  // The table's whole record of warning `number` (its text reference,
+  // object and unit index included); false when the table holds none.
+  bool (*wholeRecord)(uint16_t number, WarningRecord& out) = nullptr;
 };
 void HemSetWarningStore(const HemWarningStore& store);
 const HemWarningStore& HemWarningStoreInUse();

@@ -133,9 +133,12 @@ void HemRefreshThread(HemThread& t, uint32_t extraFlags = 0);
 
 // The train-graph link's view of thread changes: `changed` after every
 // refresh of a thread, `removed` before a thread leaves a vector. Set once
-// by the link's start-up; without it nothing is told.
+// by the link's start-up; without it nothing is told. `announce` is false
+// for a change the peers must not hear of: one marked TF_MUSNTTRANSFER (a
+// change made for a peer's sake), a thread whose image is being erased, or
+// one with at most one event.
 struct HemThreadNetHooks {
-  void (*changed)(const HemThread& t) = nullptr;
+  void (*changed)(const HemThread& t, bool announce) = nullptr;
   void (*removed)(const Vect_thread& from, const HemThread& t) = nullptr;
 };
 void HemSetThreadNetHooks(const HemThreadNetHooks& hooks);
