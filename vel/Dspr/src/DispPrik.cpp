@@ -245,7 +245,10 @@ DispPrik::DispPrik(wl::TWindow* parent, wl::TModule* module)
     if (auto items = LoadOrderTemplates(parent, path))
       Templates().items = std::make_unique<std::vector<DsprTemplateItem>>(std::move(*items));
   }
-  if (g_placement.load) storedPlace_ = g_placement.load(Text(kTextOrderDialogPlacement).c_str());
+  // Without the name (no language loaded) the rectangle is neither read
+  // nor kept.
+  if (const std::string place = Text(kTextOrderDialogPlacement); g_placement.load && !place.empty())
+    storedPlace_ = g_placement.load(place.c_str());
   tree_ = new TTreeMenu(this, kTree);
   stationList_ = new wl::TListBox(this, kStationList);
   paneCaption_ = new wl::TButton(this, kPaneCaption);
@@ -332,7 +335,8 @@ void DispPrik::SetupWindow() {
 }
 
 void DispPrik::CleanupWindow() {
-  if (g_placement.save) g_placement.save(Text(kTextOrderDialogPlacement).c_str(), GetWindowRect());
+  if (const std::string place = Text(kTextOrderDialogPlacement); g_placement.save && !place.empty())
+    g_placement.save(place.c_str(), GetWindowRect());
   TRpcDialog::CleanupWindow();
 }
 
