@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+#include <QTextCursor>
 #include <QValidator>
 
 #include "impl.h"
@@ -459,6 +460,38 @@ std::string TEdit::GetText() const {
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return ToCp(e->toPlainText());
   if (auto* le = qobject_cast<QLineEdit*>(w)) return ToCp(le->text());
   return title_;
+}
+
+void TEdit::GetSelection(int& start, int& end) const {
+  start = end = 0;
+  if (auto* e = qobject_cast<QLineEdit*>(Impl()->widget.data())) {
+    if (e->hasSelectedText()) {
+      start = e->selectionStart();
+      end = e->selectionEnd();
+    } else {
+      start = end = e->cursorPosition();
+    }
+  } else if (auto* m = qobject_cast<QPlainTextEdit*>(Impl()->widget.data())) {
+    const QTextCursor c = m->textCursor();
+    start = c.selectionStart();
+    end = c.selectionEnd();
+  }
+}
+
+void TEdit::SetSelection(int start, int end) {
+  if (auto* e = qobject_cast<QLineEdit*>(Impl()->widget.data())) {
+    e->setSelection(start, end - start);
+  } else if (auto* m = qobject_cast<QPlainTextEdit*>(Impl()->widget.data())) {
+    QTextCursor c = m->textCursor();
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    m->setTextCursor(c);
+  }
+}
+
+void TEdit::SelectAll() {
+  if (auto* e = qobject_cast<QLineEdit*>(Impl()->widget.data())) e->selectAll();
+  else if (auto* m = qobject_cast<QPlainTextEdit*>(Impl()->widget.data())) m->selectAll();
 }
 
 void TEdit::SetReadOnly(bool readOnly) {

@@ -199,24 +199,6 @@ void TEditEx::MakeWidget() {
   if (auto* e = qobject_cast<QLineEdit*>(Impl()->widget.data())) e->installEventFilter(new EditExInput(this, e));
 }
 
-void TEditEx::GetSelection(int& start, int& end) const {
-  start = end = 0;
-  auto* e = qobject_cast<QLineEdit*>(Impl()->widget.data());
-  if (!e) return;
-  if (e->hasSelectedText()) {
-    start = e->selectionStart();
-    end = e->selectionEnd();
-  } else {
-    start = end = e->cursorPosition();
-  }
-}
-
-void TEditEx::SetSelection(int start, int end) {
-  auto* e = qobject_cast<QLineEdit*>(Impl()->widget.data());
-  if (!e) return;
-  e->setSelection(start, end - start);
-}
-
 int TEditEx::CaretColumn() const {
   if (!Impl()->widget) return 0;
   int start = 0, end = 0;

@@ -327,7 +327,7 @@ std::unique_ptr<TLangPack> TLangPack::Load(const std::string& path, std::string*
         t.entries.push_back(entry);
       }
       pack->accels_[t.id] = std::move(t);
-    } else if (tag == "picture" || tag == "bitmap") {
+    } else if (tag == "picture" || tag == "bitmap" || tag == "icon") {
       unsigned id = 0;
       std::string file = TextAttr(e, "file");
       // A picture is a plain file name beside the pack: no folders, no "..".
@@ -336,7 +336,7 @@ std::unique_ptr<TLangPack> TLangPack::Load(const std::string& path, std::string*
         Skipped(path, e);
         continue;
       }
-      (tag == "picture" ? pack->pictures_ : pack->bitmaps_)[id] = file;
+      (tag == "picture" ? pack->pictures_ : tag == "bitmap" ? pack->bitmaps_ : pack->icons_)[id] = file;
     }
   }
   return pack;
@@ -397,5 +397,7 @@ std::string PathIn(const std::string& folder, const std::map<unsigned, std::stri
 std::string TLangPack::PicturePath(unsigned id) const { return PathIn(folder_, pictures_, id); }
 
 std::string TLangPack::BitmapPath(unsigned id) const { return PathIn(folder_, bitmaps_, id); }
+
+std::string TLangPack::IconPath(unsigned id) const { return PathIn(folder_, icons_, id); }
 
 }  // namespace wl

@@ -53,6 +53,12 @@ int PrintingCount() { return g_printing; }
 TPrintingScope::TPrintingScope() { ++g_printing; }
 TPrintingScope::~TPrintingScope() { --g_printing; }
 int PrintDrawingCount() { return g_printDrawing; }
+TPageDrawingScope::TPageDrawingScope() : raised_(g_printing > 0) {
+  if (raised_) ++g_printDrawing;
+}
+TPageDrawingScope::~TPageDrawingScope() {
+  if (raised_) --g_printDrawing;
+}
 int PrintedChildDepth() { return g_childDepth; }
 
 TPrintTexts DefaultPrintTexts() {

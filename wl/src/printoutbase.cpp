@@ -2,6 +2,7 @@
 #include "wl/printoutbase.h"
 
 #include "wl/printer.h"
+#include "wl/printout.h"
 
 namespace wl {
 
@@ -38,6 +39,7 @@ bool PrintOut(TPrinter& printer, TPrintout& printout) {
     if (!printout.HasPage(n)) continue;
     dc.StartPage();
     TRect area(0, 0, page.cx, page.cy);
+    TPageDrawingScope drawing;
     printout.PrintPage(n, area);
     dc.EndPage();
   }
@@ -65,6 +67,7 @@ void TPreviewPage::Paint(TDC& dc, bool, TRect&) {
   p.BeginPrinting();
   if (p.HasPage(page_)) {
     TRect area = client;
+    TPageDrawingScope drawing;
     p.PrintPage(page_, area);
   }
   p.EndPrinting();

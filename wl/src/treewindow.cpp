@@ -43,6 +43,10 @@ int TImageList::AddPicture(TModule* module, unsigned id) {
   return AddFile(module && module->Pack() ? module->Pack()->PicturePath(id) : std::string());
 }
 
+int TImageList::AddIcon(TModule* module, unsigned id) {
+  return AddFile(module && module->Pack() ? module->Pack()->IconPath(id) : std::string());
+}
+
 int TImageList::GetImageCount() const { return static_cast<int>(impl_->images.size()); }
 
 bool TImageList::IsEmptyImage(int index) const {

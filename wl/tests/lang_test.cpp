@@ -164,9 +164,11 @@ TEST_F(LanguageTest, PackPartsAreRead) {
   EXPECT_EQ(acc->entries[0].key, 0x74u);
   EXPECT_TRUE(acc->entries[1].ctrl);
   EXPECT_FALSE(acc->entries[2].virtKey);
-  // Bitmaps (button glyphs) and pictures are numbered apart.
+  // Bitmaps (button glyphs), icons and pictures are numbered apart.
   EXPECT_NE(pack->PicturePath(300).find("ru_picture.png"), std::string::npos);
   EXPECT_NE(pack->BitmapPath(300).find("ru_glyph.png"), std::string::npos);
+  EXPECT_NE(pack->IconPath(300).find("ru_strip.png"), std::string::npos);
+  EXPECT_EQ(pack->IconPath(302), "");
   EXPECT_EQ(pack->BitmapPath(301), "");  // a name with a folder is refused
   EXPECT_EQ(pack->PicturePath(301), "");
   EXPECT_NE(pack->FindDialog(500), nullptr);

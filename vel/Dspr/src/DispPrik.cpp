@@ -16,6 +16,7 @@
 #include "Net/NetShell.h"
 #include "Se/StationIdentity.h"
 #include "platform/codepage.h"
+#include "platform/keyboard.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/GameSlots.h"
@@ -34,10 +35,11 @@ constexpr size_t kFieldChars = 9;
 constexpr int32_t kMinuteAhead = 60;
 // The right that lets the dispatcher change the order settings.
 constexpr uint32_t kRightOrderSettings = 4;
-// The picture ids of the tree's icons in the language pack.
+// The ids of the tree's icons in the language pack.
 constexpr unsigned kTreeIconIds[] = {5, 6, 7, 8};
 
 OrderPrinterSource g_printerSource = nullptr;
+DialogPlacementStore g_placement;
 
 // Whether the game's last order is still open: a game's state, so a later
 // game in the same process starts without it.
@@ -118,6 +120,8 @@ const std::vector<DsprTemplateItem>* OrderTemplateItems() { return Templates().i
 void FreeOrderTemplates() { Templates().items.reset(); }
 
 void SetOrderPrinterSource(OrderPrinterSource source) { g_printerSource = source; }
+void SetDialogPlacementStore(DialogPlacementStore store) { g_placement = store; }
+DialogPlacementStore DialogPlacement() { return g_placement; }
 wl::TPrinter* OrderPrinter() { return g_printerSource ? g_printerSource() : nullptr; }
 
 void RunDispPrik(wl::TWindow* parent) {
@@ -137,8 +141,11 @@ void TTreeMenu::Fill(const std::vector<DsprTemplateItem>* items) {
   if (!items || items->empty()) return;
   if (!images_) {
     images_ = std::make_unique<wl::TImageList>(16, 16, 4);
-    wl::TModule* module = GetParent() ? GetParent()->GetModule() : nullptr;
-    for (const unsigned id : kTreeIconIds) images_->AddPicture(module, id);
+    // The dialog's resources are the language module's unless it names
+    // a module of its own.
+    wl::TWindow* parent = GetParent();
+    wl::TModule* module = parent && parent->GetModule() ? parent->GetModule() : LanguageModule();
+    for (const unsigned id : kTreeIconIds) images_->AddIcon(module, id);
     SetImageList(images_.get());
   }
   lastAtLevel_.fill(0);
@@ -238,6 +245,10 @@ DispPrik::DispPrik(wl::TWindow* parent, wl::TModule* module)
     if (auto items = LoadOrderTemplates(parent, path))
       Templates().items = std::make_unique<std::vector<DsprTemplateItem>>(std::move(*items));
   }
+  // Without the name (no language loaded) the rectangle is neither read
+  // nor kept.
+  if (const std::string place = Text(kTextOrderDialogPlacement); g_placement.load && !place.empty())
+    storedPlace_ = g_placement.load(place.c_str());
   tree_ = new TTreeMenu(this, kTree);
   stationList_ = new wl::TListBox(this, kStationList);
   paneCaption_ = new wl::TButton(this, kPaneCaption);
@@ -284,6 +295,13 @@ void DispPrik::SetupWindow() {
   for (const int id : {kIssue, kPreview, kCancelLast, kJournal, kSettings, kClose})
     resize_.AddControl(id, R::kRightFollows | R::kBottomFollows);
   resize_.Remember();
+  if (!storedPlace_.IsEmpty()) {
+    MoveWindow(storedPlace_);
+    resize_.Resize();
+  }
+  // The orders are written in Russian: the dialog switches the keyboard
+  // (nothing changes where no Russian layout is installed).
+  plat::ActivateKeyboardLayout(kOrderKeyboardLayout);
 
   tree_->Fill(OrderTemplateItems());
 
@@ -314,6 +332,12 @@ void DispPrik::SetupWindow() {
   cancelLast_->EnableWindow(LastOrderOpen());
   // The keyboard starts in the tree: Down chooses an order, Enter issues it.
   tree_->SetFocus();
+}
+
+void DispPrik::CleanupWindow() {
+  if (const std::string place = Text(kTextOrderDialogPlacement); g_placement.save && !place.empty())
+    g_placement.save(place.c_str(), GetWindowRect());
+  TRpcDialog::CleanupWindow();
 }
 
 void DispPrik::EvSize(unsigned sizeType, const wl::TSize& size) {
@@ -494,7 +518,10 @@ void DispPrik::ReapplySettings() {
 
 void DispPrik::FocusField(int id) {
   for (wl::TEdit* f : fields_)
-    if (f->GetId() == id) f->SetFocus();
+    if (f->GetId() == id) {
+      f->SetFocus();
+      f->SelectAll();
+    }
 }
 
 std::string DispPrik::OrderFields(OrderDateFields& fields) const {

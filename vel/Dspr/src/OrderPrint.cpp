@@ -36,7 +36,11 @@ std::string FieldText(const char* field, size_t size) { return std::string(field
 OrderRecipients SplitOrderRecipients(std::string_view text, std::string_view marker) {
   const size_t at = marker.empty() ? std::string_view::npos : text.find(marker);
   if (at == std::string_view::npos) return {std::string(text), {}};
-  const size_t first = text.find("\r\n", at + marker.size());
+  // The line breaks are counted from the marker's start: the packs' marker
+  // ends in one ("Кому:" and its line break), which is the first, so the
+  // part is the marker's line and the names' line below it, not the order
+  // line that follows the names.
+  const size_t first = text.find("\r\n", at);
   const size_t second = first == std::string_view::npos ? first : text.find("\r\n", first + 2);
   const size_t end = second == std::string_view::npos ? text.size() : second;
   const std::string_view part = text.substr(at, end - at);

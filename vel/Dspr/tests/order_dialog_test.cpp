@@ -12,8 +12,11 @@
 
 #include "Dspr/DispPrik.h"
 #include "Dspr/DsprOrders.h"
+#include "frame/ModelHooks.h"
+#include "frame/Placement.h"
 #include "order_time.h"
 #include "platform/codepage.h"
+#include "platform/keyboard.h"
 #include "platform/registry.h"
 #include "qzlib/GameClock.h"
 #include "testsupport/support.h"
@@ -21,6 +24,7 @@
 #include "wl/colorpopup.h"
 #include "wl/filedialog.h"
 #include "wl/lang.h"
+#include "wl/langpack.h"
 #include "wl/msgbox.h"
 #include "wl/printer.h"
 #include "wl/testing.h"
@@ -60,6 +64,7 @@ class OrderDialogTest : public GameClockTest {
     wt::SetModalHook(nullptr);
     wt::SetMessageBoxHook(nullptr);
     SetOrderPrinterSource(nullptr);
+    SetDialogPlacementStore({});
     FreeOrderTemplates();
   }
 
@@ -152,6 +157,14 @@ TEST_F(OrderDialogTest, AFreshDialogShowsNumberOneTheTimeAMinuteAheadAndDisabled
     ASSERT_TRUE(tree.GetItem(item));
     EXPECT_EQ(item.iImage, TTreeMenu::kRootIcon);
     EXPECT_EQ(tree.TemplateText(tree.GetRoot()), nullptr);
+    // The four icons are the pack's own (not its cursors of the same ids).
+    const wl::TImageList* images = tree.GetImageList();
+    ASSERT_NE(images, nullptr);
+    ASSERT_EQ(images->GetImageCount(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(images->IsEmptyImage(i)) << "icon " << i + 5;
+    const wl::TLangPack* pack = LanguageModule()->Pack();
+    ASSERT_NE(pack, nullptr);
+    EXPECT_NE(pack->IconPath(6), pack->PicturePath(6));
   });
 }
 
@@ -294,6 +307,14 @@ TEST_F(OrderDialogTest, FieldsOutsideTheirRangesShowTheirBoxAndStoreNothing) {
       ASSERT_EQ(wt::BoxLog().size(), 1u) << c.text;
       EXPECT_EQ(wt::BoxLog()[0].text, Utf8(Text(c.box))) << c.text;
       EXPECT_EQ(wt::BoxLog()[0].caption, Utf8(Text(kTextOrderDateCaption)));
+      // The refused field has the focus with its whole text selected.
+      auto* field = dynamic_cast<wl::TEdit*>(wt::FindControl(d, c.id));
+      wt::Pump();
+      EXPECT_TRUE(wt::HasFocus(*field)) << c.text;
+      int start = -1, end = -1;
+      field->GetSelection(start, end);
+      EXPECT_EQ(start, 0) << c.text;
+      EXPECT_EQ(end, 2) << c.text;
     }
   });
   EXPECT_FALSE(fs::exists(Orders()));
@@ -508,3 +529,32 @@ TEST_F(OrderDialogTest, SavingTheSettingsReloadsTheTreeAndANumberOutsideItsRange
 }
 
 }  // namespace
+
+// The dialog opens on the rectangle of the program's position store, keeps
+// the one it is closed on there, and switches the keyboard to Russian.
+TEST_F(OrderDialogTest, TheDialogOpensWhereItWasLeftAndSwitchesTheKeyboardToRussian) {
+  InstallDialogPlacementStore();
+  const std::string name = Text(kTextOrderDialogPlacement);
+  ASSERT_FALSE(name.empty());
+  plat::RegKey key;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::CurrentUser, DialogPosition::kKey, key), plat::RegOk);
+  ASSERT_EQ(key.SetValue(name, plat::RegValue{plat::RegType::None, DialogPosition::FormatRect(wl::TRect(40, 50, 840, 650))}),
+            plat::RegOk);
+  plat::RegKey preload;
+  ASSERT_EQ(plat::RegKey::Create(plat::RegHive::CurrentUser, "Keyboard Layout\\Preload", preload), plat::RegOk);
+  ASSERT_EQ(preload.SetString("1", "00000409"), plat::RegOk);
+  ASSERT_EQ(preload.SetString("2", "00000419"), plat::RegOk);
+  const uint32_t layoutBefore = plat::ActiveKeyboardLayout();
+  ASSERT_TRUE(plat::ActivateKeyboardLayout(0x409));
+
+  Run([](DispPrik& d) {
+    EXPECT_EQ(d.GetWindowRect(), wl::TRect(40, 50, 840, 650));
+    EXPECT_EQ(plat::ActiveKeyboardLayout(), kOrderKeyboardLayout);
+    d.MoveWindow(wl::TRect(60, 70, 900, 700));
+    wt::Pump();
+  });
+  EXPECT_EQ(DialogPosition(name.c_str()).GetRect(), wl::TRect(60, 70, 900, 700));
+  Run([](DispPrik& d) { EXPECT_EQ(d.GetWindowRect(), wl::TRect(60, 70, 900, 700)); });
+
+  plat::ActivateKeyboardLayout(layoutBefore != 0 ? layoutBefore : 0x409);
+}

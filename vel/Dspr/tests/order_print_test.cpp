@@ -33,8 +33,13 @@ TEST_F(OrderPrintTest, TheRecipientsLeaveTheTextForTheirColumnOnePerLine) {
     const char* what;
     std::string text, kept, recipients;
   } cases[] = {
-      {"two names", "Закрыть путь.\r\n" + marker + "Иванов Петров\r\n\r\nДНЦ Сидоров", "Закрыть путь.\r\n\r\nДНЦ Сидоров",
-       "Иванов \r\nПетров\r\n"},
+      {"two names", "Закрыть путь.\r\n" + marker + "Иванов Петров\r\n\r\nДНЦ Сидоров",
+       "Закрыть путь.\r\n\r\n\r\nДНЦ Сидоров", "Иванов \r\nПетров"},
+      // An issued order of the sample's first template: the marker ends in
+      // its own line break, so the order's lines after the names stay in
+      // the text.
+      {"the sample's order", "09:05 03.04.25  № 12\r\n" + marker + "ДСП Иванов, ДСП Петров\r\nЗакрыть перегон.\r\nДНЦ Сидоров",
+       "09:05 03.04.25  № 12\r\n\r\nЗакрыть перегон.\r\nДНЦ Сидоров", "ДСП \r\nИванов, \r\nДСП \r\nПетров"},
       {"no second line break", "Открыть.\r\n" + marker + "Иванов Петров", "Открыть.\r\n", "Иванов \r\nПетров"},
       {"no marker", "Открыть перегон.", "Открыть перегон.", ""},
       {"the marker alone at the end", "Текст" + marker, "Текст", ""},
@@ -64,7 +69,7 @@ TEST_F(OrderPrintTest, EachOrderRowHasItsDateTimesNumberTextAndRecipients) {
   ASSERT_EQ(rows.size(), 4u);
   EXPECT_EQ(rows[0], headings);
   EXPECT_EQ(rows[1], (DsprPrintRow{"1", "2", "3", "4", "5", "6"}));
-  EXPECT_EQ(rows[2], (DsprPrintRow{"03.04", "09:05\r\n\r\n\r\n09:07", "12", "Текст\r\n\r\n", "А \r\nБ\r\n", ""}));
+  EXPECT_EQ(rows[2], (DsprPrintRow{"03.04", "09:05\r\n\r\n\r\n09:07", "12", "Текст\r\n\r\n\r\n", "А \r\nБ", ""}));
   EXPECT_EQ(rows[3][0], "31.12");
   EXPECT_EQ(rows[3][1], "23:59\r\n\r\n\r\n" + std::string(12, '7'));
   EXPECT_EQ(rows[3][3], std::string(800, 'x'));

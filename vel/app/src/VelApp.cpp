@@ -4,6 +4,7 @@
 #include "Asoup_lang/AsoupStore.h"
 #include "Asoup_lang/AsoupTrainInfo.h"
 #include "BlackBox/CopyBBXDialog.h"
+#include "Dspr/DispPrik.h"
 #include "Dspr/WarningApply.h"
 #include "Net/GameSaver.h"
 #include "Net/NetShell.h"
@@ -61,6 +62,7 @@
 #include "frame/Clock.h"
 #include "frame/CommandTable.h"
 #include "frame/ModelHooks.h"
+#include "frame/Printers.h"
 #include "frame/ReportTables.h"
 #include "Simulate/SimulationStep.h"
 #include "Spy/SpyInfoCentreReplay.h"
@@ -350,6 +352,9 @@ void TVelApp::InitInstance() {
   // The model's lower libraries reach the layers above through these hooks
   // from the first station file they read.
   InstallModelHooks();
+  // The dispatcher orders print on the program's printer of kind 2, and only
+  // under this application: the source is installed here, nowhere else.
+  SetOrderPrinterSource([]() -> wl::TPrinter* { return GetPrinterFor(2); });
   // Every printout of the train graph's applications gets its tables.
   InstallReportTables();
   // The logic-control log's file and settings come before the station files.

@@ -8,7 +8,7 @@
 
 #include "Dspr/DispPrik.h"
 #include "Dspr/ForecastShell.h"
-#include "frame/Printers.h"
+#include "frame/Placement.h"
 #include "Net/PeerExchange.h"
 #include "Prd/ForecastServices.h"
 #include "Prd/ForecastWorker.h"
@@ -54,6 +54,16 @@ int32_t ItemsDone() {
 
 }  // namespace
 
+void InstallDialogPlacementStore() {
+  DialogPlacementStore store;
+  store.load = [](const char* name) { return DialogPosition(name).GetRect(); };
+  store.save = [](const char* name, const wl::TRect& rect) {
+    DialogPosition position(name);
+    position.SetRect(rect.left, rect.top, rect.right, rect.bottom);
+  };
+  SetDialogPlacementStore(store);
+}
+
 void InstallForecastHooks() {
   ForecastLinks links;
   links.postDone = PostForecastDone;
@@ -74,5 +84,5 @@ void InstallForecastHooks() {
   entries.normForecast = [](wl::TWindow* parent) { RunNormForecastDialog(parent); };
   SetForecastShellEntries(entries);
   // The order dialog prints on the printer of the dispatcher orders.
-  SetOrderPrinterSource([]() -> wl::TPrinter* { return GetPrinterFor(2); });
+  InstallDialogPlacementStore();
 }

@@ -123,6 +123,12 @@ class TEdit : public TStatic {
   void SetTextUtf8(const std::string& text);
   std::string GetTextUtf8() const;
   void SetReadOnly(bool readOnly);
+  // The selection as character positions (start, end), the caret's
+  // position twice when nothing is selected; both 0 without a window.
+  void GetSelection(int& start, int& end) const;
+  void SetSelection(int start, int end);
+  // Selects the whole text (a refused field is shown so).
+  void SelectAll();
   // The edit's background and text colours (the window's own palette);
   // nothing while the edit has no window.
   void SetColors(TColor background, TColor text);

@@ -51,9 +51,6 @@ class TEditEx : public TEdit {
   // The 1-based column of the caret (the end of the selection) in its line;
   // 0 while the edit has no window.
   int CaretColumn() const;
-  // The selection as character positions (start, end); both 0 without a window.
-  void GetSelection(int& start, int& end) const;
-  void SetSelection(int start, int end);
 
   // The handlers; `flags` is the high word of the key message's lParam.
   virtual void EvKeyDown(unsigned key, unsigned repeatCount, unsigned flags);

@@ -90,6 +90,10 @@ class TLangPack {
   // Full path of a bitmap (a tool-bar button's glyph): bitmaps have ids of
   // their own, apart from the icons and pictures; empty when none.
   std::string BitmapPath(unsigned id) const;
+  // Full path of an icon (the small pictures of tree and list items):
+  // icons have ids of their own too, apart from the pictures (which hold
+  // the cursors) and the bitmaps; empty when none.
+  std::string IconPath(unsigned id) const;
 
  private:
   uint16_t language_ = 0;
@@ -100,6 +104,7 @@ class TLangPack {
   std::map<unsigned, TAccelTable> accels_;
   std::map<unsigned, std::string> pictures_;
   std::map<unsigned, std::string> bitmaps_;
+  std::map<unsigned, std::string> icons_;
 };
 
 // Style words of the pack files ("caption sysmenu", "defpush tabstop", or a

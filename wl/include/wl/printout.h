@@ -34,6 +34,18 @@ class TPrintingScope {
 // The print-drawing counter: above 0 while a page is painted for print
 // (PrintLayout() of wl/printer.h tells the same to the drawing code).
 int PrintDrawingCount();
+// Raises the print-drawing counter for the page a printout prepares while
+// the printing counter is raised (the base printout's pages, wl/printoutbase.h).
+class TPageDrawingScope {
+ public:
+  TPageDrawingScope();
+  ~TPageDrawingScope();
+  TPageDrawingScope(const TPageDrawingScope&) = delete;
+  TPageDrawingScope& operator=(const TPageDrawingScope&) = delete;
+
+ private:
+  bool raised_;
+};
 // The nesting depth of the child windows being printed.
 int PrintedChildDepth();
 

@@ -77,6 +77,8 @@ class TImageList {
   // Adds the picture `id` of the module's language pack (empty when the
   // pack names none).
   int AddPicture(TModule* module, unsigned id);
+  // Adds the icon `id` of the module's language pack (empty when none).
+  int AddIcon(TModule* module, unsigned id);
   int GetImageCount() const;
   bool IsEmptyImage(int index) const;
   int Width() const { return cx_; }

@@ -60,10 +60,26 @@ const std::vector<DsprTemplateItem>* OrderTemplateItems();
 void FreeOrderTemplates();
 
 // The printer of the dispatcher orders (kind 2 of the program's printers),
-// installed by the start-up; none: nothing is printed or previewed.
+// installed by the program's application object alone; none (another
+// application, or no printer): nothing is printed or previewed.
 using OrderPrinterSource = wl::TPrinter* (*)();
 void SetOrderPrinterSource(OrderPrinterSource source);
 wl::TPrinter* OrderPrinter();
+
+// The saved rectangles of dialogs, by name: the program's position store,
+// installed by the start-up. Without one a dialog opens where its template
+// puts it and its rectangle is not kept.
+struct DialogPlacementStore {
+  // The stored rectangle (screen coordinates); empty when none.
+  wl::TRect (*load)(const char* name) = nullptr;
+  void (*save)(const char* name, const wl::TRect& rect) = nullptr;
+};
+void SetDialogPlacementStore(DialogPlacementStore store);
+DialogPlacementStore DialogPlacement();
+// The name of the order dialog's rectangle in the store (text 13925).
+inline constexpr uint32_t kTextOrderDialogPlacement = 13925;
+// The keyboard layout the order dialog activates: Russian.
+inline constexpr uint32_t kOrderKeyboardLayout = 0x00000419;
 
 // Opens the order dialog over `parent` and runs it.
 void RunDispPrik(wl::TWindow* parent);
@@ -288,6 +304,8 @@ class DispPrik : public TRpcDialog {
   DispPrik(wl::TWindow* parent, wl::TModule* module = nullptr);
   ~DispPrik() override;
   void SetupWindow() override;
+  // Keeps the dialog's rectangle in the position store.
+  void CleanupWindow() override;
   void EvSize(unsigned sizeType, const wl::TSize& size) override;
 
   // Fields 112 to 116 show the time, 117 the number of the picker's top row.
@@ -348,6 +366,8 @@ class DispPrik : public TRpcDialog {
   void ShowPane(bool stations);
 
   std::string dncName_, prevDncName_;
+  // The rectangle read from the position store when the dialog was made.
+  wl::TRect storedPlace_;
   uint8_t journalMode_ = 0;
   int stationListShown_ = 0;
   std::string confirmedTime_;

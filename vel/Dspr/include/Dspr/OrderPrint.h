@@ -21,7 +21,8 @@ struct OrderRecipients {
 };
 
 // The recipients part starts at `marker` and ends before the second line
-// break after it; the recipients are that part without the marker's first
+// break from the marker's start on (a marker that ends in a line break
+// counts it as the first); the recipients are that part without the marker's first
 // 7 characters, the text keeps what is before the marker and everything
 // from that line break on. Without the marker the text stays whole; without
 // a second line break the recipients run to the end.

@@ -12,3 +12,6 @@
 void InstallModelHooks();
 // The forecast's worker and the shell's forecast entries (ForecastHooks.cpp).
 void InstallForecastHooks();
+// The dispatcher orders' dialog rectangle in the dialogs' position store
+// (DialogPosition, frame/Placement.h); part of InstallForecastHooks.
+void InstallDialogPlacementStore();
