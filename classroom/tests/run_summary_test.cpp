@@ -252,7 +252,7 @@ TEST(RunSummary, APolygonFolderWithoutADescriptionIsTheFirstLineAndExits2) {
                             0),
             0u)
       << run.out;
-  EXPECT_NE(unwrapped.find("\nRan: the polygon " + polygon.path().string() + ", 20 s at game speed 10"), std::string::npos)
+  EXPECT_NE(unwrapped.find("\nRan: the polygon " + polygon.path().string() + ", 30 s at game speed 10"), std::string::npos)
       << run.out;
   EXPECT_NE(run.out.find("\nExit status: 2 (failed)\n"), std::string::npos) << run.out;
   EXPECT_NE(testsupport::ReadFile(folder / "run.log").find("holds neither polygon.txt"), std::string::npos);

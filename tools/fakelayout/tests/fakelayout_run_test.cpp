@@ -113,12 +113,13 @@ TEST_F(FakeLayoutRun, TheTrainWaitsAtTheBoundSectionUntilTheLayoutReportsIt) {
   // The end of the run wrote the transit image beside the composition; the
   // next run starts from it instead of the lesson: train 2 stands where
   // the first run left it, so it waits for no joint. The image holds the
-  // lesson's seven units, the wagons of the dead-end run, the hump's
-  // shunting unit, the siding's shunting unit on В8П and the recovery
-  // train still held behind В5П among them.
+  // lesson's eight units, the wagons of the dead-end run, the hump's
+  // shunting unit, the siding's shunting unit on В8П, the recovery train
+  // still held behind В5П and the freight train 2004 on its approach
+  // among them.
   ASSERT_TRUE(fs::exists(sample_ / "maket_transit.xml"));
   Run({"# nothing"}, 4, [](plat::CapturedProcess&) {});
-  EXPECT_TRUE(Has(trace_, AnsiToUtf8("Образ макета maket_transit.xml загружен: ПЕ 7"))) << trace_;
+  EXPECT_TRUE(Has(trace_, AnsiToUtf8("Образ макета maket_transit.xml загружен: ПЕ 8"))) << trace_;
   EXPECT_TRUE(Seconds(AnsiToUtf8("ждёт занятия")).empty()) << trace_;
 }
 

@@ -241,7 +241,10 @@ void HemNetAnnounceThread(Vect_thread& v, uint16_t thId) {
 void HemNetThreadRemoved(const HemNetThreadRef& ref, const Nx_ChanId_t& channel) {
   HemNetState& st = HemNetState::Instance();
   if (IsNull(channel)) {
-    for (const HemNetPeer& p : std::vector<HemNetPeer>(st.Peers)) HemNetThreadRemoved(ref, p.peer);
+    // Every known peer; a peer row without a channel of its own (being set
+    // up) has nobody to tell, and would name all peers again.
+    for (const HemNetPeer& p : std::vector<HemNetPeer>(st.Peers))
+      if (!IsNull(p.peer)) HemNetThreadRemoved(ref, p.peer);
     return;
   }
   if (HemNetPeerQueue* q = st.FindQueue(channel))

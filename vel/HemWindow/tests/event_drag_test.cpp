@@ -242,6 +242,8 @@ TEST_F(HemEventDragTest, APredictedEventMovesWithTheForecastAfterItUnlessThisWor
     g.vReal.RemoveAt(g.vReal.IndexOf(id));
     g.SelectThread(0);
   }
+  // The link's peer goes with the test: a later test's graph has none.
+  HemNetState::Instance().Clear();
 }
 
 // In probe mode a station of the forecast's list is named in the tip.

@@ -18,20 +18,10 @@ using namespace forecast_test;
 
 // The district with a name for each of its stations, so the station rows
 // name them and the station list lists them.
-class ForecastDestinations : public ForecastDistrict {
+class ForecastDestinations : public ForecastNamedDistrict {
  protected:
   void SetUp() override {
-    ForecastDistrict::SetUp();
-    LoadLanguage(25);
-    savedNames_ = StationNamesList::Instance().Entries();
-    const std::pair<int32_t, const char16_t*> names[] = {
-        {kS1, u"Альфа"}, {kS2, u"Бета"}, {kS3, u"Гамма"}, {kS4, u"Дельта"}};
-    for (const auto& [code, name] : names) {
-      StationNamesEntry e;
-      e.Code = code;
-      e.AddName(name, kLanguageRussian);
-      StationNamesList::Instance().Merge(e);
-    }
+    ForecastNamedDistrict::SetUp();
     ASSERT_EQ(StationDisplayName(kS2), "Бета");
     ForecastStationListReset(HEM_global());
     ASSERT_EQ(ForecastStationList().size(), 4u);
@@ -42,9 +32,7 @@ class ForecastDestinations : public ForecastDistrict {
     ASSERT_TRUE(window_.Create());
   }
   void TearDown() override {
-    StationNamesList::Instance().Clear();
-    for (const StationNamesEntry& e : savedNames_) StationNamesList::Instance().Merge(e);
-    ForecastDistrict::TearDown();
+    ForecastNamedDistrict::TearDown();
   }
 
   // The list's item data (station codes) in order.
@@ -62,7 +50,6 @@ class ForecastDestinations : public ForecastDistrict {
   wl::TWindow window_{nullptr, "destinations"};
   wl::TListBox* list_ = nullptr;
   wl::TComboBox* combo_ = nullptr;
-  std::vector<StationNamesEntry> savedNames_;
 };
 
 // Trains of the district: where they were seen gives what is left ahead

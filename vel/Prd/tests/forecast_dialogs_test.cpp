@@ -26,30 +26,17 @@ namespace {
 using namespace forecast_test;
 namespace wt = wl::testing;
 
-class ForecastDialogs : public ForecastDistrict {
+class ForecastDialogs : public ForecastNamedDistrict {
  protected:
   void SetUp() override {
-    ForecastDistrict::SetUp();
-    LoadLanguage(25);
+    ForecastNamedDistrict::SetUp();
     GameClock::Instance().Set(kT0, 1);
-    // The stations have names for the lists.
-    savedNames_ = StationNamesList::Instance().Entries();
-    const std::pair<int32_t, const char16_t*> names[] = {
-        {kS1, u"Альфа"}, {kS2, u"Бета"}, {kS3, u"Гамма"}, {kS4, u"Дельта"}};
-    for (const auto& [code, name] : names) {
-      StationNamesEntry e;
-      e.Code = code;
-      e.AddName(name, kLanguageRussian);
-      StationNamesList::Instance().Merge(e);
-    }
     ForecastStationListReset(HEM_global());
     now_ = GameClock::Instance().CurrentGameTime();
   }
   void TearDown() override {
     wt::SetModalHook(nullptr);
-    StationNamesList::Instance().Clear();
-    for (const StationNamesEntry& e : savedNames_) StationNamesList::Instance().Merge(e);
-    ForecastDistrict::TearDown();
+    ForecastNamedDistrict::TearDown();
   }
   // A normative train `number` from kS1 at `offset` seconds from now.
   uint16_t Norm(int32_t number, int32_t offset, bool predict) {
@@ -81,7 +68,6 @@ class ForecastDialogs : public ForecastDistrict {
     return -1;
   }
   int64_t now_ = 0;
-  std::vector<StationNamesEntry> savedNames_;
 };
 
 class NormForecast : public ForecastDialogs {};

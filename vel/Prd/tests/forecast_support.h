@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Hem/HemGlobal.h"
@@ -18,6 +19,8 @@
 #include "Prd/Forecast.h"
 #include "Prd/ForecastServices.h"
 #include "qzlib/GameClock.h"
+#include "wl/lang.h"
+#include "Se/StationNames.h"
 #include "qzlib/GameSlots.h"
 #include "qzlib/error.h"
 #include "qzlib/profile.h"
@@ -118,6 +121,34 @@ class ForecastDistrict : public ::testing::Test {
   testsupport::TempFolder folder_{"forecast"};
   GameSlots game_;
   HemIntakeServices saved_;
+};
+
+// The district with its stations named in the Russian pack (Альфа, Бета,
+// Гамма, Дельта), for the lists that show names; the names list of the
+// process is put back after.
+class ForecastNamedDistrict : public ForecastDistrict {
+ protected:
+  void SetUp() override {
+    ForecastDistrict::SetUp();
+    LoadLanguage(25);
+    savedNames_ = StationNamesList::Instance().Entries();
+    const std::pair<int32_t, const char16_t*> names[] = {
+        {kS1, u"Альфа"}, {kS2, u"Бета"}, {kS3, u"Гамма"}, {kS4, u"Дельта"}};
+    for (const auto& [code, name] : names) {
+      StationNamesEntry e;
+      e.Code = code;
+      e.AddName(name, kLanguageRussian);
+      StationNamesList::Instance().Merge(e);
+    }
+  }
+  void TearDown() override {
+    StationNamesList::Instance().Clear();
+    for (const StationNamesEntry& e : savedNames_) StationNamesList::Instance().Merge(e);
+    ForecastDistrict::TearDown();
+  }
+
+ private:
+  std::vector<StationNamesEntry> savedNames_;
 };
 
 }  // namespace forecast_test

@@ -1,6 +1,9 @@
 #include "Tu/TuTextCommands.h"
 
+#include "Tu/TuExecute.h"
+
 #include <cstring>
+#include <tuple>
 #include <string>
 #include <string_view>
 
@@ -73,4 +76,31 @@ bool DecodeSwitchCommandText(const TuSystem& system, const char* text, int32_t s
   out = first;
   out.keyObjects[1] = count > 1 && FindNamed(system, names[1], station, second) ? second.keyObjects[0] : 0;
   return true;
+}
+
+namespace {
+
+template <typename Decode>
+bool DecodeIntoRecord(Decode decode, const char* text, int32_t station, UartTuRecord& record) {
+  TuCommand r;
+  if (!decode(TheTuSystem(), text, station, r)) return false;
+  std::memcpy(record.data(), &r, sizeof r);
+  return true;
+}
+
+}  // namespace
+
+bool DecodeRouteCommandRecord(const char* text, int32_t station, UartTuRecord& record) {
+  return DecodeIntoRecord(DecodeRouteCommandText, text, station, record);
+}
+
+bool DecodeSwitchCommandRecord(const char* text, int32_t station, UartTuRecord& record) {
+  return DecodeIntoRecord(DecodeSwitchCommandText, text, station, record);
+}
+
+void ExecuteTuRecord(CommandRoad& road, int32_t station, const UartTuRecord& record, int priority) {
+  static_assert(sizeof(TuCommand) == std::tuple_size_v<UartTuRecord>);
+  TuCommand r;
+  std::memcpy(&r, record.data(), sizeof r);
+  ExecuteTuCommand(road, station, r, priority);
 }

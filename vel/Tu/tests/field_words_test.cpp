@@ -20,22 +20,13 @@
 #include "Uart/FieldPartners.h"
 #include "engine/CommandRoad.h"
 #include "sample_fixture.h"
+#include "tu_fixture.h"
 
 namespace {
 
-struct Press {
-  std::string text;
-  int press;
-  bool operator==(const Press&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Press& p) {
-  return out << "{" << p.text.substr(0, p.text.size() - 1) << " " << p.press << "}";
-}
-std::vector<Press> g_pressed;
-const char* RecordingSink(uint8_t*, uint32_t, const char* text, int press, int, int, int) {
-  g_pressed.push_back({text, press});
-  return nullptr;
-}
+using Press = tutest::TextPress;
+std::vector<Press>& g_pressed = tutest::TextPresses();
+constexpr auto RecordingSink = &tutest::TextPressSink;
 
 // The telecontrol's side as the shell wires it, on the test's road.
 class TelecontrolPartners final : public UartFieldPartners {
@@ -58,21 +49,13 @@ class TelecontrolPartners final : public UartFieldPartners {
   void RelayBoardReport(int32_t, const RelayBoardTable&) override {}
   int32_t StationIndexByCode(int32_t code) override { return ::StationIndexByCode(code); }
   bool DecodeRouteCommandText(const char* text, int32_t station, UartTuRecord& record) override {
-    TuCommand r;
-    if (!::DecodeRouteCommandText(TheTuSystem(), text, station, r)) return false;
-    std::memcpy(record.data(), &r, sizeof r);
-    return true;
+    return DecodeRouteCommandRecord(text, station, record);
   }
   bool DecodeSwitchCommandText(const char* text, int32_t station, UartTuRecord& record) override {
-    TuCommand r;
-    if (!::DecodeSwitchCommandText(TheTuSystem(), text, station, r)) return false;
-    std::memcpy(record.data(), &r, sizeof r);
-    return true;
+    return DecodeSwitchCommandRecord(text, station, record);
   }
   void ExecuteTuCommand(int32_t station, const UartTuRecord& record, int priority) override {
-    TuCommand r;
-    std::memcpy(&r, record.data(), sizeof r);
-    ::ExecuteTuCommand(road_, station, r, priority);
+    ExecuteTuRecord(road_, station, record, priority);
   }
   std::vector<DialogTrainUnit> TrainUnits() override { return {}; }
   void StationPollCodes(int32_t, uint8_t (&codes)[4]) override { codes[0] = codes[1] = codes[2] = codes[3] = 0; }
@@ -100,7 +83,7 @@ class PcCommandTest : public SampleFixture {
     SampleFixture::TearDown();
   }
   std::string SeriousErr() { return testsupport::ReadFile(dir_ / "serious.err"); }
-  CommandRoad model_{RoadMode::LocalModel, &RecordingSink};
+  CommandRoad model_{RoadMode::LocalModel, RecordingSink};
   TelecontrolPartners partners_{model_};
 };
 

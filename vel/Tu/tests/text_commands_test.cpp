@@ -12,22 +12,13 @@
 #include "engine/CommandRoad.h"
 #include "qzlib/Packed.h"
 #include "sample_fixture.h"
+#include "tu_fixture.h"
 
 namespace {
 
-struct Press {
-  std::string text;
-  int press;
-  bool operator==(const Press&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Press& p) {
-  return out << "{" << p.text.substr(0, p.text.size() - 1) << " " << p.press << "}";
-}
-std::vector<Press> g_pressed;
-const char* RecordingSink(uint8_t*, uint32_t, const char* text, int press, int, int, int) {
-  g_pressed.push_back({text, press});
-  return nullptr;
-}
+using Press = tutest::TextPress;
+std::vector<Press>& g_pressed = tutest::TextPresses();
+constexpr auto RecordingSink = &tutest::TextPressSink;
 
 class TextCommandTest : public SampleFixture {
  protected:
@@ -40,7 +31,7 @@ class TextCommandTest : public SampleFixture {
     InitTelecontrol();
     ASSERT_TRUE(TheTuSystem().ready);
   }
-  CommandRoad model_{RoadMode::LocalModel, &RecordingSink};
+  CommandRoad model_{RoadMode::LocalModel, RecordingSink};
 };
 
 TEST_F(TextCommandTest, ARouteIsNamedByItsCommandsNameOrDisplayName) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,25 @@
 #include "testsupport/support.h"
 
 namespace tutest {
+
+// What a test's road pressed: the command's text (ending in its press
+// byte) and the press, in the order pressed; the sink below records them.
+struct TextPress {
+  std::string text;
+  int press;
+  bool operator==(const TextPress&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const TextPress& p) {
+  return out << "{" << p.text.substr(0, p.text.size() - 1) << " " << p.press << "}";
+}
+inline std::vector<TextPress>& TextPresses() {
+  static std::vector<TextPress> pressed;
+  return pressed;
+}
+inline const char* TextPressSink(uint8_t*, uint32_t, const char* text, int press, int, int, int) {
+  TextPresses().push_back({text, press});
+  return nullptr;
+}
 
 inline TuCommand Command(int32_t number, const char* name) {
   TuCommand c = NewTuCommand();

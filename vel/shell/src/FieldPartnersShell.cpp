@@ -62,21 +62,13 @@ class ShellFieldPartners final : public UartFieldPartners {
   }
   int32_t StationIndexByCode(int32_t code) override { return ::StationIndexByCode(code); }
   bool DecodeRouteCommandText(const char* text, int32_t station, UartTuRecord& record) override {
-    TuCommand r;
-    if (!::DecodeRouteCommandText(TheTuSystem(), text, station, r)) return false;
-    std::memcpy(record.data(), &r, sizeof r);
-    return true;
+    return DecodeRouteCommandRecord(text, station, record);
   }
   bool DecodeSwitchCommandText(const char* text, int32_t station, UartTuRecord& record) override {
-    TuCommand r;
-    if (!::DecodeSwitchCommandText(TheTuSystem(), text, station, r)) return false;
-    std::memcpy(record.data(), &r, sizeof r);
-    return true;
+    return DecodeSwitchCommandRecord(text, station, record);
   }
   void ExecuteTuCommand(int32_t station, const UartTuRecord& record, int priority) override {
-    TuCommand r;
-    std::memcpy(&r, record.data(), sizeof r);
-    ::ExecuteTuCommand(ShellCommandRoad(), station, r, priority);
+    ExecuteTuRecord(ShellCommandRoad(), station, record, priority);
   }
   void TraktConfigReport(int32_t station, uint16_t type, const uint8_t*, size_t length) override {
     // The traction-configuration windows take no configuration reports yet.

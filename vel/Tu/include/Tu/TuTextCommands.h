@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "Tu/TuSystem.h"
+#include "Uart/FieldPartners.h"
+
+class CommandRoad;
 
 // The first command of the station's table whose name (continued in `text2`
 // when all eight bytes of the name are used) or display name equals the
@@ -20,3 +23,11 @@ bool DecodeRouteCommandText(const TuSystem& system, const char* text, int32_t st
 // station (then key field 1 is 0 unless a second name is one too); else
 // false and `out` a fresh record.
 bool DecodeSwitchCommandText(const TuSystem& system, const char* text, int32_t station, TuCommand& out);
+
+// The same two on the program's telecontrol system, for the channel layer's
+// partners, which carry a record as its bytes.
+bool DecodeRouteCommandRecord(const char* text, int32_t station, UartTuRecord& record);
+bool DecodeSwitchCommandRecord(const char* text, int32_t station, UartTuRecord& record);
+// A record the channel layer carried, run on `road` as this workstation's
+// command of the given priority.
+void ExecuteTuRecord(CommandRoad& road, int32_t station, const UartTuRecord& record, int priority);
