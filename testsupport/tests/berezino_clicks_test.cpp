@@ -30,20 +30,24 @@ int SecondsAfter(const std::string& out, const std::string& label) {
 // eight seconds of wall time (a count of windows would last as long as a
 // busy machine takes to start them): the searches begin once those windows
 // are seen coming, and each of twenty finds the window (on a busy machine a
-// search can fail on vanishing windows for as long as they come; it has two
-// minutes, and the churn ends on its own). A name no window has is given up after its time,
+// search can fail on vanishing windows for as long as they come; it has a
+// minute, and the churn ends on its own). The window is seen before the
+// churn begins, and the first search that misses it ends the searches, so
+// a window that never came fails the test at once instead of running out
+// the run's time twenty times over. A name no window has is given up after its time,
 // not before, and the wait ends long before its time when the program it
 // waits for is gone.
 TEST(BerezinoClicks, TheWindowSearchFindsItsWindowWhileOthersComeAndGo) {
   if (!CanRun()) GTEST_SKIP() << "no Xvfb, xdotool or xmessage";
   const std::string script =
+      "CLICKER=test; source \"$1\"\n"
       "xmessage -title vel target 2>/dev/null & target=$!\n"
+      "find_window '^vel$' 60 >/dev/null || echo \"no target window\"\n"
       "( end=$((SECONDS + 8)); i=0; while [ $SECONDS -lt $end ]; do i=$((i + 1)); "
       "xmessage -timeout 1 x$i >/dev/null 2>&1 & sleep 0.01; done; wait ) & churn=$!\n"
-      "CLICKER=test; source \"$1\"\n"
       "find_window '^xmessage$' 120 >/dev/null || echo \"no churning windows seen\"\n"
       "found=0\n"
-      "for i in $(seq 20); do [ -n \"$(find_window '^vel$' 120)\" ] && found=$((found + 1)); done\n"
+      "for i in $(seq 20); do [ -n \"$(find_window '^vel$' 60)\" ] || break; found=$((found + 1)); done\n"
       "echo \"found $found\"\n"
       "start=$SECONDS; find_window '^no such window$' 2 >/dev/null || echo \"missing after $((SECONDS - start))\"\n"
       "sleep 0.1 & BEREZINO_PID=$!; wait $BEREZINO_PID\n"
@@ -53,6 +57,7 @@ TEST(BerezinoClicks, TheWindowSearchFindsItsWindowWhileOthersComeAndGo) {
       {testsupport::VirtualDisplayTool(), "timeout", "500", "bash", "-c", script, "clicks", ClicksScript()}, {},
       540000);
   ASSERT_TRUE(run.Succeeded()) << run.err;
+  EXPECT_EQ(run.out.find("no target window"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("no churning windows seen"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("found 20\n"), std::string::npos) << run.out;
   const int missing = SecondsAfter(run.out, "missing after");
