@@ -26,6 +26,7 @@
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
+#include "qzlib/Packed.h"
 
 namespace {
 
@@ -234,7 +235,7 @@ void CDialogModuleDlg::AddDepots(wl::HTREEITEM station, int32_t code) {
   }
   found = std::clamp(found, 0, static_cast<int32_t>(items.size()));
   for (int32_t i = 0; i < found; ++i) {
-    identifiers_.push_back(items[static_cast<size_t>(i)].member);
+    identifiers_.push_back(qz::Value(items[static_cast<size_t>(i)].member));
     AddNode(station, ModuleTreeNodeKind::Depot, static_cast<int32_t>(identifiers_.size()),
             Joined(kTextModuleDepot, FieldText(items[static_cast<size_t>(i)].name, sizeof items[0].name)));
   }
@@ -257,7 +258,8 @@ void CDialogModuleDlg::AddSidings(wl::HTREEITEM station, int32_t code) {
   }
   found = std::clamp(found, 0, static_cast<int32_t>(items.size()));
   for (int32_t i = 0; i < found; ++i) {
-    identifiers_.push_back(items[static_cast<size_t>(i)].button);
+    // A packed record's field, copied before it is stored.
+    identifiers_.push_back(qz::Value(items[static_cast<size_t>(i)].button));
     AddNode(station, ModuleTreeNodeKind::Siding, static_cast<int32_t>(identifiers_.size()),
             Joined(kTextModuleSiding, FieldText(items[static_cast<size_t>(i)].name, sizeof items[0].name)));
   }
