@@ -111,9 +111,16 @@ function(vel_test name)
 endfunction()
 
 # vel_benchmark(name SOURCES ... [LIBS ...])
+# A benchmark measures the plain build: a sanitized build makes its programs
+# only when they are asked for by name (they take disk, and their figures
+# would measure the sanitizers).
 function(vel_benchmark name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  if(VEL_SANITIZE)
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+  else()
+    add_executable(${name} ${A_SOURCES})
+  endif()
   vel_target_options(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark Threads::Threads)
 endfunction()
