@@ -195,7 +195,9 @@ plat::CapturedRun RunScript(const testsupport::TempFolder& out, const std::vecto
   capture.environment = RunEnvironment(out.path());
   std::vector<std::string> argv = {"/bin/bash", VEL_SCRIPTS_RUN};
   argv.insert(argv.end(), options.begin(), options.end());
-  return testsupport::RunTool(argv, capture, 480000);
+  // The limit guards against a hang only: the main job's phases, built with
+  // the sanitizers, take several minutes.
+  return testsupport::RunTool(argv, capture, 1200000);
 }
 
 // The one run folder made under `out`, which `last` names.
