@@ -96,6 +96,29 @@ bool ZoneObjects(WarningEntry& e, std::vector<uint32_t>& objects) {
   return true;
 }
 
+// The base names of the objects an entry marks (a span entry's track
+// sections, a station entry's object), joined by ","; empty for none.
+std::string EntryZoneNames(const WarningEntry& entry) {
+  WarningEntry e = entry;
+  std::vector<uint32_t> objects;
+  if (e.PlaceKind == kWarningOnSpan) {
+    const int i = FindSpanRecordOfEntry(e);
+    if (i < 0) return {};
+    if (e.ZoneFrom != 0 && e.ZoneTo == 0) e.ZoneTo = static_cast<int32_t>(std::min<int64_t>(int64_t{e.ZoneFrom} + 99, INT32_MAX));
+    objects = SpanCoveredObjects(PlacedRecord(e), i);
+  } else if (e.PlaceKind == kWarningAtStation) {
+    if (const uint32_t object = static_cast<uint32_t>(qz::Value(e.ZoneFrom)); object != 0) objects.push_back(object);
+  }
+  std::string names;
+  for (const uint32_t object : objects) {
+    const std::string name = o_base(static_cast<recstore::DbAddr>(object)).BaseName();
+    if (name.empty()) continue;
+    if (!names.empty()) names += ",";
+    names += name;
+  }
+  return names;
+}
+
 // The indicator byte of an "ICN" object of a station-object warning.
 void SetIndicator(uint32_t object, uint8_t value) {
   obj_rec rec{};
@@ -472,13 +495,16 @@ bool ApplyWarning(WarningRecord& record, uint8_t mode) {
   ShowKindOnGraph(record, mode);
   SetNextWarningMoment(Now());
   WarningsTimedPass();
-  // The trace line of each accepted change (the run's summary lists them).
-  DebugTrace().PrintFmt("Предупреждение %d режим %d: %d-%d путь %d зона %d..%d скорости %d/%d/%d время %d..%d",
+  // The trace line of each accepted change (the run's summary lists them):
+  // the reason and the objects its zone marks close it.
+  const std::string names = EntryZoneNames(e);
+  DebugTrace().PrintFmt("Предупреждение %d режим %d: %d-%d путь %d зона %d..%d скорости %d/%d/%d время %d..%d причина %d%s",
                         static_cast<int>(e.record.Id), static_cast<int>(mode), static_cast<int>(e.record.EsrOne),
                         static_cast<int>(e.record.EsrTwo), static_cast<int>(e.record.Way),
                         static_cast<int>(e.record.DistanceFrom), static_cast<int>(e.record.DistanceTo),
                         static_cast<int>(e.record.Vpas), static_cast<int>(e.record.Vgr), static_cast<int>(e.record.Vels),
-                        static_cast<int>(e.record.TimeStart), static_cast<int>(e.record.TimeEnd));
+                        static_cast<int>(e.record.TimeStart), static_cast<int>(e.record.TimeEnd),
+                        static_cast<int>(qz::Value(e.record.Cause)), names.empty() ? std::string() : " места " + names);
   return true;
 }
 
@@ -554,4 +580,11 @@ void TraceWarningsTable() {
                           static_cast<int>(r.TimeStart), static_cast<int>(r.TimeEnd),
                           static_cast<unsigned>(WarningStateByte(e)));
   }
+}
+
+std::string WarningZoneNames(uint16_t id) {
+  WarningEntry e{};
+  for (size_t i = 0; WarningsTableAt(i, e); ++i)
+    if (qz::Value(e.record.Id) == id) return EntryZoneNames(e);
+  return {};
 }

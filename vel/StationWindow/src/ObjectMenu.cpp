@@ -259,7 +259,10 @@ std::vector<wl::TMenuItem> ObjectMenuItems(TVelStation& window, uint32_t object,
     if (!track) menu.RemoveCommandEverywhere(kCmObjectSpeedWarning);
     WatchItem(menu, element);
   } else {
-    if (element.OBJ_NATURE != 4) menu.RemoveCommandEverywhere(kCmObjectSpeedWarning);
+    // The speed warning stays where its command can act in a simulation:
+    // on a track section (a haul's block section opens the span form) and
+    // on a switch.
+    if (element.OBJ_NATURE != 1 && element.OBJ_NATURE != 4) menu.RemoveCommandEverywhere(kCmObjectSpeedWarning);
     menu.RemoveCommandEverywhere(kCmObjectStateWatch);
     if (!MayGiveCommands() || element.OBJ_NATURE == 8) menu.RemoveCommandEverywhere(kCmObjectFaultEntry);
     if (!HasFault(object)) menu.RemoveCommandEverywhere(kCmObjectJournal);

@@ -27,6 +27,8 @@
 #include "testsupport/support.h"
 #include "qzlib/text_utils.h"
 #include "vel/CommandIds.h"
+#include "Dspr/SpanTable.h"
+#include "Dspr/WarningApply.h"
 #include "Dspr/WarningRecord.h"
 #include "WarningInput/ObjWarnList.h"
 #include "WarningInput/WarningDialogs.h"
@@ -815,6 +817,52 @@ TEST_F(StationCommandsTest, TheSpeedWarningIsOfferedOnSectionsAndSwitchesAndOpen
   EXPECT_FALSE(Enabled(kCmObjectSpeedWarning));
   window_->SendMessage(wl::WM_COMMAND, kCmObjectSpeedWarning);
   EXPECT_TRUE(boxes_.empty());
+  ClearWarningsTable();
+}
+
+// In a simulation the object menu of a haul's block section offers the
+// speed warning as a switch's does; chosen there it
+// opens the span form, whose one speed of 25 km/h is entered for the
+// section, and the trace names the section.
+TEST_F(StationCommandsTest, TheObjectMenuOfABlockSectionOpensTheSpanForm) {
+  BuildSpanTable();
+  struct Case {
+    const char* name;
+    int column, row;
+  };
+  for (const Case& c : {Case{"Н1П", 33, 4}, Case{"1", 6, 4}}) {
+    WatchMenus();
+    RightClick(c.column, c.row);
+    ASSERT_EQ(shown_.size(), 1u) << c.name;
+    EXPECT_EQ(o_base(window_->CurrentObject()).FullName(), A(c.name));
+    const std::vector<unsigned> ids = Commands(shown_[0]);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kCmObjectSpeedWarning), 1) << c.name;
+    EXPECT_TRUE(Enabled(kCmObjectSpeedWarning)) << c.name;
+  }
+  const DbAddr haul = FindObjectByName(A("Н1П"));
+  int spanForms = 0;
+  wl::testing::SetPopupMenuHook([](const std::vector<wl::TMenuItem>&) { return kCmObjectSpeedWarning; });
+  wl::testing::SetModalHook([&](wl::TWindow& w) {
+    if (!w.IsWindow()) return;
+    if (dynamic_cast<CWarnToSpan_Dlg*>(&w) != nullptr) {
+      ++spanForms;
+      dynamic_cast<wl::TCheckBox*>(wl::testing::FindControl(w, 118))->SetCheck(1);
+      w.SendMessage(wl::WM_COMMAND, 118, 0);
+      dynamic_cast<wl::TEdit*>(wl::testing::FindControl(w, 119))->SetText("25");
+      EXPECT_TRUE(wl::testing::Click(w, kWarnAccept));
+    }
+    if (w.IsWindow()) w.SendMessage(wl::WM_COMMAND, wl::IDCANCEL, 0);
+  });
+  RightClick(33, 4);
+  wl::testing::Pump();
+  wl::testing::SetModalHook(nullptr);
+  EXPECT_EQ(spanForms, 1);
+  WarningRecord entered{};
+  ASSERT_EQ(GetWarningInfo(haul, &entered, 1, 1), 1) << WarningLastError();
+  EXPECT_EQ(qz::Value(entered.Vpas), 25);
+  EXPECT_EQ(qz::Value(entered.Way), 1) << "the odd track";
+  EXPECT_EQ(WarningZoneNames(qz::Value(entered.Id)), "Н1П");
+  EXPECT_EQ(WarningZoneNames(0), "") << "no warning has Id 0";
   ClearWarningsTable();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/codepage.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
+#include "qzlib/trace.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/msgbox.h"
@@ -530,8 +531,12 @@ void FullWarningList::CancelWarnings() {
     const int32_t now = Now();
     const int32_t end = AskCancelTime(this, now, now - kEarliestBack, kCancelTimeWarning);
     if (end == 0) break;
+    // The objects its zone marks, named while the table still holds it.
+    const std::string names = WarningZoneNames(record.Id);
     record.TimeEnd = end;
-    RoadChangeWarning(record, 0, road_);
+    if (RoadChangeWarning(record, 0, road_))
+      DebugTrace().PrintFmt("Список предупреждений: предупреждение %d %s снято в %s", static_cast<int>(record.Id),
+                            names.empty() ? std::string("-") : names, TimeText(end, "%H:%M:%S"));
   }
   Reload();
 }

@@ -8,6 +8,7 @@
 // WarningLastError (Dspr/WarningRecord.h). GUI thread, or the exchange
 // handler of the train graph.
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,11 @@ enum WarningMode : uint8_t { kWarningNew = 0, kWarningChange1 = 1, kWarningChang
 // table now holds (a new Id, a located zone). A refused record's comment
 // block is released and its Comment left none.
 bool ApplyWarning(WarningRecord& record, uint8_t mode);
+
+// The base names of the objects the table's warning of that Id marks (the
+// track sections of a span warning's zone, a station warning's object),
+// joined by ","; empty when the table has no such warning or it marks none.
+std::string WarningZoneNames(uint16_t id);
 
 // The rolling unit of a train warning takes its new limit at once
 // (procedure 81; the value is the passenger speed of a new warning, -1 for
