@@ -129,6 +129,13 @@ TEST_F(WarningRoadTest, WarningEntryThroughAThreadIsCancelledOnTheRoadAndADamage
     t.flags_data |= TF_WARNED;
     return t;
   };
+  {
+    HemThread unwarned = thread(3);
+    unwarned.flags_data &= ~uint32_t(TF_WARNED);
+    EXPECT_FALSE(CancelThreadWarning(unwarned)) << "a thread without the warned flag stands for no warning";
+  }
+  EXPECT_EQ(ReapplyThreadWarnings(thread(3)), 0) << "unchanged, the road takes nothing";
+  EXPECT_EQ(WarningsTableCount(), 1u);
   const struct {
     const char* what;
     int32_t events;
@@ -148,6 +155,7 @@ TEST_F(WarningRoadTest, WarningEntryThroughAThreadIsCancelledOnTheRoadAndADamage
     EXPECT_EQ(CancelThreadWarning(t, &road), c.cancelled);
     EXPECT_EQ(WarningsTableCount(), c.cancelled ? 0u : 1u);
   }
+  EXPECT_FALSE(CancelThreadWarning(thread(3))) << "nothing left to cancel";
   EXPECT_NE(SeriousErrors().find("Vel\\warning"), std::string::npos) << "the damaged thread is logged";
 }
 
