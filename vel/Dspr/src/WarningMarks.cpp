@@ -12,7 +12,6 @@
 #include "Hem/HemGlobal.h"
 #include "Hem/HemRecords.h"
 #include "Se/StationIdentity.h"
-#include "qzlib/error.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 
@@ -157,21 +156,4 @@ bool ThreadPassRecord(const HemThread& thread, int type, WarningRecord& out) {
   }
   if ((thread.flags_data & TF_WARNED) == 0) return false;
   return FindTrainWarning(thread.PeDBA, 0, thread.TrainNumber(), static_cast<uint8_t>(type), &out);
-}
-
-void ReapplyThreadWarnings(const HemThread& thread) {
-  for (const int type : {1, 2}) {
-    WarningRecord r{};
-    if (ThreadPassRecord(thread, type, r)) ApplyWarning(r, kWarningChangeOrCancel);
-  }
-}
-
-bool CancelThreadWarning(const HemThread& thread) {
-  const int32_t needed = thread.IsContextInfoMark() ? 2 : 3;
-  if (thread.UsedEvents() < needed) SystemFailureAt("Vel\\warning", __FILE__, __LINE__);
-  WarningRecord r{};
-  if (!ThreadPassRecord(thread, 1, r)) return false;
-  CancelWarning(r);
-  ApplyWarning(r, kWarningChangeOrCancel);
-  return true;
 }

@@ -204,7 +204,7 @@ TEST_F(WarningMarkTest, WarningMarkEndedAtItsStartLeavesTheTableWithItsText) {
   EXPECT_EQ(WarningTextBlocksHeld(), texts);
 }
 
-TEST_F(WarningMarkTest, WarningMarkThreadsTrainWarningIsReappliedAndCancelledThroughItsThread) {
+TEST_F(WarningMarkTest, WarningMarkThreadsPassRecordIsItsUnitsTrainWarningOnlyWhileWarned) {
   WarningRecord train = FreshWarningRecord();
   train.Type = 1;
   train.DistanceFrom = 0x1234;
@@ -217,15 +217,10 @@ TEST_F(WarningMarkTest, WarningMarkThreadsTrainWarningIsReappliedAndCancelledThr
   HemThread t = Thread(events);
   WarningRecord r{};
   EXPECT_FALSE(ThreadPassRecord(t, 1, r)) << "a thread without the warned flag";
-  EXPECT_FALSE(CancelThreadWarning(t));
   t.flags_data |= TF_WARNED;
   ASSERT_TRUE(ThreadPassRecord(t, 1, r));
   EXPECT_EQ(r.Id, train.Id);
-  ReapplyThreadWarnings(t);  // unchanged: nothing changes
-  EXPECT_EQ(WarningsTableCount(), 1u);
-  ASSERT_TRUE(CancelThreadWarning(t));
-  EXPECT_EQ(WarningsTableCount(), 0u);
-  EXPECT_FALSE(CancelThreadWarning(t));
+  EXPECT_FALSE(ThreadPassRecord(t, 2, r)) << "no warning of type 2";
 }
 
 TEST_F(WarningMarkTest, WarningMarkIsOrientedByTheGraphsSpanRow) {
@@ -315,7 +310,10 @@ TEST_F(WarningMarkGraphTest, WarningMarkOfATrainWarningFlagsTheUnitsThreadsWhile
   std::strcpy(train.IndexPE, "2001");
   ASSERT_TRUE(ApplyWarning(train, kWarningNew)) << WarningLastError();
   EXPECT_TRUE(HEM_global().vReal.At(index)->flags_data & TF_WARNED);
-  ASSERT_TRUE(CancelThreadWarning(*HEM_global().vReal.At(index)));
+  WarningRecord pass{};
+  ASSERT_TRUE(ThreadPassRecord(*HEM_global().vReal.At(index), 1, pass));
+  CancelWarning(pass);
+  ASSERT_TRUE(ApplyWarning(pass, kWarningChangeOrCancel));
   EXPECT_FALSE(HEM_global().vReal.At(index)->flags_data & TF_WARNED);
   EXPECT_EQ(WarningsTableCount(), 0u);
 }

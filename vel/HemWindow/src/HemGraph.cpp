@@ -51,6 +51,9 @@
 #include "HemWindow/HemSpanStop.h"
 #include "HemWindow/TrainGraphCommands.h"
 #include "Dspr/SpanTable.h"
+#include "Dspr/WarningRecord.h"
+#include "WarningInput/WarningEntry.h"
+#include "qzlib/WarningRecord.h"
 #include "Net/HemNetState.h"
 #include "Net/PeerLinkRights.h"
 #include "Prd/ForecastServices.h"
@@ -1002,9 +1005,9 @@ HemThread* THemGraph::MarkedContextMark() const {
   return t && t->IsContextInfoMark() && !(t->flags_data & TF_CHILD_THREAD) ? t : nullptr;
 }
 
-void THemGraph::MoveMarkTo(wl::TPoint p) {
+bool THemGraph::MoveMarkTo(wl::TPoint p, HemWarningRecord* moved) {
   HemThread* t = MarkedContextMark();
-  if (!t || t->UsedEvents() < 1) return;
+  if (!t || t->UsedEvents() < 1) return false;
   HemWarningRecord record;
   const bool hasRecord = HemMarkWarning(graph_, *t, record);
   HemEvent place;
@@ -1026,12 +1029,29 @@ void THemGraph::MoveMarkTo(wl::TPoint p) {
             place.ESR == record.firstPlace ? place.Waynum : std::max(0, length - place.Waynum - record.distanceTo);
       }
     }
+    // A record only the graph's own list holds (a restored one the table
+    // did not take) moves there; the table's goes on the road at the
+    // release (StoreMovedMark).
     if (hasRecord) HemReplaceWarningRecord(graph_, record);
     first.Ops |= kTeNewForExport;
     t->flags_data |= TF_MUSNTTRANSFER;
     HemRefreshThread(*t, TF_NEED_BUILD_IMAGE);
   }
   QueueThreadRedraw(t->ThId, true);
+  if (hasRecord && moved) *moved = record;
+  return hasRecord;
+}
+
+void THemGraph::StoreMovedMark(const HemWarningRecord& moved) {
+  // The table's whole record (its text, object and index) takes the
+  // graph's fields of the moved one.
+  WarningRecord whole{};
+  if (FindWarningById(whole, static_cast<uint16_t>(moved.number)) < 0) return;
+  uint8_t bytes[kHemWarningRecordSize];
+  std::memcpy(bytes, &whole, sizeof bytes);
+  HemWriteWarningRecord(moved, bytes);
+  std::memcpy(&whole, bytes, sizeof bytes);
+  RoadChangeWarning(whole, 0);
 }
 
 void THemGraph::LeftButtonUp(wl::TPoint p) {
@@ -1043,12 +1063,16 @@ void THemGraph::LeftButtonUp(wl::TPoint p) {
   if (markHeld_) {
     markHeld_ = false;
     const uint16_t mark = graph_.markedThreadId;
-    if (mouseState_ == 2) MoveMarkTo(p);
+    HemWarningRecord moved;
+    const bool wasMoved = mouseState_ == 2 && MoveMarkTo(p, &moved);
     mouseState_ = 0;
-    // The peers learn of the mark's new place; a short press edits its text.
+    // The table takes the time and place the mark was let go at.
+    if (wasMoved) StoreMovedMark(moved);
+    // The peers learn of the mark's place (its warning's number names it);
+    // a short press edits its text.
     if (HemThread* t = MarkedContextMark(); t && t->ThId == mark) {
       HemWarningRecord record;
-      if (HemMarkWarning(graph_, *t, record)) HemWarningsTransmit(10, mark);
+      if (HemMarkWarning(graph_, *t, record)) HemWarningsTransmit(10, static_cast<uint16_t>(record.number));
       if (ProcessMilliseconds() - pressTime_ < kShortPress) MarkCommand(kCmGraphMarkEditText);
     }
     return;

@@ -209,7 +209,8 @@ bool THemGraph::MarkCommand(unsigned id) {
     case kCmObjectWarningCancel:
       if (!(t->IsWarningMark() || t->IsPossessionMark()) || !PassRecord(*t, record)) return true;
       if (ConfirmDeleteWarning(this, t->IsPossessionMark()) != wl::IDYES) return true;
-      RoadCancelWarning(record);
+      // The mark's warning ends now, on the road; the thread may go with it.
+      CancelThreadWarning(*t);
       QueueChangedThreads();
       RedrawQueued();
       return true;
@@ -277,13 +278,16 @@ void THemGraph::DeleteContextMark(HemThread& t) {
     if (start < 0 || !HemDeleteSpanStopAt(graph_, owner, start)) RoadCancelWarning(record);
   } else {
     if (Ask(this, kTextHemAskDeleteMark, kTextHemDeleteMarkCaption) != wl::IDYES) return;
-    if (!MarkRecord(t, record)) {
-      TimedMessageBox(GetHandle(), ResourceText(kTextHemMarkWithoutRecord).narrow,
-                      ResourceText(kTextHemMarkWithoutRecordCaption).narrow, wl::MB_OK | wl::MB_ICONSTOP | wl::MB_TOPMOST,
-                      30, wl::IDOK, 0);
+    // The mark's warning ends now, on the road. Refused, nothing changed
+    // and the thread is still there: a mark without a usable record (none
+    // in the table, or a damaged thread) is reported.
+    if (!CancelThreadWarning(t)) {
+      if (t.UsedEvents() < 2 || !MarkRecord(t, record))
+        TimedMessageBox(GetHandle(), ResourceText(kTextHemMarkWithoutRecord).narrow,
+                        ResourceText(kTextHemMarkWithoutRecordCaption).narrow,
+                        wl::MB_OK | wl::MB_ICONSTOP | wl::MB_TOPMOST, 30, wl::IDOK, 0);
       return;
     }
-    RoadCancelWarning(record);
   }
   if (graph_.markedThreadId == mark && !graph_.vReal.FindById(mark)) {
     graph_.markedThreadId = 0;
@@ -388,13 +392,12 @@ bool THemGraph::TrainWarningCommand(unsigned id) {
   WarningRecord record{};
   if (id == kCmObjectTrackWork) {
     EnterTrainWarning(this, unit);
+  } else if (id == kCmObjectWarningFind2) {
+    // The thread's warning ends now, on the road.
+    CancelThreadWarning(*t);
   } else if (TrainWarningOfUnit(unit, record)) {
-    // The window changes or cancels the warning on the road itself; the
-    // refresh ends it there.
-    if (id == kCmObjectWarningFind)
-      OpenWarningWindow(this, record);
-    else
-      RoadCancelWarning(record);
+    // The window changes or cancels the warning on the road itself.
+    OpenWarningWindow(this, record);
   }
   QueueChangedThreads();
   RedrawQueued();

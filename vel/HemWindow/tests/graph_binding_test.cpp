@@ -5,6 +5,7 @@
 // possession window's dialogs change the warnings table on the road.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 #include <filesystem>
@@ -42,6 +43,7 @@
 #include "qzlib/GameSlots.h"
 #include "qzlib/Packed.h"
 #include "recstore/engine.h"
+#include "recstore/schema.h"
 #include "testsupport/support.h"
 #include "vel/CommandIds.h"
 #include "wl/datetimepicker.h"
@@ -536,6 +538,134 @@ TEST_F(GraphBindingTest, AShortPressOnAMarkEditsItsTextAndALongerDragOnlyMovesIt
     EXPECT_EQ(modals_, c.edited ? 1u : 0u);
     EXPECT_EQ(WarningCommentText(EntriesOfType(4).at(0)), "пометка") << "Cancel keeps the text";
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A point on the image of thread `id`, when it is drawn.
+std::optional<wl::TPoint> PointOnThread(THemGraph& graph, uint16_t id) {
+  const wl::TRect client = graph.GetClientRect();
+  for (int32_t y = client.top; y < client.bottom; ++y)
+    for (int32_t x = client.left; x < client.right; ++x)
+      if (graph.ThreadAt({x, y}) == id) return wl::TPoint{x, y};
+  return std::nullopt;
+}
+
+// A dispatcher's mark taken with the left button and let go keeps, in the
+// warnings table, the time it was let go at (the change goes on the road,
+// its text stays): the table and the graph show it at one time, dragged
+// or not. The peers are told of it by its warning's number.
+TEST_F(GraphBindingTest, AMarkLetGoKeepsItsNewTimeInTheTable) {
+  THemGlobal& g = HEM_global();
+  const uint16_t mark = EnterMark("пометка", 0x100);
+  ASSERT_NE(mark, 0);
+  const uint16_t number = EntriesOfType(4).at(0).Id;
+  ASSERT_NE(number, mark) << "the warning's number and the thread's id must differ to tell them apart";
+  const Nx_ChanId_t peer{0x0100007F, 0x1234};
+  HemNetState::Instance().SetPeer(peer, 0x3F);
+  // Both stations of the haul are this workstation's.
+  const auto route = [](int32_t a, int32_t b) { return a == b ? std::vector<int32_t>{a} : std::vector<int32_t>{a, b}; };
+  ASSERT_TRUE(HemNetState::Instance().ParseRights("{АРМ_ДСП:[12340],[12350]}", route, false).ok);
+  ASSERT_TRUE(HemNetAllowedByKind(4, A, 0));
+  Graph()->QueueChangedThreads();
+  wt::Pump();
+  const std::optional<wl::TPoint> on = PointOnThread(*Graph(), mark);
+  ASSERT_TRUE(on) << "the mark is drawn";
+  const struct {
+    const char* what;
+    int dx;
+  } cases[] = {{"let go where it was pressed", 0}, {"dragged 60 points later", 60}};
+  int32_t before = int32_t(kTen);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (HemNetPeerQueue& q : HemNetState::Instance().SendQueues) q.queue.clear();
+    const wl::TPoint to{on->x + c.dx, on->y};
+    Graph()->SendMessage(wl::WM_MOUSEMOVE, 0, At(*on));
+    ASSERT_EQ(g.markedThreadId, mark);
+    Graph()->SendMessage(wl::WM_LBUTTONDOWN, wl::MK_LBUTTON, At(*on));
+    Graph()->SetPressTime(Graph()->PressTime() - 1000);  // held: no text edit
+    Graph()->SendMessage(wl::WM_MOUSEMOVE, wl::MK_LBUTTON, At(to));
+    Graph()->SendMessage(wl::WM_LBUTTONUP, 0, At(to));
+    wt::Pump();
+    const std::vector<WarningRecord> marks = EntriesOfType(4);
+    ASSERT_EQ(marks.size(), 1u);
+    const HemThread* t = g.vReal.FindById(mark);
+    ASSERT_NE(t, nullptr) << "the mark stays on the graph";
+    EXPECT_EQ(qz::Value(marks[0].TimeStart), int32_t(t->ArrayBody[0].Moment)) << "the table has it where the graph shows it";
+    if (c.dx != 0) EXPECT_GT(qz::Value(marks[0].TimeStart), before) << "dragged later";
+    before = qz::Value(marks[0].TimeStart);
+    EXPECT_EQ(WarningCommentText(marks[0]), "пометка") << "the text stays with the entry";
+    bool told = false;
+    for (const HemNetPeerQueue& q : HemNetState::Instance().SendQueues)
+      for (const HemNetSendItem& item : q.queue)
+        if (item.kind == 10) {
+          EXPECT_EQ(item.thread.thId, number) << "the peers are told the warning's number";
+          told = true;
+        }
+    EXPECT_TRUE(told) << "the peers are told of the mark";
+  }
+  g.markedThreadId = 0;
+}
+
+// Command 5135 ends the warning of the marked train's thread on the road;
+// a thread with fewer events than a train's thread has is refused, the
+// warning kept and the program going on.
+TEST_F(GraphBindingTest, ATrainThreadsWarningEndsOnTheRoadAndADamagedThreadIsRefused) {
+  THemGlobal& g = HEM_global();
+  InstallWarningEntry();  // the train rights, as the start-up gives them
+  recstore::PeRec pe{};
+  pe.NOMER_PE = 2;
+  pe.VBAD_PE = -1;
+  std::memcpy(pe.INDEX_PE, "1234 567 8901", 13);
+  ASSERT_EQ(recstore::CreateRecord(pe), 0);
+  recstore::DbAddr unit = 0;
+  recstore::GetCurrentRecord(&unit);
+  HemEvent events[3];
+  for (int i = 0; i < 3; ++i) {
+    events[i].Cat = i == 0 ? ha_START : ha_MOVE;
+    events[i].Moment = kTen - 600 + 60 * i;
+    events[i].ESR = A;
+    events[i].Park = i == 0 ? 1 : B;
+  }
+  HemThread train;
+  train.Init(3, 0, events);
+  train.ident.numberTrain = 2;
+  train.PeDBA = int32_t(unit);
+  const int32_t at = g.vReal.Append(train);
+  ASSERT_GE(at, 0);
+  const uint16_t trainId = g.vReal.At(at)->ThId;
+  WarningRecord warning = FreshWarningRecord();
+  warning.Type = 1;
+  warning.DistanceFrom = int32_t(unit);
+  warning.DistanceTo = 2;
+  warning.Way = -1;
+  std::memcpy(warning.IndexPE, "1234 567 8901", 13);
+  warning.Vpas = warning.Vgr = warning.Vels = 40;
+  warning.TimeStart = int32_t(kTen);
+  warning.TimeEnd = kWarningUntilCancelled;
+  ASSERT_TRUE(WorkstationMayOperatePe(unit)) << "the unit is this workstation's";
+  // The warning in force before the command (entered as a peer's or the
+  // file's would be).
+  ASSERT_TRUE(ApplyWarning(warning, kWarningNew)) << WarningLastError();
+  ASSERT_TRUE(g.vReal.FindById(trainId)->flags_data & TF_WARNED) << "the graph marks the warned train";
+  g.markedThreadId = trainId;
+  const struct {
+    const char* what;
+    int32_t events;
+    bool ended;
+  } cases[] = {{"a thread of two events", 2, false}, {"a train's thread", 3, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g.vReal.FindById(trainId)->fact = c.events;
+    Graph()->SendMessage(wl::WM_COMMAND, kCmObjectWarningFind2, 0);
+    wt::Pump();
+    WarningRecord kept{};
+    EXPECT_EQ(FindWarningById(kept, warning.Id) >= 0, !c.ended) << "the table's warning";
+    EXPECT_EQ((g.vReal.FindById(trainId)->flags_data & TF_WARNED) != 0, !c.ended);
+  }
+  g.markedThreadId = 0;
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 
 #include "Dspr/SpanTable.h"
 #include "Dspr/WarningApply.h"
+#include "Dspr/WarningMarks.h"
 #include "Dspr/WarningServices.h"
 #include "Dspr/WarningTexts.h"
 #include "Net/ClientRights.h"
 #include "Net/ModelInterface.h"
 #include "Net/PeerExchange.h"
+#include "Hem/HemRecords.h"
 #include "Se/SeGlobal.h"
 #include "Se/SimulationServices.h"
 #include "Se/StationIdentity.h"
@@ -25,6 +27,7 @@
 #include "movement/CPe.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/error.h"
 #include "recstore/engine.h"
 #include "recstore/schema.h"
 #include "wl/msgbox.h"
@@ -133,6 +136,30 @@ bool RoadChangeWarning(WarningRecord& record, uint32_t ownBlock, CommandRoad* ro
 bool RoadCancelWarning(WarningRecord& record, CommandRoad* road) {
   SetWarningLastError(kWarningOk);
   return RoadWarning(OperatorCommand::Kind::WarningCancel, record, road);
+}
+
+int ReapplyThreadWarnings(const HemThread& thread, CommandRoad* road) {
+  int taken = 0;
+  for (const int type : {1, 2}) {
+    WarningRecord r{};
+    if (ThreadPassRecord(thread, type, r) && RoadChangeWarning(r, 0, road)) ++taken;
+  }
+  return taken;
+}
+
+bool CancelThreadWarning(const HemThread& thread, CommandRoad* road) {
+  // A graph thread has at least its start and its end (a context mark its
+  // place and its information): one with fewer is damaged, and its record
+  // is not trusted to name the warning to end.
+  const int32_t needed = thread.IsContextInfoMark() ? 2 : 3;
+  if (thread.UsedEvents() < needed) {
+    LogError("Vel\\warning: нить %u (%d событий из %d нужных) - её предупреждение не отменено",
+             static_cast<unsigned>(thread.ThId), static_cast<int>(thread.UsedEvents()), static_cast<int>(needed));
+    return false;
+  }
+  WarningRecord r{};
+  if (!ThreadPassRecord(thread, 1, r)) return false;
+  return RoadCancelWarning(r, road);
 }
 
 // ----------------------------------------------------------------- entries

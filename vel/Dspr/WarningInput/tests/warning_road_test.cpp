@@ -6,8 +6,12 @@
 #include <sstream>
 #include <string>
 
+#include <vector>
+
 #include "Dspr/WarningApply.h"
+#include "Dspr/WarningMarks.h"
 #include "Dspr/WarningServices.h"
+#include "Hem/HemRecords.h"
 #include "warn_fixture.h"
 #include "qzlib/Packed.h"
 
@@ -90,6 +94,69 @@ TEST_F(WarningRoadTest, WarningEntryOutsideTheRightsTheRoadRefusesEvenTheDryRun)
   EXPECT_FALSE(RoadEnterWarning(record));
   EXPECT_EQ(WarningCommentBlock(record), 0u) << "the road's refusal releases the dialog's block";
   EXPECT_EQ(WarningsTableCount(), 0u);
+}
+
+// A train thread's warning is cancelled through the thread on the road: a
+// view-only road takes nothing, a thread with fewer events than a train's
+// thread has is refused with a log line (the program goes on), and this
+// workstation's road ends the warning.
+TEST_F(WarningRoadTest, WarningEntryThroughAThreadIsCancelledOnTheRoadAndADamagedThreadIsRefused) {
+  SetExchangeMode(Exchange::Field);  // every unit's record is operable here
+  const uint32_t unit = UnitRecord(2001);
+  WarningRecord train = FreshWarningRecord();
+  train.Type = 1;
+  train.DistanceFrom = static_cast<int32_t>(unit);
+  train.DistanceTo = 2001;
+  train.Way = -1;
+  std::memcpy(train.IndexPE, kUnitRecordIndex, 13);
+  train.Vpas = train.Vgr = train.Vels = 40;
+  train.TimeStart = kWarnTestTime;
+  train.TimeEnd = kWarningUntilCancelled;
+  ASSERT_TRUE(RoadEnterWarning(train)) << WarningLastError();
+  ASSERT_EQ(WarningsTableCount(), 1u);
+  std::vector<HemEvent> events(3);
+  for (size_t i = 0; i < events.size(); ++i) {
+    events[i].Cat = i == 0 ? ha_START : ha_MOVE;
+    events[i].Moment = kWarnTestTime + 60 * static_cast<int32_t>(i);
+    events[i].ESR = 12340;
+    events[i].Park = i == 0 ? 1 : 12350;
+  }
+  const auto thread = [&](int32_t count) {
+    HemThread t;
+    t.Init(count, 0, events.data());
+    t.PeDBA = static_cast<int32_t>(unit);
+    t.ident.numberTrain = 2001;
+    t.flags_data |= TF_WARNED;
+    return t;
+  };
+  {
+    HemThread unwarned = thread(3);
+    unwarned.flags_data &= ~uint32_t(TF_WARNED);
+    EXPECT_FALSE(CancelThreadWarning(unwarned)) << "a thread without the warned flag stands for no warning";
+  }
+  EXPECT_EQ(ReapplyThreadWarnings(thread(3)), 0) << "unchanged, the road takes nothing";
+  EXPECT_EQ(WarningsTableCount(), 1u);
+  const struct {
+    const char* what;
+    int32_t events;
+    CommandRoad road;
+    bool cancelled;
+  } cases[] = {
+      {"a thread of two events", 2, CommandRoad(RoadMode::LocalModel, nullptr), false},
+      {"a view-only road", 3, CommandRoad(), false},
+      {"this workstation's road", 3, CommandRoad(RoadMode::LocalModel, nullptr), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CommandRoad road = c.road;
+    const HemThread t = thread(c.events);
+    WarningRecord pass{};
+    ASSERT_TRUE(ThreadPassRecord(t, 1, pass)) << "the thread stands for the unit's warning";
+    EXPECT_EQ(CancelThreadWarning(t, &road), c.cancelled);
+    EXPECT_EQ(WarningsTableCount(), c.cancelled ? 0u : 1u);
+  }
+  EXPECT_FALSE(CancelThreadWarning(thread(3))) << "nothing left to cancel";
+  EXPECT_NE(SeriousErrors().find("Vel\\warning"), std::string::npos) << "the damaged thread is logged";
 }
 
 TEST_F(WarningRoadTest, WarnViewEveryTemplateOfBothPacksHasItsStatics) {

@@ -2,9 +2,10 @@
 // The train graph's own marks of a train's stop or slow run on a span: a
 // graph mark (Type 4, Flags 0x8100, Cause 1601) entered through
 // ApplyWarning at the middle of the two events, with a text saying what
-// happened and when; and the graph's re-application and cancellation of
-// the warning records its threads stand for. GUI thread, or the exchange
-// handler of the train graph.
+// happened and when; and the passage records of the graph's threads, which
+// the graph re-applies and cancels on the command road
+// (WarningInput/WarningEntry.h). GUI thread, or the exchange handler of the
+// train graph.
 #include <cstdint>
 
 #include "Dspr/WarningRecord.h"
@@ -37,10 +38,3 @@ uint16_t MarkSlowRunOnSpan(const HemThread& thread, const HemEvent& e1, const He
 // thread's flags with 0x4). The table's entry of the same Id lends the
 // record its text block. False when there is none.
 bool ThreadPassRecord(const HemThread& thread, int type, WarningRecord& out);
-// The thread's passage records 1 and 2, each applied in mode 3 when there
-// is one.
-void ReapplyThreadWarnings(const HemThread& thread);
-// The thread's first passage record cancelled and applied in mode 3; false
-// when there is none. A thread with fewer than 2 events (a context mark) or
-// 3 (any other) is the located stop.
-bool CancelThreadWarning(const HemThread& thread);

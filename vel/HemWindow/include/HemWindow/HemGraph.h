@@ -36,6 +36,7 @@ class THemPopupMenu;
 
 class THemGlobal;
 struct HemPickRecord;
+struct HemWarningRecord;
 namespace wl {
 class TMenu;
 }
@@ -365,9 +366,13 @@ class THemGraph : public wl::TWindow {
   // The marked thread when it is a dispatcher's mark (a context mark that
   // is no child of another thread), else none.
   HemThread* MarkedContextMark() const;
-  // The held mark to the place and time under p: its start event and its
-  // warning record take them, and it is drawn there.
-  void MoveMarkTo(wl::TPoint p);
+  // The held mark to the place and time under p: its start event takes
+  // them and it is drawn there; `moved` (when given) receives its warning
+  // record with the new time and place. False when the mark has no record.
+  bool MoveMarkTo(wl::TPoint p, HemWarningRecord* moved = nullptr);
+  // A dragged mark's new time and place go into the warnings table, on the
+  // command road, as a change of its record.
+  void StoreMovedMark(const HemWarningRecord& moved);
   void ShowEvent(const HemPickRecord& record);
   void RemoveCursors(bool releaseEditPane);
   void CurrentRowChanged(int32_t row);

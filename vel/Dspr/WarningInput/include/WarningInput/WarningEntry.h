@@ -14,6 +14,7 @@ namespace wl {
 class TWindow;
 }
 class CommandRoad;
+class HemThread;
 
 // The commands go on `road` (a station window's own), or on the game's
 // road when none is given.
@@ -81,3 +82,14 @@ void InstallWarningEntry();
 bool RoadEnterWarning(WarningRecord& record, CommandRoad* road = nullptr);
 bool RoadChangeWarning(WarningRecord& record, uint32_t ownBlock, CommandRoad* road = nullptr);
 bool RoadCancelWarning(WarningRecord& record, CommandRoad* road = nullptr);
+
+// The warnings a train-graph thread stands for (a unit's train warnings, a
+// mark's own record), on the road like every other change. Its passage
+// records 1 and 2 (ThreadPassRecord) each changed in mode 3 where the
+// graph gives one; how many the road took.
+int ReapplyThreadWarnings(const HemThread& thread, CommandRoad* road = nullptr);
+// Its first passage record cancelled on the road (ended now and applied in
+// mode 3); false when the graph gives none or the road refuses it. A thread
+// with fewer events than a graph thread of its kind has (2 for a context
+// mark, 3 for any other) is refused with an error-log line, nothing changed.
+bool CancelThreadWarning(const HemThread& thread, CommandRoad* road = nullptr);
