@@ -14,6 +14,10 @@
 #include "Operator/SetunMonitors.h"
 #include "Se/StationIdentity.h"
 #include "SharedSourceFiles/StationRoles.h"
+#include "Se/ModelMemory.h"
+#include "Se/o_base.h"
+#include "interlocking/Routes.h"
+#include "qzlib/trace.h"
 #include "engine/CommandRoad.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -91,7 +95,27 @@ void SendModeCommand(CommandRoad& road, int32_t station, const char* word) {
   SendText(road, station, std::string(word) + static_cast<char>(station), 1, 1);
 }
 
+// The state of the first signal of a route (0 without one).
+int SignalStateOf(recstore::DbAddr route, std::string& name) {
+  recstore::DbAddr signal = 0;
+  if (route == 0) return 0;
+  RouteTypeAndFirstSignal(route, &signal);
+  if (signal == 0) return 0;
+  const o_base s(signal);
+  name = s.BaseName();
+  const int32_t index = static_cast<int16_t>(s.HARD_POS);
+  return index > 0 ? ModelMemory::Instance().StateOf(static_cast<uint32_t>(index)) : 0;
+}
+
 }  // namespace
+
+void TraceScreenPlace(const std::string& panel, const std::string& what, int id, const wl::TWindow* w) {
+  if (!w || !w->IsWindow() || !w->IsWindowVisible()) return;
+  const wl::TRect r = w->GetWindowRect();
+  DebugTrace().PrintFmt("Пульт \"%s\": %s (%d) на экране %d,%d", panel, what, id, (r.left + r.right) / 2,
+                        (r.top + r.bottom) / 2);
+  DebugTrace().Flush();
+}
 
 wl::TRect PanelItemRect(const PanelItem& item, bool captionOffset) {
   wl::TRect r(Pixels(item.x), Pixels(item.y), 0, 0);
@@ -181,6 +205,12 @@ void CRouteButton::Click() {
     if (!mayCommand || !AvailableNow()) return;
     SendModeCommand(road, station, "nabor_can");
     for (const std::string& name : names) SendText(road, station, name, 1, 1);
+    // What the route's signal shows once the road has taken the buttons.
+    std::string signal;
+    const int state = SignalStateOf(first.route, signal);
+    DebugTrace().PrintFmt("Пульт \"%s\": кнопка \"%s\" (%d) задаёт маршрут; сигнал %s %s", panel_->Description().name,
+                          GetCaption(), id, signal, state != 0 ? "открыт" : "закрыт");
+    DebugTrace().Flush();
     return;
   }
   if (IsSetunByStateId(id)) {
@@ -491,6 +521,10 @@ void CBase_Trn_DC_Setun_Win::RefreshTexts() {
 void CBase_Trn_DC_Setun_Win::Dock(const wl::TRect& client, int above) {
   if (!IsWindow()) return;
   MoveWindow(wl::TRect(client.left, client.bottom - above - panelHeight_, client.right, client.bottom - above), true);
+  // Where each route button stands now, for the operator's scripted
+  // clicks.
+  for (const CRouteButton* b : routeButtons_)
+    TraceScreenPlace(description_.name, "кнопка \"" + b->GetCaption() + "\"", b->GetId(), b);
 }
 
 // ---- The menu strip and the control panel ----

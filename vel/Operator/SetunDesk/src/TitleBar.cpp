@@ -3,6 +3,7 @@
 #include "SetunDesk/TitleBar.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "Layout/LayoutHardware.h"
 #include "Net/StationSlices.h"
@@ -11,6 +12,7 @@
 #include "Simulate/SimulationClock.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/trace.h"
 #include "vel/CommandIds.h"
 
 namespace {
@@ -51,9 +53,17 @@ bool Before(const wl::TRect& a, const wl::TRect& b) {
 
 void ToggleGamePause() {
   GameClock& clock = GameClock::Instance();
-  if (clock.IsPaused()) clock.Resume();
-  else clock.Pause();
+  const bool pausing = !clock.IsPaused();
+  if (pausing) clock.Pause();
+  else clock.Resume();
   UpdateGameTimeControls();
+  const time_t now = clock.Now();
+  std::tm at{};
+  localtime_r(&now, &at);
+  char text[16] = {};
+  std::strftime(text, sizeof text, "%H:%M:%S", &at);
+  DebugTrace().PrintFmt("Игровое время: %s в %s", pausing ? "пауза" : "продолжено", text);
+  DebugTrace().Flush();
 }
 
 void SetGameSpeed(int32_t speed) {
@@ -170,6 +180,8 @@ void CTopMenu_DC_Setun::ShowToolBar() {
   const bool paused = GameClock::Instance().IsPaused();
   stop->Show(paused ? wl::SW_HIDE : wl::SW_SHOW);
   resume->Show(paused ? wl::SW_SHOW : wl::SW_HIDE);
+  TraceScreenPlace(kTitlePanelName, paused ? "кнопка продолжения" : "кнопка паузы",
+                   paused ? kResumeButtonId : kStopButtonId, paused ? resume : stop);
   // A workstation that drives a layout or a panel may not stop the time.
   stop->EnableWindow(!HardwareConnected());
 }
@@ -240,6 +252,7 @@ void CTopMenu_DC_Setun::DockTitleBar() {
   const wl::TRect client = parent->GetClientRect();
   MoveWindow(wl::TRect(client.left, 0, client.right, PanelHeight() + 2), true);
   LayoutRows();
+  TraceScreenPlace(kTitlePanelName, "кнопка меню", kMenuToggleButtonId, menuToggle_);
 }
 
 void CTopMenu_DC_Setun::LayoutRows() {

@@ -27,6 +27,10 @@ inline constexpr size_t kMaxButtonToken = 11;
 // The mode words and sink texts stop at this many characters.
 inline constexpr size_t kMaxCommandText = 12;
 
+// Traces where the window's middle stands on the screen (a window not
+// shown: nothing), for the operator's scripted clicks.
+void TraceScreenPlace(const std::string& panel, const std::string& what, int id, const wl::TWindow* w);
+
 // The item's rectangle in pixels: inches × pixels per inch × 1.03.
 wl::TRect PanelItemRect(const PanelItem& item, bool captionOffset);
 
