@@ -202,7 +202,12 @@ void CRouteButton::Click() {
   if (IsSetunByButtonsId(id)) {
     // The road's answer decides: a route that cannot be set now sends
     // nothing, as its button shows disabled.
-    if (!mayCommand || !AvailableNow()) return;
+    if (!mayCommand || !AvailableNow()) {
+      DebugTrace().PrintFmt("Пульт \"%s\": кнопка \"%s\" (%d): маршрут не может быть задан", panel_->Description().name,
+                            GetCaption(), id);
+      DebugTrace().Flush();
+      return;
+    }
     SendModeCommand(road, station, "nabor_can");
     for (const std::string& name : names) SendText(road, station, name, 1, 1);
     // What the route's signal shows once the road has taken the buttons.
