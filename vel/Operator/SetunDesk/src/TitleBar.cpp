@@ -14,6 +14,9 @@
 #include "qzlib/GameClock.h"
 #include "qzlib/trace.h"
 #include "vel/CommandIds.h"
+#include "wl/geometry.h"
+#include "wl/mdi.h"
+#include "wl/menu.h"
 
 namespace {
 
@@ -236,7 +239,13 @@ wl::LRESULT CTopMenu_DC_Setun::EvCommand(unsigned id, wl::THandle control, unsig
     case kTimetableButtonId: post(GetParent(), kCmStationTimetable); return 0;
     case kRadioButtonId: post(GetParent(), kCmTrainRadio); return 0;
     case kGraphButtonId: post(SetunMainWindow(), kCmTrainGraphWindow); return 0;
-    case kMainMenuButtonId: return 0;
+    case kMainMenuButtonId: {
+      // The application's main menu pops up at the pointer, owned by the
+      // main frame, which takes the command chosen.
+      auto* frame = dynamic_cast<wl::TMDIFrame*>(SetunMainWindow());
+      if (frame && frame->GetMenu()) wl::TrackPopupMenu(frame->GetMenu()->Items(), *frame, ScreenFacts().CursorPos());
+      return 0;
+    }
     default: return CBase_Trn_DC_Setun_Win::EvCommand(id, control, notifyCode);
   }
 }

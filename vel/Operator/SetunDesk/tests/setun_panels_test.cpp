@@ -24,6 +24,7 @@
 #include "Simulate/SimulationClock.h"
 #include "wl/geometry.h"
 #include "wl/mdi.h"
+#include "wl/menu.h"
 #include "vel/CommandIds.h"
 #include "sample_route_fixture.h"
 #include "qzlib/Packed.h"
@@ -285,6 +286,19 @@ TEST_F(SetunPanelTest, TheTitleBarOfAPupilHasNoSpeedListAndTheSwitchKeepsItsButt
   bar->speedList->SetSelIndex(2);
   bar->EvCommand(kSpeedListId, bar->speedList->GetHandle(), 9);
   EXPECT_EQ(clock.RunningSpeed(), 3);
+  // The main menu button pops up the main frame's menu.
+  {
+    auto* client = new wl::TMDIClient;
+    wl::TMDIFrame main("main", 0u, *client);
+    main.SetMenu(std::make_unique<wl::TMenu>(std::vector<wl::TMenuItem>{wl::TMenu::MakeCommand(kCmExit, "Выход")}));
+    ASSERT_TRUE(main.Create());
+    SetSetunMainWindow(&main);
+    const unsigned before = wl::LastPopupMenu();
+    ASSERT_FALSE(bar->tools.empty());
+    bar->tools.back()->Click();
+    EXPECT_GT(wl::LastPopupMenu(), before) << "the main menu popped up";
+    SetSetunMainWindow(nullptr);
+  }
   bar->MenuToggle()->Click();
   EXPECT_FALSE(bar->stop->IsWindowVisible()) << "a second press hides the tool bar";
 }
