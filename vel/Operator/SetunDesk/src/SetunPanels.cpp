@@ -210,12 +210,9 @@ void CRouteButton::Click() {
     }
     SendModeCommand(road, station, "nabor_can");
     for (const std::string& name : names) SendText(road, station, name, 1, 1);
-    // What the route's signal shows once the road has taken the buttons.
-    std::string signal;
-    const int state = SignalStateOf(first.route, signal);
-    DebugTrace().PrintFmt("Пульт \"%s\": кнопка \"%s\" (%d) задаёт маршрут; сигнал %s %s", panel_->Description().name,
-                          GetCaption(), id, signal, state != 0 ? "открыт" : "закрыт");
-    DebugTrace().Flush();
+    // What the route's signal shows once the road has taken the buttons;
+    // a signal that waits for its switches is watched until it opens.
+    if (!TraceSignal(false)) panel_->WatchSignalOf(id);
     return;
   }
   if (IsSetunByStateId(id)) {
@@ -253,6 +250,16 @@ void CRouteButton::Click() {
     return;
   }
   if (!names.empty()) SendText(road, station, names.back(), 1, 0);
+}
+
+bool CRouteButton::TraceSignal(bool last) const {
+  std::string signal;
+  const bool open = SignalStateOf(first.route, signal) != 0;
+  if (!open && !last) return false;
+  DebugTrace().PrintFmt("Пульт \"%s\": кнопка \"%s\" (%d) задаёт маршрут; сигнал %s %s", panel_->Description().name,
+                        GetCaption(), GetId(), signal, open ? "открыт" : "закрыт");
+  DebugTrace().Flush();
+  return open;
 }
 
 CRouteButton::Decision CRouteButton::State() const {
@@ -488,6 +495,25 @@ wl::LRESULT CBase_Trn_DC_Setun_Win::EvCommand(unsigned id, wl::THandle control, 
       }
   }
   return wl::TWindow::EvCommand(id, control, notifyCode);
+}
+
+void CBase_Trn_DC_Setun_Win::WatchSignalOf(int id) {
+  watchedButton_ = id;
+  watchTicks_ = 0;
+  SetTimer(kSignalWatchTimer, kSignalWatchPeriodMs);
+}
+
+void CBase_Trn_DC_Setun_Win::EvTimer(unsigned timerId) {
+  wl::TWindow::EvTimer(timerId);
+  if (timerId != kSignalWatchTimer || watchedButton_ == 0) return;
+  const bool last = ++watchTicks_ >= kSignalWatchTicks;
+  for (const CRouteButton* b : routeButtons_)
+    if (b->GetId() == watchedButton_) {
+      if (!b->TraceSignal(last) && !last) return;
+      break;
+    }
+  watchedButton_ = 0;
+  KillTimer(kSignalWatchTimer);
 }
 
 void CBase_Trn_DC_Setun_Win::ButtonCommand(int id) {
