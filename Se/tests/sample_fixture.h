@@ -59,7 +59,9 @@ class SampleFixture : public ::testing::Test {
       polygon = copy / "polygon.txt";
     }
     SetErrorFolder(dir_.path().string());
-    const plat::CapturedRun run = testsupport::RunTool({VEL_MKCOMPOSITION, polygon.string(), (dir_ / "out").string()});
+    std::vector<std::string> args{VEL_MKCOMPOSITION, polygon.string(), (dir_ / "out").string()};
+    args.insert(args.end(), toolArgs_.begin(), toolArgs_.end());
+    const plat::CapturedRun run = testsupport::RunTool(args);
     ASSERT_TRUE(run.Succeeded()) << run.out << run.err;
     UseSettings(settings);
     fs::current_path(dir_ / "out");
@@ -75,4 +77,7 @@ class SampleFixture : public ::testing::Test {
   void TearDown() override { std::filesystem::current_path(std::filesystem::temp_directory_path()); }
 
   testsupport::TempFolder dir_{"vel-se"};
+  // More arguments of mkcomposition for the sample's build (the panel
+  // descriptions of a Setun desk, for one).
+  std::vector<std::string> toolArgs_;
 };

@@ -5,6 +5,7 @@
 // own; the files are written through the program's own writer.
 //
 //   mkcomposition <polygon.txt> <output folder> [--packed] [--names=ESN_rus.nam]
+//                 [--panels=PANELS.txt]
 //                 [--storage=DIR --lesson-guid=GUID --lesson-name=NAME --settings=ambrin.ini]
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "Topology.h"
 #include "Tu/TuCommand.h"
 #include "HumpYard.h"
+#include "Panels.h"
 #include "Se/composition/IconFont.h"
 #include "Se/StationNames.h"
 #include "Picture.h"
@@ -986,7 +988,7 @@ void WriteStorageLayout(const fs::path& out, const PolygonDesc& polygon, const f
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   bool packed = false;
-  fs::path names, storage, settings;
+  fs::path names, storage, settings, panels;
   std::string lessonGuid, lessonName;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -998,7 +1000,7 @@ int main(int argc, char** argv) {
     };
     if (arg == "--packed")
       packed = true;
-    else if (!value("--names=", names) && !value("--storage=", storage) && !value("--settings=", settings) &&
+    else if (!value("--names=", names) && !value("--panels=", panels) && !value("--storage=", storage) && !value("--settings=", settings) &&
              !value("--lesson-guid=", lessonGuid) && !value("--lesson-name=", lessonName))
       args.push_back(arg);
   }
@@ -1007,13 +1009,31 @@ int main(int argc, char** argv) {
   if (args.size() != 2 || args[0].rfind("--", 0) == 0 || args[1].rfind("--", 0) == 0 ||
       !(layoutComplete || noLayout)) {
     std::fprintf(stderr,
-                 "usage: mkcomposition <polygon.txt> <output folder> [--packed] [--names=ESN_rus.nam]\n"
+                 "usage: mkcomposition <polygon.txt> <output folder> [--packed] [--names=ESN_rus.nam] [--panels=PANELS.txt]\n"
                  "       [--storage=DIR --lesson-guid=GUID --lesson-name=NAME --settings=ambrin.ini]\n");
     return 2;
   }
   const fs::path source = args[0], out = args[1];
   PolygonDesc polygon = ReadPolygon(source);
   if (!names.empty()) CheckNamesList(names, polygon);
+  // The control-panel descriptions of a "Setun" desk, with the kinds of
+  // their stations: the table goes after the records' own tables.
+  std::optional<CompiledPanels> panelTable;
+  if (!panels.empty()) {
+    std::vector<TopologyStatement> statements;
+    for (const Line& l : ReadLines(panels))
+      if (!l.words.empty()) statements.push_back({l.where, l.words});
+    std::map<std::string, int32_t> codes;
+    for (const StationDesc& s : polygon.stations) codes[plat::ToUtf8(s.record.StationName)] = s.record.EsrCode;
+    try {
+      panelTable = CompilePanels(statements, codes);
+    } catch (const TopologyDescriptionError& e) {
+      Fail(e.where, e.what());
+    }
+    for (StationDesc& s : polygon.stations)
+      if (auto kind = panelTable->kinds.find(plat::ToUtf8(s.record.StationName)); kind != panelTable->kinds.end())
+        s.record.RouteButtonMode = kind->second;
+  }
   std::error_code ec;
   fs::create_directories(out, ec);
 
@@ -1072,6 +1092,7 @@ int main(int argc, char** argv) {
   RecordBuilder(polygon).Build();
   if (recstore::Close() != recstore::kOk) Fail(store.string(), "the record store cannot be written");
 
+  if (panelTable) polygon.tables.emplace_back("T.PultExt", std::move(panelTable->table));
   CompositionContent content;
   content.Format = polygon.format;
   content.Tables = polygon.tables;

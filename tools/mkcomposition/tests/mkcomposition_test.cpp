@@ -36,16 +36,17 @@ class MkcompositionTest : public ::testing::Test {
   }
   // The tool runs with a temporary folder of the test's own, so that a
   // test sees what it leaves there.
-  plat::CapturedRun Build() {
+  plat::CapturedRun Build(const std::vector<std::string>& more = {}) {
     fs::create_directories(Scratch());
     plat::CaptureOptions options;
     options.environment.emplace();
     for (char** e = environ; *e; ++e)
       if (std::string(*e).rfind("TMPDIR=", 0) != 0) options.environment->push_back(*e);
     options.environment->push_back("TMPDIR=" + Scratch().string());
-    return testsupport::RunTool({VEL_MKCOMPOSITION, (dir_ / "polygon" / "polygon.txt").string(),
-                                 (dir_ / "out").string(), "--names=" + (dir_ / "ESN_rus.nam").string()},
-                                options);
+    std::vector<std::string> args{VEL_MKCOMPOSITION, (dir_ / "polygon" / "polygon.txt").string(),
+                                  (dir_ / "out").string(), "--names=" + (dir_ / "ESN_rus.nam").string()};
+    args.insert(args.end(), more.begin(), more.end());
+    return testsupport::RunTool(args, options);
   }
   fs::path Scratch() const { return dir_ / "tmp"; }
   bool ScratchIsEmpty() const { return fs::is_empty(Scratch()); }
@@ -113,6 +114,63 @@ TEST_F(MkcompositionTest, EachFaultIsNamedWithWhatToMend) {
     EXPECT_FALSE(fs::exists(dir_ / "out" / "sample.mnc"));
     EXPECT_TRUE(ScratchIsEmpty());
   }
+}
+
+// The panel descriptions of the Setun desk (--panels): the sample's file
+// builds, and each fault of a copy is named with its line and what to
+// mend; no composition is left behind.
+TEST_F(MkcompositionTest, PanelDescriptionFaultsAreNamedWithTheirLine) {
+  const std::string panels = "--panels=" + Polygon("setun-panels.txt").string();
+  {
+    const plat::CapturedRun run = Build({panels});
+    ASSERT_TRUE(run.Succeeded()) << run.err;
+    const std::string mnc = testsupport::ReadFile(dir_ / "out" / "sample.mnc");
+    EXPECT_NE(mnc.find(std::string("T.PultExt\0", 10)), std::string::npos);
+  }
+  const std::string original = testsupport::ReadFile(Polygon("setun-panels.txt"));
+  // Groups around the route group: 14 of them give the deepest tree the
+  // panels build (its button 16 levels below the root), 15 one too deep.
+  const auto openers = [](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "  group x=0 y=0 width=1 height=1 {\n";
+    return text;
+  };
+  const std::string group = U8(u8"  group x=0.05 y=0.25 width=1.4 height=0.6 flags=1 caption=Маршруты {\n");
+  const std::vector<Fault> faults = {
+      {"unknown kind", "", U8(u8"  text x=1.6"), U8(u8"  label x=1.6"), "unknown item kind 'label'"},
+      {"stale station", "", U8(u8"kind Березино 4"), U8(u8"kind Берёзово 4"), U8(u8"no station 'Берёзово' in the polygon")},
+      {"panel of a stale station", "", U8(u8"station=Березино"), U8(u8"station=Берёзово"),
+       U8(u8"no station 'Берёзово' in the polygon")},
+      {"long button name", "", U8(u8"list=^Ч,^Ч2"), U8(u8"list=^Ч,^очень_длинное_имя"),
+       "a button name of the list has at most 11 characters"},
+      {"item left open", "", "  }\n", "", "'end' of a panel with an item still open"},
+      {"stray brace", "", "end\n", "  }\nend\n", "a '}' without its '{'"},
+      {"panel without end", "", "end\n", "", "a panel inside a panel: the one before has no 'end'"},
+      {"length", "", "width=3 ", "width=300 ", "width='300' is not a length in inches from 0 to 100"},
+      {"flags", "", "flags=4 ", "flags=4x ", "flags='4x' is not a number"},
+      {"unknown key", "", "flags=4 ", "flag=4 ", "unknown key 'flag'"},
+      {"too deep", "", group, openers(15) + group, "items nest at most 16 deep"},
+  };
+  for (const Fault& f : faults) {
+    SCOPED_TRACE(f.name);
+    testsupport::WriteFile(Polygon("setun-panels.txt"), original);
+    fs::remove_all(dir_ / "out");
+    Replace(Polygon("setun-panels.txt"), f.from, f.to);
+    const plat::CapturedRun run = Build({panels});
+    EXPECT_EQ(run.end.exitCode, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("setun-panels.txt:", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find(f.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "sample.mnc"));
+    EXPECT_TRUE(ScratchIsEmpty());
+  }
+  // The deepest nesting builds.
+  testsupport::WriteFile(Polygon("setun-panels.txt"), original);
+  Replace(Polygon("setun-panels.txt"), group, openers(14) + group);
+  std::string closers;
+  for (int i = 0; i < 14; ++i) closers += "  }\n";
+  Replace(Polygon("setun-panels.txt"), "  }\n", "  }\n" + closers);
+  const plat::CapturedRun run = Build({panels});
+  EXPECT_TRUE(run.Succeeded()) << run.err;
 }
 
 TEST_F(MkcompositionTest, AFileInCodePage1251IsNotUtf8) {

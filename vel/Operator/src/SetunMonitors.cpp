@@ -9,6 +9,7 @@
 #include "qzlib/profile.h"
 #include "vel/CommandIds.h"
 #include "wl/geometry.h"
+#include "wl/mdi.h"
 #include "wl/window.h"
 
 namespace {
@@ -270,4 +271,22 @@ std::vector<int32_t> ArrangeSetunWindows() {
     ++placed;
   }
   return posted;
+}
+
+bool PlaceOnMonitor(wl::TMDIChild* frame, int slot) {
+  const std::vector<MonitorSlot>& slots = Desk().slots;
+  if (!frame || slot < 0 || static_cast<size_t>(slot) >= slots.size()) return false;
+  if (slots.size() == 1) {
+    frame->Maximize();
+    return true;
+  }
+  const DeskRect& d = slots[static_cast<size_t>(slot)].rectangle;
+  wl::TWindow* client = frame->GetParent();
+  if (!client || d.Empty()) return false;
+  const wl::TPoint topLeft = client->ScreenToClient(wl::TPoint(d.left, d.top));
+  const wl::TPoint bottomRight = client->ScreenToClient(wl::TPoint(d.right, d.bottom));
+  const wl::TRect r = wl::TRect(topLeft.x, topLeft.y, bottomRight.x, bottomRight.y) & client->GetClientRect();
+  if (r.Width() <= 0 || r.Height() <= 0) return false;
+  frame->SetWindowPos(r.left, r.top, r.Width(), r.Height(), wl::SWP_NOOWNERZORDER | wl::SWP_SHOWWINDOW);
+  return true;
 }

@@ -13,6 +13,7 @@
 #include "Net/NetShell.h"
 #include "Net/PeerExchange.h"
 #include "Net/TeamFeature.h"
+#include "Operator/SetunMonitors.h"
 #include "Se/SeGlobal.h"
 #include "Se/StationIdentity.h"
 #include "Station/StationShell.h"
@@ -257,6 +258,8 @@ void OpenStationWindow(TVelMDIClient& c, int32_t n) {
   if (TMDIChild* open = StationWindowOf(c, n)) return c.ActivateChild(open);
   std::string title = ViewTitle(Cp1251ToUi(SpyUnitText(n).substr(0, 150)), facts);
   OpenChild(c, title, NewStationWindow(n - 1, title.c_str(), ShellCommandRoad()));
+  // A "Setun" desk shows the station on the monitor its slot names.
+  if (TMDIChild* opened = StationWindowOf(c, n)) PlaceOnMonitor(opened, DcSetunButtonIndex(0, StationCode(n)));
 }
 
 void OpenTrainGraphWindow(TVelMDIClient& c) {
@@ -271,4 +274,5 @@ void OpenTrainGraphWindow(TVelMDIClient& c) {
   HEM_global().layoutWindow = layout;
   auto* child = new TVelMDIChild(c, c.GetCaption().c_str(), layout);
   child->Create();
+  PlaceOnMonitor(child, DcSetunButtonIndex(kSetunRoleGraph, 0));
 }

@@ -14,6 +14,10 @@
 #include "Operator/SetunMonitors.h"
 #include "Se/StationIdentity.h"
 #include "SharedSourceFiles/StationRoles.h"
+#include "Se/ModelMemory.h"
+#include "Se/o_base.h"
+#include "interlocking/Routes.h"
+#include "qzlib/trace.h"
 #include "engine/CommandRoad.h"
 #include "qzlib/GameClock.h"
 #include "qzlib/error.h"
@@ -91,7 +95,27 @@ void SendModeCommand(CommandRoad& road, int32_t station, const char* word) {
   SendText(road, station, std::string(word) + static_cast<char>(station), 1, 1);
 }
 
+// The state of the first signal of a route (0 without one).
+int SignalStateOf(recstore::DbAddr route, std::string& name) {
+  recstore::DbAddr signal = 0;
+  if (route == 0) return 0;
+  RouteTypeAndFirstSignal(route, &signal);
+  if (signal == 0) return 0;
+  const o_base s(signal);
+  name = s.BaseName();
+  const int32_t index = static_cast<int16_t>(s.HARD_POS);
+  return index > 0 ? ModelMemory::Instance().StateOf(static_cast<uint32_t>(index)) : 0;
+}
+
 }  // namespace
+
+void TraceScreenPlace(const std::string& panel, const std::string& what, int id, const wl::TWindow* w) {
+  if (!w || !w->IsWindow() || !w->IsWindowVisible()) return;
+  const wl::TRect r = w->GetWindowRect();
+  DebugTrace().PrintFmt("Пульт \"%s\": %s (%d) на экране %d,%d", panel, what, id, (r.left + r.right) / 2,
+                        (r.top + r.bottom) / 2);
+  DebugTrace().Flush();
+}
 
 wl::TRect PanelItemRect(const PanelItem& item, bool captionOffset) {
   wl::TRect r(Pixels(item.x), Pixels(item.y), 0, 0);
@@ -178,9 +202,17 @@ void CRouteButton::Click() {
   if (IsSetunByButtonsId(id)) {
     // The road's answer decides: a route that cannot be set now sends
     // nothing, as its button shows disabled.
-    if (!mayCommand || !AvailableNow()) return;
+    if (!mayCommand || !AvailableNow()) {
+      DebugTrace().PrintFmt("Пульт \"%s\": кнопка \"%s\" (%d): маршрут не может быть задан", panel_->Description().name,
+                            GetCaption(), id);
+      DebugTrace().Flush();
+      return;
+    }
     SendModeCommand(road, station, "nabor_can");
     for (const std::string& name : names) SendText(road, station, name, 1, 1);
+    // What the route's signal shows once the road has taken the buttons;
+    // a signal that waits for its switches is watched until it opens.
+    if (!TraceSignal(false)) panel_->WatchSignalOf(id);
     return;
   }
   if (IsSetunByStateId(id)) {
@@ -218,6 +250,16 @@ void CRouteButton::Click() {
     return;
   }
   if (!names.empty()) SendText(road, station, names.back(), 1, 0);
+}
+
+bool CRouteButton::TraceSignal(bool last) const {
+  std::string signal;
+  const bool open = SignalStateOf(first.route, signal) != 0;
+  if (!open && !last) return false;
+  DebugTrace().PrintFmt("Пульт \"%s\": кнопка \"%s\" (%d) задаёт маршрут; сигнал %s %s", panel_->Description().name,
+                        GetCaption(), GetId(), signal, open ? "открыт" : "закрыт");
+  DebugTrace().Flush();
+  return open;
 }
 
 CRouteButton::Decision CRouteButton::State() const {
@@ -455,6 +497,25 @@ wl::LRESULT CBase_Trn_DC_Setun_Win::EvCommand(unsigned id, wl::THandle control, 
   return wl::TWindow::EvCommand(id, control, notifyCode);
 }
 
+void CBase_Trn_DC_Setun_Win::WatchSignalOf(int id) {
+  watchedButton_ = id;
+  watchTicks_ = 0;
+  SetTimer(kSignalWatchTimer, kSignalWatchPeriodMs);
+}
+
+void CBase_Trn_DC_Setun_Win::EvTimer(unsigned timerId) {
+  wl::TWindow::EvTimer(timerId);
+  if (timerId != kSignalWatchTimer || watchedButton_ == 0) return;
+  const bool last = ++watchTicks_ >= kSignalWatchTicks;
+  for (const CRouteButton* b : routeButtons_)
+    if (b->GetId() == watchedButton_) {
+      if (!b->TraceSignal(last) && !last) return;
+      break;
+    }
+  watchedButton_ = 0;
+  KillTimer(kSignalWatchTimer);
+}
+
 void CBase_Trn_DC_Setun_Win::ButtonCommand(int id) {
   for (CRouteButton* b : routeButtons_)
     if (b->GetId() == id) return b->Click();
@@ -491,6 +552,10 @@ void CBase_Trn_DC_Setun_Win::RefreshTexts() {
 void CBase_Trn_DC_Setun_Win::Dock(const wl::TRect& client, int above) {
   if (!IsWindow()) return;
   MoveWindow(wl::TRect(client.left, client.bottom - above - panelHeight_, client.right, client.bottom - above), true);
+  // Where each route button stands now, for the operator's scripted
+  // clicks.
+  for (const CRouteButton* b : routeButtons_)
+    TraceScreenPlace(description_.name, "кнопка \"" + b->GetCaption() + "\"", b->GetId(), b);
 }
 
 // ---- The menu strip and the control panel ----

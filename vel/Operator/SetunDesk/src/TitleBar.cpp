@@ -3,6 +3,7 @@
 #include "SetunDesk/TitleBar.h"
 
 #include <algorithm>
+#include <ctime>
 
 #include "Layout/LayoutHardware.h"
 #include "Net/StationSlices.h"
@@ -11,7 +12,11 @@
 #include "Simulate/SimulationClock.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/GameClock.h"
+#include "qzlib/trace.h"
 #include "vel/CommandIds.h"
+#include "wl/geometry.h"
+#include "wl/mdi.h"
+#include "wl/menu.h"
 
 namespace {
 
@@ -51,9 +56,17 @@ bool Before(const wl::TRect& a, const wl::TRect& b) {
 
 void ToggleGamePause() {
   GameClock& clock = GameClock::Instance();
-  if (clock.IsPaused()) clock.Resume();
-  else clock.Pause();
+  const bool pausing = !clock.IsPaused();
+  if (pausing) clock.Pause();
+  else clock.Resume();
   UpdateGameTimeControls();
+  const time_t now = clock.Now();
+  std::tm at{};
+  localtime_r(&now, &at);
+  char text[16] = {};
+  std::strftime(text, sizeof text, "%H:%M:%S", &at);
+  DebugTrace().PrintFmt("Игровое время: %s в %s", pausing ? "пауза" : "продолжено", text);
+  DebugTrace().Flush();
 }
 
 void SetGameSpeed(int32_t speed) {
@@ -170,6 +183,8 @@ void CTopMenu_DC_Setun::ShowToolBar() {
   const bool paused = GameClock::Instance().IsPaused();
   stop->Show(paused ? wl::SW_HIDE : wl::SW_SHOW);
   resume->Show(paused ? wl::SW_SHOW : wl::SW_HIDE);
+  TraceScreenPlace(kTitlePanelName, paused ? "кнопка продолжения" : "кнопка паузы",
+                   paused ? kResumeButtonId : kStopButtonId, paused ? resume : stop);
   // A workstation that drives a layout or a panel may not stop the time.
   stop->EnableWindow(!HardwareConnected());
 }
@@ -224,7 +239,13 @@ wl::LRESULT CTopMenu_DC_Setun::EvCommand(unsigned id, wl::THandle control, unsig
     case kTimetableButtonId: post(GetParent(), kCmStationTimetable); return 0;
     case kRadioButtonId: post(GetParent(), kCmTrainRadio); return 0;
     case kGraphButtonId: post(SetunMainWindow(), kCmTrainGraphWindow); return 0;
-    case kMainMenuButtonId: return 0;
+    case kMainMenuButtonId: {
+      // The application's main menu pops up at the pointer, owned by the
+      // main frame, which takes the command chosen.
+      auto* frame = dynamic_cast<wl::TMDIFrame*>(SetunMainWindow());
+      if (frame && frame->GetMenu()) wl::TrackPopupMenu(frame->GetMenu()->Items(), *frame, ScreenFacts().CursorPos());
+      return 0;
+    }
     default: return CBase_Trn_DC_Setun_Win::EvCommand(id, control, notifyCode);
   }
 }
@@ -240,6 +261,7 @@ void CTopMenu_DC_Setun::DockTitleBar() {
   const wl::TRect client = parent->GetClientRect();
   MoveWindow(wl::TRect(client.left, 0, client.right, PanelHeight() + 2), true);
   LayoutRows();
+  TraceScreenPlace(kTitlePanelName, "кнопка меню", kMenuToggleButtonId, menuToggle_);
 }
 
 void CTopMenu_DC_Setun::LayoutRows() {

@@ -11,6 +11,8 @@
 
 #include "Operator/SetunMonitors.h"
 #include "SetunDesk/PanelDescriptions.h"
+#include "Se/StationIdentity.h"
+#include "Se/composition/Composition.h"
 #include "SetunDesk/SetunPanels.h"
 #include "SetunDesk/TitleBar.h"
 #include "engine/CommandRoad.h"
@@ -21,6 +23,8 @@
 #include "qzlib/Exchange.h"
 #include "Simulate/SimulationClock.h"
 #include "wl/geometry.h"
+#include "wl/mdi.h"
+#include "wl/menu.h"
 #include "vel/CommandIds.h"
 #include "sample_route_fixture.h"
 #include "qzlib/Packed.h"
@@ -282,8 +286,99 @@ TEST_F(SetunPanelTest, TheTitleBarOfAPupilHasNoSpeedListAndTheSwitchKeepsItsButt
   bar->speedList->SetSelIndex(2);
   bar->EvCommand(kSpeedListId, bar->speedList->GetHandle(), 9);
   EXPECT_EQ(clock.RunningSpeed(), 3);
+  // The main menu button pops up the main frame's menu.
+  {
+    auto* client = new wl::TMDIClient;
+    wl::TMDIFrame main("main", 0u, *client);
+    main.SetMenu(std::make_unique<wl::TMenu>(std::vector<wl::TMenuItem>{wl::TMenu::MakeCommand(kCmExit, "Выход")}));
+    ASSERT_TRUE(main.Create());
+    SetSetunMainWindow(&main);
+    const unsigned before = wl::LastPopupMenu();
+    ASSERT_FALSE(bar->tools.empty());
+    bar->tools.back()->Click();
+    EXPECT_GT(wl::LastPopupMenu(), before) << "the main menu popped up";
+    SetSetunMainWindow(nullptr);
+  }
   bar->MenuToggle()->Click();
   EXPECT_FALSE(bar->stop->IsWindowVisible()) << "a second press hides the tool bar";
+}
+
+// The sample's Setun desk as mkcomposition writes it (--panels) and the
+// program loads it from the composition's table "T.PultExt".
+class SetunSampleDeskTest : public SetunPanelTest {
+ protected:
+  SetunSampleDeskTest() { toolArgs_ = {std::string("--panels=") + VEL_SAMPLE_POLYGON + "/setun-panels.txt"}; }
+};
+
+TEST_F(SetunSampleDeskTest, TheWrittenDescriptionsReadBackAndTheRouteButtonOfChSetsItsRoute) {
+  const std::optional<std::string>& table = TheCompositionTables().PultExt;
+  ASSERT_TRUE(table.has_value()) << "the composition carries T.PultExt";
+  LoadPultExtTable(*table);
+  ASSERT_TRUE(IsSetunPanelMode());
+  EXPECT_EQ(StationRouteButtonMode(1), 4) << "Березино is of kind 4";
+  EXPECT_EQ(StationRouteButtonMode(2), 2) << "Озёрная keeps its kind";
+  const std::optional<PanelDescription> own = PanelDescriptionFor(1);
+  ASSERT_TRUE(own.has_value());
+  EXPECT_FALSE(PanelDescriptionFor(2).has_value());
+  const std::optional<PanelDescription> menu = PanelDescriptionByName(kMenuPanelName);
+  const std::optional<PanelDescription> title = PanelDescriptionByName(kTitlePanelName);
+  ASSERT_TRUE(menu.has_value());
+  ASSERT_TRUE(title.has_value());
+  EXPECT_EQ(own->name, "Пульт Березино");
+  EXPECT_EQ(own->root.name, "12340");
+  // Every item where the description file puts it: its path of child
+  // indexes, kind, caption, flags, button list and rectangle.
+  struct Case {
+    const PanelDescription* panel;
+    std::vector<size_t> path;
+    int32_t kind;
+    std::string caption;
+    uint32_t flags;
+    std::string list;
+    double x, y, w, h;
+  } const cases[] = {
+      {&*own, {}, kPanelFrame, "Пульт Березино", 0, "", 0, 0, 3, 0.9},
+      {&*own, {0}, kPanelGroupBox, "Маршруты", kGroupByButtons, "", 0.05, 0.25, 1.4, 0.6},
+      {&*own, {0, 0}, kPanelButton, "Ч", kRouteTwoRequests, "^Ч,^Ч2", 0.15, 0.45, 1.1, 0.3},
+      {&*own, {1}, kPanelText, "", kShowStationName, "", 1.6, 0.45, 1.3, 0.3},
+      {&*menu, {0}, kPanelButton, "Озёрная", kButtonOpensStation, "12350", 0.05, 0.04, 1.1, 0.27},
+      {&*menu, {1}, kPanelText, "", kShowDate, "", 1.6, 0.04, 1.3, 0.27},
+      {&*title, {}, kPanelFrameNoCaption, "", 0, "", 0, 0, 4, 0.3},
+      {&*title, {0}, kPanelButton, "", kButtonMenuToggle, "", 0, 0, 0.25, 0.25},
+      {&*title, {1}, kPanelText, "", kShowClock, "", 3.1, 0.02, 0.8, 0.25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.panel->name + " " + testing::PrintToString(c.path));
+    const PanelItem* item = &c.panel->root;
+    for (size_t i : c.path) {
+      ASSERT_LT(i, item->children.size());
+      item = &item->children[i];
+    }
+    EXPECT_EQ(item->kind, c.kind);
+    EXPECT_EQ(item->caption, c.caption);
+    EXPECT_EQ(item->flags, c.flags);
+    EXPECT_EQ(item->buttonList, c.list);
+    EXPECT_DOUBLE_EQ(item->x, c.x);
+    EXPECT_DOUBLE_EQ(item->y, c.y);
+    EXPECT_DOUBLE_EQ(item->width, c.w);
+    EXPECT_DOUBLE_EQ(item->height, c.h);
+  }
+  EXPECT_EQ(own->root.children.size(), 2u);
+  EXPECT_EQ(menu->root.children.size(), 2u);
+  EXPECT_EQ(title->root.children.size(), 2u);
+
+  // The panel built from it: Ч's button is of the 3000 range and sets the
+  // entry route onto IIП through the road.
+  auto* panel = Make<CPult_Trn_DC_Setun_Win>(1, road_);
+  CRouteButton* entry = ButtonWithCaption(*panel, "Ч");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(IsSetunByButtonsId(entry->GetId())) << entry->GetId();
+  ASSERT_NE(qz::Value(entry->first.route), 0u) << "the route of ^Ч, ^Ч2";
+  State(A("4")) = 2;
+  panel->RefreshRouteButtons();
+  ASSERT_TRUE(entry->IsWindowEnabled());
+  Press(entry);
+  EXPECT_EQ(State(A("Ч")), 1) << "the entry signal opens";
 }
 
 TEST(SetunTitleRows, ControlsAreOrderedByRowsAndTheFirstRowFillsTheWidth) {
@@ -363,6 +458,35 @@ TEST_F(SetunArrangeTest, TheWindowsOfTheSlotsOpenOnceTheMainWindowIsThere) {
   EXPECT_EQ(qz::Value(SetunMonitorSlots()[3].stationCode), 12350);
   EXPECT_TRUE(DcSetunButtonIsOn(12340));
   EXPECT_EQ(SetunStationCode(0), -1) << "the sample has no dispatch post";
+}
+
+// A window goes onto its slot's monitor, clipped to the MDI client; no
+// slot, no place.
+TEST_F(SetunArrangeTest, AWindowIsPutOnTheMonitorOfItsSlot) {
+  SetScreenFacts(&monitors_);
+  SetupSetunMonitors();
+  auto* client = new wl::TMDIClient;
+  wl::TMDIFrame frame("frame", 0u, *client);
+  frame.Attr.X = 0;
+  frame.Attr.Y = 0;
+  frame.Attr.W = 4 * 1280;
+  frame.Attr.H = 1024;
+  ASSERT_TRUE(frame.Create());
+  frame.Show(wl::SW_SHOWNORMAL);
+  auto* child = new wl::TMDIChild(*client, "station");
+  ASSERT_TRUE(child->Create());
+  const wl::TRect area(client->ClientToScreen({0, 0}), client->GetClientRect().Size());
+  ASSERT_GT(area.right, 2 * 1280) << "the client reaches the third monitor";
+  ASSERT_TRUE(PlaceOnMonitor(child, 2));
+  const wl::TRect placed = child->GetWindowRect();
+  EXPECT_EQ(placed, wl::TRect(2 * 1280, area.top, std::min(3 * 1280, area.right), std::min(1024, area.bottom)));
+  EXPECT_TRUE(child->IsWindowVisible());
+  EXPECT_FALSE(PlaceOnMonitor(child, 4));
+  EXPECT_FALSE(PlaceOnMonitor(nullptr, 0));
+  EXPECT_EQ(child->GetWindowRect(), placed);
+
+  ClearSetunMonitors();
+  EXPECT_FALSE(PlaceOnMonitor(child, 0)) << "outside a desk";
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace wl {
+class TMDIChild;
+}
+
 namespace wl { class TWindow; }
 
 // The roles of a monitor, a bit set.
@@ -95,3 +99,8 @@ void CloseMonitorWindow(int32_t code, int32_t flags);
 // window); the commands in the order posted. Only with panel descriptions
 // and a main window.
 std::vector<int32_t> ArrangeSetunWindows();
+// Puts the frame of a station or train-graph window on the monitor of the
+// slot: a desk of one slot maximises it in its MDI client, any other moves
+// it onto the slot's rectangle, clipped to the client area, and shows it.
+// False outside the desk's slots and for an empty rectangle.
+bool PlaceOnMonitor(wl::TMDIChild* frame, int slot);

@@ -27,6 +27,10 @@ inline constexpr size_t kMaxButtonToken = 11;
 // The mode words and sink texts stop at this many characters.
 inline constexpr size_t kMaxCommandText = 12;
 
+// Traces where the window's middle stands on the screen (a window not
+// shown: nothing), for the operator's scripted clicks.
+void TraceScreenPlace(const std::string& panel, const std::string& what, int id, const wl::TWindow* w);
+
 // The item's rectangle in pixels: inches × pixels per inch × 1.03.
 wl::TRect PanelItemRect(const PanelItem& item, bool captionOffset);
 
@@ -43,6 +47,9 @@ class CRouteButton : public wl::TButton {
   // True when the button has a window lying inside one of the windows.
   bool InsideOneOf(const std::vector<wl::TWindow*>& windows) const;
   void SetButtonId(int id);
+  // Traces the state of the first signal of the button's route when it is
+  // open, or with `last` in any case; whether it is open.
+  bool TraceSignal(bool last) const;
 
   uint32_t flags;
   std::vector<std::string> names;
@@ -105,6 +112,11 @@ class CBase_Trn_DC_Setun_Win : public wl::TWindow {
 
   // The route button of that id performs its click.
   void ButtonCommand(int id);
+  // After a click whose route's signal is still closed (its switches
+  // move): the panel traces the signal once it opens, or that it stayed
+  // closed after a while.
+  void WatchSignalOf(int id);
+  void EvTimer(unsigned timerId) override;
   // Asks the model about the undecided buttons (procedure 125) and enables
   // or disables each by its answer.
   void RefreshRouteButtons();
@@ -142,6 +154,9 @@ class CBase_Trn_DC_Setun_Win : public wl::TWindow {
   int panelHeight_ = 0;
   int itemCounter_ = 0;
   wl::TColor background_;
+  int watchedButton_ = 0, watchTicks_ = 0;
+  static constexpr unsigned kSignalWatchTimer = 7, kSignalWatchPeriodMs = 100;
+  static constexpr int kSignalWatchTicks = 100;
 
  private:
   void BuildItem(const PanelItem& item, bool captionOffset, int depth);
