@@ -609,9 +609,10 @@ TEST_F(GraphBindingTest, AMarkLetGoKeepsItsNewTimeInTheTable) {
   g.markedThreadId = 0;
 }
 
-// Command 5135 ends the warning of the marked train's thread on the road;
-// a thread with fewer events than a train's thread has is refused, the
-// warning kept and the program going on.
+// The train thread's warning command (kCmObjectWarningFind2) ends the
+// warning of the marked train's thread on the road; a thread with fewer
+// events than a train's thread has is refused, the warning kept and the
+// program going on.
 TEST_F(GraphBindingTest, ATrainThreadsWarningEndsOnTheRoadAndADamagedThreadIsRefused) {
   THemGlobal& g = HEM_global();
   InstallWarningEntry();  // the train rights, as the start-up gives them
