@@ -506,9 +506,9 @@ GLYPHS.update({
     ],
 })
 
-def png(rows):
+def png(rows, colours=COLOURS):
     height, width = len(rows), len(rows[0])
-    raw = b''.join(b'\0' + b''.join(struct.pack('4B', *COLOURS[c]) for c in row) for row in rows)
+    raw = b''.join(b'\0' + b''.join(struct.pack('4B', *colours[c]) for c in row) for row in rows)
 
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)
@@ -517,13 +517,18 @@ def png(rows):
             chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b''))
 
 
-def main():
+def write_pictures(drawings, name, colours=COLOURS):
+    """Writes each 16 x 16 drawing as langpacks/pictures/<name><id>.png."""
     out = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'langpacks', 'pictures')
-    for gid, rows in GLYPHS.items():
+    for pid, rows in drawings.items():
         if len(rows) != 16 or any(len(r) != 16 for r in rows):
-            sys.exit(f'glyph {gid}: not 16 x 16')
-        with open(os.path.join(out, f'glyph{gid}.png'), 'wb') as f:
-            f.write(png(rows))
+            sys.exit(f'{name} {pid}: not 16 x 16')
+        with open(os.path.join(out, f'{name}{pid}.png'), 'wb') as f:
+            f.write(png(rows, colours))
+
+
+def main():
+    write_pictures(GLYPHS, 'glyph')
 
 
 if __name__ == '__main__':
