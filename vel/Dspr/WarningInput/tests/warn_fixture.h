@@ -72,6 +72,20 @@ class WarnGameTest : public ::testing::Test {
     recstore::GetCurrentRecord(&at);
     return at;
   }
+  // A 40 km/h warning on train `number`, whose unit record is at `unit`,
+  // from the tests' time to `end`.
+  static WarningRecord TrainWarning(uint32_t unit, int32_t number, int32_t end) {
+    WarningRecord r = FreshWarningRecord();
+    r.Type = 1;
+    r.DistanceFrom = static_cast<int32_t>(unit);
+    r.DistanceTo = number;
+    r.Way = -1;
+    std::memcpy(r.IndexPE, kUnitRecordIndex, 13);
+    r.Vpas = r.Vgr = r.Vels = 40;
+    r.TimeStart = kWarnTestTime;
+    r.TimeEnd = end;
+    return r;
+  }
   // Acts in the first modal window that opens (later ones are left to
   // `nested`, or closed with IDCANCEL).
   void OnModal(std::function<void(wl::TWindow&)> act, std::function<void(wl::TWindow&)> nested = {}) {

@@ -130,15 +130,7 @@ TEST_F(WarningEntryTest, WarningEntryTheViewsReasonAndCancellationChangeTheEntry
 TEST_F(WarningEntryTest, WarningEntryCancellingATrainsWarningMarksItsSpeedAndKeepsItsTimes) {
   SetExchangeMode(Exchange::Field);  // every unit's record is operable here
   const uint32_t unit = UnitRecord(2001);
-  WarningRecord r = FreshWarningRecord();
-  r.Type = 1;
-  r.DistanceFrom = static_cast<int32_t>(unit);
-  r.DistanceTo = 2001;
-  r.Way = -1;
-  std::memcpy(r.IndexPE, "1234 567 8901", 13);
-  r.Vpas = r.Vgr = r.Vels = 40;
-  r.TimeStart = kWarnTestTime;
-  r.TimeEnd = kWarnTestTime + 3600;
+  WarningRecord r = TrainWarning(unit, 2001, kWarnTestTime + 3600);
   boxAnswer_ = [](const wt::BoxRecord&) { return wl::IDYES; };
   OnModal([&](wl::TWindow& w) {
     EXPECT_TRUE(Enabled(w, kWarnCancelTrainWarning));

@@ -103,15 +103,7 @@ TEST_F(WarningRoadTest, WarningEntryOutsideTheRightsTheRoadRefusesEvenTheDryRun)
 TEST_F(WarningRoadTest, WarningEntryThroughAThreadIsCancelledOnTheRoadAndADamagedThreadIsRefused) {
   SetExchangeMode(Exchange::Field);  // every unit's record is operable here
   const uint32_t unit = UnitRecord(2001);
-  WarningRecord train = FreshWarningRecord();
-  train.Type = 1;
-  train.DistanceFrom = static_cast<int32_t>(unit);
-  train.DistanceTo = 2001;
-  train.Way = -1;
-  std::memcpy(train.IndexPE, kUnitRecordIndex, 13);
-  train.Vpas = train.Vgr = train.Vels = 40;
-  train.TimeStart = kWarnTestTime;
-  train.TimeEnd = kWarningUntilCancelled;
+  WarningRecord train = TrainWarning(unit, 2001, kWarningUntilCancelled);
   ASSERT_TRUE(RoadEnterWarning(train)) << WarningLastError();
   ASSERT_EQ(WarningsTableCount(), 1u);
   std::vector<HemEvent> events(3);
