@@ -46,6 +46,8 @@ set(VEL_SECONDS_hem_render_tests 61)
 set(VEL_SECONDS_net_peer_tests 54)
 set(VEL_SECONDS_qzlib_tests 41)
 set(VEL_SECONDS_tu_run_tests 21)
+# The main job runs whole in one entry, the longest of all: it starts first.
+set(VEL_SECONDS_run_summary_tests 300)
 
 # The programs whose tests run the real program in real time beside other
 # processes of their own (a virtual display, peers, clicks, a teacher and
