@@ -53,9 +53,12 @@ set(VEL_SECONDS_run_summary_tests 300)
 # processes of their own (a virtual display, peers, clicks, a teacher and
 # its pupils) and check what happened within game or real seconds: each
 # entry counts as that many of ctest's jobs, so that a full run does not
-# crowd the cores they need for their timing.
-set(VEL_PROCESSORS_classroom_run_tests 3)
-set(VEL_PROCESSORS_run_summary_tests 3)
+# crowd the cores they need for their timing. The classroom's shards and
+# the main job, which start first, count as two each: at three each the
+# five of them took all of 15 jobs, and nothing else ran beside them for
+# their first two minutes.
+set(VEL_PROCESSORS_classroom_run_tests 2)
+set(VEL_PROCESSORS_run_summary_tests 2)
 set(VEL_PROCESSORS_fakelayout_tests 2)
 set(VEL_PROCESSORS_fakeloconet_run_tests 2)
 set(VEL_PROCESSORS_blackbox_run_tests 2)
