@@ -406,6 +406,9 @@ TEST_F(IntervalRuleSpans, ATrainFollowingAnotherOnASpanArrivesBehindIt) {
       // and arrives 61 s after it.
       {"leaves behind it", {Ev(ha_STOP, kT0 - 60, kS1), Ev(ha_STOP, kT0 + 100, kS1)}, ahead, false,
        "35@10010+100/0 34@10020+481/0 "},
+      // Passed kS1 behind it (its last event): a start there is taken up
+      // (reason 4), and the arrival moves as above.
+      {"passed behind it", {Ev(ha_THROUGH, kT0 + 100, kS1)}, ahead, false, "35@10010+100/4 34@10020+481/0 "},
       // Seen on the span behind it: it arrives a headway after it.
       {"on the span behind it",
        {Ev(ha_START, kT0 + 100, kS1), Ev(ha_MOVE, kT0 + 150, kS1, kS2, 3000)}, ahead, false,
