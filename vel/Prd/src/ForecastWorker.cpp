@@ -210,6 +210,7 @@ void ForecastPrepareThread(TForecastThread& th, HemThread& path) {
   record.ThId = path.ThId;
   record.number = kNoResultNumber;
   std::vector<HemEvent> planned;
+  const bool hadPredicted = path.predict > 0;
   if (path.predict > 0 && path.ArrayBody) {
     if (path.ArrayBody[path.fact].ESR == kForecastMarkerStation) path.RemoveEvent(path.fact);
     const int32_t last = LastPositionEvent(path);
@@ -242,7 +243,22 @@ void ForecastPrepareThread(TForecastThread& th, HemThread& path) {
   if (path.ArrayBody && path.UsedEvents() > 1)
     std::stable_sort(path.ArrayBody, path.ArrayBody + path.UsedEvents(),
                      [](const HemEvent& a, const HemEvent& b) { return a.Moment < b.Moment; });
-  if (path.predict > 0 && path.UsedEvents() > 0) path.ArrayBody[path.UsedEvents() - 1].Ops &= ~TE_WRONG_WAY;
+  // A train that had predicted events goes on from its last event on its
+  // usual track.
+  if (hadPredicted && path.UsedEvents() > 0) path.ArrayBody[path.UsedEvents() - 1].Ops &= ~TE_WRONG_WAY;
+  // A virtual passenger train without destination heads for the end of the
+  // normative train of its number.
+  const int32_t number = path.ident.numberTrain;
+  if ((path.flags_data & TF_PREDICT) && qz::Value(path.forecast.stopStation) < 1 &&
+      ((number >= 1 && number <= 999) || (number >= 6001 && number <= 6999))) {
+    Vect_thread& norm = HEM_global().vNorm;
+    for (int32_t k = 0; k < norm.Count(); ++k) {
+      const HemThread* n = norm.At(k);
+      if (!n || !(n->flags_data & TF_PREDICT) || n->ident.numberTrain != number || n->UsedEvents() <= 0) continue;
+      path.forecast.stopStation = n->ArrayBody[n->UsedEvents() - 1].ESR;
+      break;
+    }
+  }
   record.events = planned.empty() ? 0 : th.StoreEvents(std::move(planned));
   th.planned.push_back(record);
 }

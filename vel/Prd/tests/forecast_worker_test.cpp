@@ -313,4 +313,33 @@ TEST_F(ForecastPrepare, PlannedGroupsBehindTheTrainMoveToWhereItCanBeAndThoseInT
   }
 }
 
+TEST_F(ForecastPrepare, AVirtualPassengerTrainWithoutDestinationHeadsForItsNormativeTrainsEnd) {
+  THemGlobal& g = HEM_global();
+  AddThread(g.vNorm, 12, {Ev(ha_START, kT0, kS1), Ev(ha_STOP, kT0 + 400, kS3)}, 0);
+  g.vNorm.At(0)->flags_data |= TF_PREDICT;
+  struct Case {
+    const char* what;
+    int32_t number;
+    bool virtualPath;
+    int32_t destination;  // before
+    int32_t expected;
+  } cases[] = {
+      {"virtual passenger train", 12, true, 0, kS3},
+      {"destination of its own", 12, true, kS2, kS2},
+      {"real train", 12, false, 0, 0},
+      {"other number", 14, true, 0, 0},
+      {"freight number", 2001, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    g.vReal.Clear(false);
+    const int32_t i = AddThread(g.vReal, c.number, {Ev(ha_START, kT0, kS1), Ev(ha_ENTER, kT0 + 60, kS1, kS2)}, 0);
+    HemThread& t = *g.vReal.At(i);
+    if (c.virtualPath) t.flags_data |= TF_PREDICT;
+    t.forecast.stopStation = c.destination;
+    TForecastThread th(g);
+    ForecastPrepareThread(th, t);
+    EXPECT_EQ(qz::Value(g.vReal.At(i)->forecast.stopStation), c.expected) << c.what;
+  }
+}
+
 }  // namespace
