@@ -727,17 +727,287 @@ void TForecast::shiftEndEvent(int32_t T, int32_t b, int r, int32_t given) {
   logEventError("shiftEndEvent", E);
 }
 
+namespace {
+
+// [a0, a1] lies inside [b0, b1], ends included.
+bool Within(int64_t a0, int64_t a1, int64_t b0, int64_t b1) { return a0 >= b0 && a1 <= b1; }
+// [a0, a1] and [b0, b1] share a point.
+bool Overlap(int64_t a0, int64_t a1, int64_t b0, int64_t b1) { return a0 <= b1 && b0 <= a1; }
+
+bool Arrives(const HemEvent& e) { return e.Cat == ha_STOP || e.Cat == ha_THROUGH; }
+bool Leaves(const HemEvent& e) { return e.Cat == ha_START || e.Cat == ha_THROUGH; }
+
+// V's first station event after k, or -1.
+int32_t NextStationEvent(const HemThread& V, int32_t k) {
+  for (int32_t j = k + 1; j < V.UsedEvents(); ++j)
+    if (V.ArrayBody[j].IsStationEvent()) return j;
+  return -1;
+}
+
+// Whether V's train runs against the usual direction at k: a wrong-way
+// event, or a start, pass or span stop with the other-track flag, at k or
+// just before it.
+bool RunsAgainst(const HemThread& V, int32_t k) {
+  for (int32_t j = k; j >= 0 && j >= k - 1; --j) {
+    const HemEvent& v = V.ArrayBody[j];
+    if (v.Cat == ha_WRONG_WAY) return true;
+    if ((v.Cat == ha_START || v.Cat == ha_THROUGH || v.Cat == ha_SPANSTOP) && (v.Ops & TE_WRONG_WAY)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int32_t TForecast::spanWarningEnd() const {
+  if (qz::Value(spanWarning.TimeStart) == 0) return 0;
+  return qz::Value(spanWarning.TimeFactEnd) != 0 ? qz::Value(spanWarning.TimeFactEnd) : qz::Value(spanWarning.TimeEnd);
+}
+
+bool TForecast::followOnSpan(const HemThread& V, int32_t k, int32_t i) {
+  HemEvent& E = realEvents[static_cast<size_t>(i)].ev;
+  const HemEvent O = V.ArrayBody[k];
+  // r: where the other train entered the span it reaches O by.
+  HemEvent r = V.ArrayBody[0];
+  for (int32_t j = k - 1; j >= 0; --j)
+    if (V.ArrayBody[j].IsStationEvent()) {
+      r = V.ArrayBody[j];
+      break;
+    }
+  // W: the other train's arrival at the station it heads for.
+  HemEvent W = O;
+  if (IsSpan(O)) {
+    W.Cat = ha_STOP;
+    W.Moment = O.Moment + ForecastRemainingRunTime(O, V, ha_STOP, 0, nullptr);
+    W.ESR = O.ESR == r.ESR ? O.Park : O.ESR;
+  }
+  if (W.ESR == r.ESR) return false;
+  HemEvent Pe = realEvent(i - 1);
+  const bool peOnSpan = IsSpan(Pe) && Pe.Cat != 0;
+  if (peOnSpan) {
+    // This train's side of the span starts at the station it left.
+    if (const HemThread* p = path())
+      for (int32_t j = p->fact - 1; j >= 0 && p->ArrayBody; --j)
+        if (p->ArrayBody[j].IsStationEvent()) {
+          Pe = p->ArrayBody[j];
+          break;
+        }
+  }
+  if ((IsSpan(O) || IsSpan(r)) && IsSpan(Pe)) return false;
+  const IntervalNormRecord& B = run_->normsB;
+  const IntervalNormRecord& C = run_->normsC;
+  const int64_t pe = Pe.Moment, e = E.Moment, r0 = r.Moment, w = W.Moment;
+  const bool mineInside = Within(pe, e, r0, w);
+  const bool theirsInside = !mineInside && Within(r0, w, pe, e);
+  const bool sameSpan = Arrives(W) && Pe.ESR == r.ESR && W.ESR == E.ESR;
+  if (i == 0 && peOnSpan) {
+    // Both trains on the same span: the one that entered first arrives
+    // first, a headway apart.
+    if (!sameSpan) return false;
+    if (mineInside) {
+      E.Moment = w + Or(C.I2, 60);
+      return true;
+    }
+    if (theirsInside) {
+      E.Moment = std::max<int64_t>(pe, w - Or(C.I2, 60));
+      changed = 0;
+      return true;
+    }
+    return false;
+  }
+  if (i == 0) {
+    int64_t target = 0;
+    if (mineInside && sameSpan)
+      target = w + Or(C.I2, 60) + pe - e + 1;
+    else if (theirsInside && sameSpan)
+      target = r0 + Or(B.I1, 60) + 1;
+    else
+      return false;
+    shiftEndEvent(static_cast<int32_t>(target), -1, 4);
+    return true;
+  }
+  if (!sameSpan) return false;
+  if (ForecastSpanClosures().IsClosed(Pe.ESR, E.ESR, Pe.Spanway, static_cast<int32_t>(pe), static_cast<int32_t>(e),
+                                      (Pe.Ops & TE_WRONG_WAY) != 0)) {
+    // One track left: the train behind waits until the one ahead is off
+    // the span.
+    if (!Overlap(r0 - 179, w + 179, pe, e)) return false;
+    int64_t target = w + 180;
+    const int32_t end = spanWarningEnd();
+    if (end != 0 && end < target) target = end;
+    shiftEndEvent(static_cast<int32_t>(target + 1), i - 1, 4);
+    return true;
+  }
+  if (mineInside) {
+    // Entering after the other train, it arrives after it.
+    shiftEvent(static_cast<int32_t>(w + (C.I2 != 0 ? C.I2 + 1 : 61)), i, 1, 4);
+    return true;
+  }
+  if (theirsInside) {
+    // It would overtake on the span: it leaves after the other one instead.
+    shiftEndEvent(static_cast<int32_t>(r0 + Or(B.I1, 60) + 1), i - 1, 4);
+    return true;
+  }
+  return false;
+}
+
+bool TForecast::crossSingleTrack(const HemThread& V, int32_t k, int32_t i) {
+  HemEvent& E = realEvents[static_cast<size_t>(i)].ev;
+  const HemEvent Pe = realEvent(i - 1);
+  const HemEvent O = V.ArrayBody[k];
+  if (!RunsAgainst(V, k) && !(Pe.Ops & TE_WRONG_WAY) && effectiveTracks() != 1) return false;
+  const IntervalNormRecord& B = run_->normsB;
+  const IntervalNormRecord& C = run_->normsC;
+  const int32_t S = E.ESR;
+  const int64_t pe = Pe.Moment, e = E.Moment, o = O.Moment;
+  const int32_t next = NextStationEvent(V, k);
+  if (IsSpan(O)) {
+    // The other train is on this span, coming the other way.
+    if (!((O.ESR == S && O.Park == Pe.ESR) || (O.ESR == Pe.ESR && O.Park == S))) return false;
+    int64_t g = next >= 0 ? int64_t{V.ArrayBody[next].Moment} : o + ForecastRemainingRunTime(O, V, ha_STOP, 0, nullptr);
+    if (Leaves(E)) g += Or(B.I3, 60);
+    if (!Overlap(o, g, pe, e)) return false;
+    if (Pe.IsStationEvent())
+      shiftEndEvent(static_cast<int32_t>(g + 1), i - 1, 3);
+    else
+      E.Moment = o - Or(C.I3, 60);
+    return true;
+  }
+  if (!Leaves(O) || O.ESR != S || next < 0 || V.ArrayBody[next].ESR != Pe.ESR) return false;
+  // The other train leaves S for the station this one comes from.
+  int64_t en = V.ArrayBody[next].Moment;
+  if (!Overlap(o, en, pe, e)) return false;
+  const int32_t end = spanWarningEnd();
+  if (tracks > 1 && end != 0 && SpanDirection(routeNeighbour(S, -1), S) == qz::Value(spanWarning.Way))
+    en = std::min<int64_t>(en, end);
+  shiftEndEvent(static_cast<int32_t>(en + 1), i - 1, 3);
+  return true;
+}
+
+bool TForecast::sameDirectionRules(const HemThread& V, int32_t k, int32_t i, bool differentClasses) {
+  HemEvent& E = realEvents[static_cast<size_t>(i)].ev;
+  const HemEvent O = V.ArrayBody[k];
+  const IntervalNormRecord& A = run_->normsA;
+  const IntervalNormRecord& B = run_->normsB;
+  const int32_t S = E.ESR;
+  const int64_t e = E.Moment, o = O.Moment;
+  if (E.Cat == ha_START) {
+    // Departure headway.
+    if (O.Cat == ha_THROUGH && !differentClasses) {
+      const int32_t acc = ForecastRunTime(kind, kAccelerationPart, S, routeNeighbour(S, 1));
+      const int32_t g = Or(A.I5, 480);
+      if ((o < e && e - o < g - acc) || (o >= e && o - e < acc + g)) {
+        E.Moment = o + g - acc + 1;
+        findConfl(i, 1);
+        return true;
+      }
+      return false;
+    }
+    int32_t g = 0;
+    if (O.Cat == ha_START)
+      g = differentClasses ? ((o < e && kind == 0) ? Or(A.I1, 60) : 0) : Or(A.I5, 480);
+    else if (O.Cat == ha_THROUGH)
+      g = Or(A.I1, 60);
+    if (g > 0 && std::llabs(e - o) < g) {
+      E.Moment = o + g + 1;
+      findConfl(i, 1);
+      return true;
+    }
+    return false;
+  }
+  if (!Arrives(E)) return false;
+  if (E.Cat == ha_THROUGH && O.Cat == ha_THROUGH) {
+    // Pass headway.
+    const int32_t b = Or(A.I5, 480);
+    if (std::llabs(o - e) < b) {
+      shiftEvent(static_cast<int32_t>(o + b + 1), i, 1, 4);
+      return true;
+    }
+  } else if (E.Cat == ha_THROUGH && O.Cat == ha_START) {
+    // Departure against pass.
+    const int32_t g = (differentClasses || o >= e) ? Or(A.I1, 60) : Or(A.I5, 480);
+    if (std::llabs(o - e) < g) {
+      shiftEvent(static_cast<int32_t>(o + g + 1), i, 1, 4);
+      return true;
+    }
+  }
+  if (followOnSpan(V, k, i)) return true;
+  // Arrival headway.
+  const int32_t d = Or(B.I2, 60);
+  if (Arrives(O) && (k == 0 || o < e || i == 0) && std::llabs(o - e) < d) {
+    shiftEvent(static_cast<int32_t>(o + d + 1), i, 1, 4);
+    return true;
+  }
+  return false;
+}
+
+bool TForecast::oppositeRules(const HemThread& V, int32_t k, int32_t i) {
+  HemEvent& E = realEvents[static_cast<size_t>(i)].ev;
+  const HemEvent O = V.ArrayBody[k];
+  const HemEvent Pe = realEvent(i - 1);
+  const IntervalNormRecord& A = run_->normsA;
+  const IntervalNormRecord& B = run_->normsB;
+  const IntervalNormRecord& C = run_->normsC;
+  const int64_t e = E.Moment, o = O.Moment;
+  // After an opposing arrival (or pass) the train leaves A.I4 later.
+  auto afterOpposingArrival = [&] {
+    if (!Leaves(E) || !Arrives(O) || !(o < e && e < o + A.I4)) return false;
+    shiftEvent(static_cast<int32_t>(o + A.I4 + 1), i, 1, 3);
+    return true;
+  };
+  if (Arrives(E)) {
+    if (k > 0 && (Pe.Spanway == O.Spanway || effectiveTracks() == 1)) {
+      // Stop against pass.
+      if (E.Cat == ha_THROUGH && O.Cat == ha_STOP) {
+        const int32_t b = Or(B.I3, 60);
+        if (std::llabs(o - e) < b && o < e) {
+          shiftEvent(static_cast<int32_t>(o + b + 1), i, 1, 4);
+          return true;
+        }
+      } else if (E.Cat == ha_STOP && O.Cat == ha_THROUGH) {
+        const int32_t b = Or(A.I3, 60);
+        if (std::llabs(o - e) < b) {
+          shiftEndEvent(static_cast<int32_t>(int64_t{Pe.Moment} + e + b - o + 1), i - 1, 4);
+          return true;
+        }
+      }
+      if (crossSingleTrack(V, k, i)) return true;
+      if (afterOpposingArrival()) return true;
+    } else if (C.I7 != 0 && Leaves(O)) {
+      // Crossing departure.
+      if (e < o && o < e + C.I4) {
+        const int64_t target = (Pe.Spanway == O.Spanway && k + 1 < V.UsedEvents())
+                                   ? int64_t{V.ArrayBody[k + 1].Moment} + B.I4 + 1
+                                   : int64_t{Pe.Moment} + std::max(qz::Value(C.I4), qz::Value(C.I7)) + (e - o) + 1;
+        shiftEndEvent(static_cast<int32_t>(target), i - 1, 3);
+        return true;
+      }
+      // Opposing departure ahead.
+      if (o < e && e < o + C.I7) {
+        shiftEvent(static_cast<int32_t>(o + C.I7 + 1), i, 0, 3);
+        return true;
+      }
+    }
+  }
+  if (!Leaves(E)) return false;
+  if (A.I7 != 0) {
+    if (afterOpposingArrival()) return true;
+    // Before an opposing arrival: not within A.I7 ahead of it.
+    if (Arrives(O) && e < o && o < e + A.I7) {
+      shiftEvent(static_cast<int32_t>(o + A.I4 + 1), i, 1, 3);
+      return true;
+    }
+    return false;
+  }
+  if ((k > 0 && E.Spanway == V.ArrayBody[k - 1].Spanway) || effectiveTracks() == 1) return afterOpposingArrival();
+  return false;
+}
+
 void TForecast::applyIntervalRules(HemThread& V, int32_t i) {
   ForecastRealEvent* slot = realSlot(i);
   if (!slot || !V.ArrayBody) return;
   const int32_t relation = run_->RelationOf(*this, V.ThId);
   if (relation == 0) return;
-  HemEvent& E = slot->ev;
-  const HemEvent Pe = realEvent(i - 1);
-  const int32_t S = E.ESR;
-  const IntervalNormRecord& A = run_->normsA;
-  const IntervalNormRecord& B = run_->normsB;
-  const IntervalNormRecord& C = run_->normsC;
+  const int32_t S = slot->ev.ESR;
   const bool otherPassenger = ForecastPassengerPath(V);
   const bool differentClasses = (otherPassenger && kind == 0) || (!otherPassenger && kind != 0);
   bool counted = false;
@@ -749,72 +1019,8 @@ void TForecast::applyIntervalRules(HemThread& V, int32_t i) {
       continue;
     }
     counted = true;
-    const int64_t e = E.Moment, o = O.Moment;
-    if (relation == 1) {
-      if (E.Cat == ha_START) {
-        int32_t g = 0;
-        if (O.Cat == ha_START)
-          g = differentClasses ? ((o < e && kind == 0) ? Or(A.I1, 60) : 0) : Or(A.I5, 480);
-        else if (O.Cat == ha_THROUGH && differentClasses)
-          g = Or(A.I1, 60);
-        if (O.Cat == ha_THROUGH && !differentClasses) {
-          const int32_t acc = ForecastRunTime(kind, kAccelerationPart, S, routeNeighbour(S, 1));
-          g = Or(A.I5, 480);
-          if ((o < e && e - o < g - acc) || (o >= e && o - e < acc + g)) {
-            E.Moment = o + g - acc + 1;
-            findConfl(i, 1);
-            return;
-          }
-        } else if (g > 0 && std::llabs(e - o) < g) {
-          E.Moment = o + g + 1;
-          findConfl(i, 1);
-          return;
-        }
-      } else if (E.Cat == ha_STOP || E.Cat == ha_THROUGH) {
-        if (E.Cat == ha_THROUGH && O.Cat == ha_THROUGH) {
-          const int32_t b = Or(A.I5, 480);
-          if (std::llabs(o - e) < b) {
-            shiftEvent(static_cast<int32_t>(o + b + 1), i, 1, 4);
-            return;
-          }
-        } else if (E.Cat == ha_THROUGH && O.Cat == ha_START) {
-          const int32_t g = (differentClasses || o >= e) ? Or(A.I1, 60) : Or(A.I5, 480);
-          if (std::llabs(o - e) < g) {
-            shiftEvent(static_cast<int32_t>(o + g + 1), i, 1, 4);
-            return;
-          }
-        }
-        // Arrival headway.
-        const int32_t d = Or(B.I2, 60);
-        if ((O.Cat == ha_STOP || O.Cat == ha_THROUGH) && (k == 0 || o < e || i == 0) && std::llabs(o - e) < d) {
-          shiftEvent(static_cast<int32_t>(o + d + 1), i, 1, 4);
-          return;
-        }
-      }
-    } else {
-      // Opposite directions.
-      if (E.Cat == ha_START || E.Cat == ha_THROUGH) {
-        if ((O.Cat == ha_STOP || O.Cat == ha_THROUGH) && A.I4 > 0 && o < e && e < o + A.I4) {
-          shiftEvent(static_cast<int32_t>(o + A.I4 + 1), i, 1, 3);
-          return;
-        }
-        if ((O.Cat == ha_STOP || O.Cat == ha_THROUGH) && A.I7 > 0 && e < o && o < e + A.I7) {
-          shiftEvent(static_cast<int32_t>(o + A.I4 + 1), i, 1, 3);
-          return;
-        }
-      }
-      if ((E.Cat == ha_STOP || E.Cat == ha_THROUGH) && (O.Cat == ha_START || O.Cat == ha_THROUGH)) {
-        if (C.I7 > 0 && o < e && e < o + C.I7) {
-          shiftEvent(static_cast<int32_t>(o + C.I7 + 1), i, 0, 3);
-          return;
-        }
-        if (C.I4 > 0 && e < o && o < e + C.I4 && i > 0) {
-          const int64_t target = Pe.Moment + std::max(C.I4, C.I7) + (e - o) + 1;
-          shiftEndEvent(static_cast<int32_t>(target), i - 1, 3);
-          return;
-        }
-      }
-    }
+    // A rule that moved something has checked the event again.
+    if (relation == 1 ? sameDirectionRules(V, k, i, differentClasses) : oppositeRules(V, k, i)) return;
   }
 }
 

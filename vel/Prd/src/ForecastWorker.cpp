@@ -172,28 +172,93 @@ void ForecastShutDown() {
   if (WorkerSlot* w = kWorker.FindIn(GameSlots::Current())) w->thread.reset();
 }
 
+namespace {
+
+// Re-times the dispatcher's planned station groups from `station` on: a
+// group (the consecutive station events at one station) that ends before
+// the train can be there is moved to `earliest`, and the next station's
+// earliest moment is that plus the smaller of the running time and the
+// planned gap; the first group that ends in time only has its start raised
+// and ends the re-timing. Answers the index past the group where it ended
+// (past the last group re-timed when the events ran out), 0 without a group
+// at `station`.
+size_t RetimePlannedGroups(std::vector<HemEvent>& events, int32_t station, int64_t earliest, int kind) {
+  size_t k = 0, end = 0;
+  while (k < events.size() && events[k].IsStationEvent() && events[k].ESR == station) {
+    size_t last = k;
+    while (last + 1 < events.size() && events[last + 1].IsStationEvent() && events[last + 1].ESR == station) ++last;
+    end = last + 1;
+    const int64_t oldLast = events[last].Moment;
+    for (size_t j = k; j <= last; ++j)
+      if (events[j].Moment < earliest) events[j].Moment = earliest;
+    if (oldLast >= earliest) break;
+    size_t next = last + 1;
+    while (next < events.size() && !events[next].IsStationEvent()) ++next;
+    if (next >= events.size()) break;
+    const int64_t gap = std::max<int64_t>(0, events[next].Moment - oldLast);
+    earliest += std::min<int64_t>(ForecastRunTime(kind, kRunPart, station, events[next].ESR), gap);
+    station = events[next].ESR;
+    k = next;
+  }
+  return end;
+}
+
+}  // namespace
+
 void ForecastPrepareThread(TForecastThread& th, HemThread& path) {
   ForecastResult record{};
   record.ThId = path.ThId;
   record.number = kNoResultNumber;
   std::vector<HemEvent> planned;
+  const bool hadPredicted = path.predict > 0;
   if (path.predict > 0 && path.ArrayBody) {
     if (path.ArrayBody[path.fact].ESR == kForecastMarkerStation) path.RemoveEvent(path.fact);
-    // The dispatcher's planned events go with the record.
-    while (path.predict > 0 && (path.ArrayBody[path.fact].Ops & kTeFixedPrediction)) {
-      HemEvent e = path.ArrayBody[path.fact];
-      e.Ops |= kTeFixedPrediction;
-      planned.push_back(e);
-      path.RemoveEvent(path.fact);
+    const int32_t last = LastPositionEvent(path);
+    if (path.predict > 0 && last >= 0) {
+      std::vector<HemEvent> predicted(path.ArrayBody + path.fact, path.ArrayBody + path.UsedEvents());
+      const HemEvent L = path.ArrayBody[last];
+      // The earliest moment the train can go on: now at its station, or
+      // once it has run the rest of its span.
+      int32_t station = L.ESR;
+      int64_t earliest = L.Moment;
+      if (!L.IsStationEvent()) {
+        const HemEvent& first = predicted.front();
+        station = first.IsStationEvent() && (first.ESR == L.ESR || first.ESR == L.Park) ? first.ESR : 0;
+        earliest += ForecastRemainingRunTime(L, path, first.Cat, 0, nullptr);
+      }
+      const size_t end = RetimePlannedGroups(predicted, station, earliest, ForecastTrainKind(path));
+      for (size_t k = 0; k < end; ++k) {
+        predicted[k].Ops |= kTeFixedPrediction;
+        planned.push_back(predicted[k]);
+      }
     }
     ForecastTruncatePredicted(path, 0);
   }
-  // The fact part ends at its last position; what is no movement goes.
+  // The fact part ends at its last position; what is no movement goes, and
+  // the rest is in the order of its moments.
   const int32_t last = LastPositionEvent(path);
   while (path.fact > 0 && last >= 0 && path.fact - 1 > last) path.RemoveEvent(path.fact - 1);
   for (int32_t i = path.UsedEvents() - 1; i >= 0; --i)
     if (!ForecastMovementKind(path.ArrayBody[i])) path.RemoveEvent(i);
-  if (path.predict > 0 && path.UsedEvents() > 0) path.ArrayBody[path.UsedEvents() - 1].Ops &= ~TE_WRONG_WAY;
+  if (path.ArrayBody && path.UsedEvents() > 1)
+    std::stable_sort(path.ArrayBody, path.ArrayBody + path.UsedEvents(),
+                     [](const HemEvent& a, const HemEvent& b) { return a.Moment < b.Moment; });
+  // A train that had predicted events goes on from its last event on its
+  // usual track.
+  if (hadPredicted && path.UsedEvents() > 0) path.ArrayBody[path.UsedEvents() - 1].Ops &= ~TE_WRONG_WAY;
+  // A virtual passenger train without destination heads for the end of the
+  // normative train of its number.
+  const int32_t number = path.ident.numberTrain;
+  if ((path.flags_data & TF_PREDICT) && qz::Value(path.forecast.stopStation) < 1 &&
+      ((number >= 1 && number <= 999) || (number >= 6001 && number <= 6999))) {
+    Vect_thread& norm = HEM_global().vNorm;
+    for (int32_t k = 0; k < norm.Count(); ++k) {
+      const HemThread* n = norm.At(k);
+      if (!n || !(n->flags_data & TF_PREDICT) || n->ident.numberTrain != number || n->UsedEvents() <= 0) continue;
+      path.forecast.stopStation = n->ArrayBody[n->UsedEvents() - 1].ESR;
+      break;
+    }
+  }
   record.events = planned.empty() ? 0 : th.StoreEvents(std::move(planned));
   th.planned.push_back(record);
 }

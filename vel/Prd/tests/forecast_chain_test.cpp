@@ -340,3 +340,143 @@ TEST_F(ForecastOnSpans, TheTrainAheadOnASpanArrivesFirstAndAStationTrainGetsNoth
 }
 
 }  // namespace
+
+namespace {
+
+// The rules between two trains on one span: a train following another may
+// not overtake it there, and two trains may not meet on one track.
+class IntervalRuleSpans : public ConflictSearch {
+ protected:
+  void TearDown() override {
+    SetSpanTracks(0);
+    ConflictSearch::TearDown();
+  }
+  // Thread `mine` placed with thread `other` (already forecast) in the run,
+  // the two related by `relation` (1 same direction, 2 opposite).
+  std::string PlacedBeside(int32_t mine, int32_t other, int32_t relation) {
+    st_.records.clear();
+    st_.records.emplace_back(st_);
+    TForecast& r = st_.records.back();
+    r.initFromThread(*copy_.At(mine));
+    r.buildParentEvents(kS1, kS4, -1);
+    ForecastItem a, b;
+    a.path = mine;
+    b.path = other;
+    st_.items = {a, b};
+    ForecastPairRow row;
+    row.thId = r.ThId;
+    row.cells.push_back(ForecastPairCell{copy_.At(other)->ThId, relation});
+    st_.pairs = {row};
+    r.pairRow = 0;
+    r.forecastTrain();
+    return Text(std::vector<ForecastRealEvent>(r.realEvents.begin(), r.realEvents.begin() + r.countRealEvents()));
+  }
+  // `tracks` main tracks between kS1 and kS2 (0: no span records).
+  static void SetSpanTracks(int tracks) {
+    std::string block;
+    for (int way = 1; way <= tracks; ++way) {
+      SpanRecord s{};
+      s.stationA = kS1;
+      s.stationB = kS2;
+      s.way = static_cast<uint8_t>(way);
+      block.append(reinterpret_cast<const char*>(&s), sizeof s);
+    }
+    std::string error;
+    ASSERT_TRUE(SpanTableRestoreBlock(block, error)) << error;
+  }
+  static HemEvent Flagged(HemEvent e, int32_t ops, uint8_t spanway) {
+    e.Ops = ops;
+    e.Spanway = spanway;
+    return e;
+  }
+};
+
+TEST_F(IntervalRuleSpans, ATrainFollowingAnotherOnASpanArrivesBehindIt) {
+  // The freight train ahead leaves kS1 at +0 and stops at kS2 at +420; the
+  // passenger train (its own run 60 + 180 + 60 s) ends its journey at kS2.
+  const std::vector<HemEvent> ahead{Ev(ha_START, kT0, kS1), Ev(ha_STOP, kT0 + 420, kS2)};
+  struct Case {
+    const char* what;
+    std::vector<HemEvent> mine;
+    std::vector<HemEvent> other;
+    bool closed;  // the running-time file closes the span's track
+    std::string placed;
+  } cases[] = {
+      // Entering the span after it, it would arrive first: it runs slower
+      // and arrives 61 s after it.
+      {"leaves behind it", {Ev(ha_STOP, kT0 - 60, kS1), Ev(ha_STOP, kT0 + 100, kS1)}, ahead, false,
+       "35@10010+100/0 34@10020+481/0 "},
+      // Passed kS1 behind it (its last event): a start there is taken up
+      // (reason 4), and the arrival moves as above.
+      {"passed behind it", {Ev(ha_THROUGH, kT0 + 100, kS1)}, ahead, false, "35@10010+100/4 34@10020+481/0 "},
+      // Seen on the span behind it: it arrives a headway after it.
+      {"on the span behind it",
+       {Ev(ha_START, kT0 + 100, kS1), Ev(ha_MOVE, kT0 + 150, kS1, kS2, 3000)}, ahead, false,
+       "34@10020+480/0 "},
+      // The other one entered after this one and would overtake it: this
+      // one leaves after it, 61 s behind its departure.
+      {"overtaken by the other",
+       {Ev(ha_STOP, kT0 - 60, kS1), Ev(ha_STOP, kT0 + 100, kS1)},
+       {Ev(ha_START, kT0 + 150, kS1), Ev(ha_STOP, kT0 + 300, kS2)}, false, "35@10010+211/0 34@10020+511/0 "},
+      // Off the span before this one enters: nothing moves.
+      {"clear of it", {Ev(ha_STOP, kT0 - 60, kS1), Ev(ha_STOP, kT0 + 500, kS1)}, ahead, false,
+       "35@10010+500/0 34@10020+800/0 "},
+      // With the span's track closed the trains go one at a time: 180 s
+      // after the other's arrival.
+      {"closed track", {Ev(ha_STOP, kT0 - 60, kS1), Ev(ha_STOP, kT0 + 100, kS1)}, ahead, true,
+       "35@10010+601/0 34@10020+901/0 "},
+  };
+  for (const Case& c : cases) {
+    ForecastSpanClosures().Load(c.closed ? "^ 10010\r\n10020, 0\r\n@\r\n" : "");
+    copy_.Clear(false);
+    const int32_t other = AddThread(copy_, 2001, c.other);
+    const int32_t mine = AddThread(copy_, 12, c.mine, 78);
+    copy_.At(mine)->forecast.stopStation = kS2;
+    EXPECT_EQ(PlacedBeside(mine, other, 1), c.placed) << c.what;
+  }
+  ForecastSpanClosures().Load("");
+}
+
+TEST_F(IntervalRuleSpans, TrainsAgainstEachOtherDoNotMeetOnOneTrack) {
+  // The other train comes from kS2 to kS1, arriving at +360; this one, a
+  // freight train standing at kS1, would leave at +0 for kS2.
+  const std::vector<HemEvent> mine{Ev(ha_STOP, kT0 - 60, kS1), Ev(ha_STOP, kT0, kS1)};
+  const HemEvent stop2 = Ev(ha_STOP, kT0 - 60, kS2);
+  struct Case {
+    const char* what;
+    int tracks;
+    std::vector<HemEvent> other;
+    std::string placed;
+  } cases[] = {
+      // One track: it leaves once the other one has arrived at kS1.
+      {"single track", 1, {stop2, Ev(ha_START, kT0, kS2), Ev(ha_STOP, kT0 + 360, kS1)},
+       "35@10010+361/0 34@10020+781/0 "},
+      // The other one already on the span: it leaves after its arrival.
+      {"other on the span", 1,
+       {Ev(ha_START, kT0 - 60, kS2), Ev(ha_MOVE, kT0, kS2, kS1, 1000), Ev(ha_STOP, kT0 + 300, kS1)},
+       "35@10010+301/0 34@10020+721/0 "},
+      // Arrived before this one leaves: nothing moves.
+      {"clear of it", 1, {stop2, Ev(ha_START, kT0 - 400, kS2), Ev(ha_STOP, kT0 - 40, kS1)},
+       "35@10010+0/0 34@10020+420/0 "},
+      // Two tracks, each train on its own: nothing moves.
+      {"double track", 2, {stop2, Ev(ha_START, kT0, kS2), Ev(ha_STOP, kT0 + 360, kS1)},
+       "35@10010+0/0 34@10020+420/0 "},
+      // Two tracks, the other one on this one's track against its direction.
+      {"double track, other against its direction", 2,
+       {stop2, Flagged(Ev(ha_START, kT0, kS2), TE_WRONG_WAY, 1), Ev(ha_STOP, kT0 + 360, kS1)},
+       "35@10010+361/0 34@10020+781/0 "},
+      // The same track code without the flag: each on its own track.
+      {"double track, same code unflagged", 2,
+       {stop2, Flagged(Ev(ha_START, kT0, kS2), 0, 1), Ev(ha_STOP, kT0 + 360, kS1)}, "35@10010+0/0 34@10020+420/0 "},
+  };
+  for (const Case& c : cases) {
+    SetSpanTracks(c.tracks);
+    copy_.Clear(false);
+    const int32_t other = AddThread(copy_, 2002, c.other, 79);
+    const int32_t i = AddThread(copy_, 2001, mine);
+    copy_.At(i)->forecast.stopStation = kS2;
+    EXPECT_EQ(PlacedBeside(i, other, 2), c.placed) << c.what;
+  }
+}
+
+}  // namespace

@@ -230,7 +230,11 @@ TEST_F(ForecastWayRun, AStayMeetingTheWayOfATrainPlacedBeforeSwapsThemBackAndHol
   const HemEvent* start = PredictedAt(s, ha_START, kS2);
   const HemEvent* pass = PredictedAt(p, ha_THROUGH, kS2);
   ASSERT_TRUE(start && pass);
-  EXPECT_EQ(t.summary.swaps, 1) << "one swap for the way";
+  // The swap for the way, and twice more: each time the freight train's
+  // departure is held behind the passenger train (which may not overtake
+  // it on the span), its longer stay meets the passenger's pass again,
+  // until the passenger train passes behind it.
+  EXPECT_EQ(t.summary.swaps, 3) << "the swaps for the way";
   EXPECT_EQ(start->Moment, now_ - 10 + 1200) << "the freight train stands its 20 minutes on its way";
   EXPECT_EQ(start->Waynum, 1);
   EXPECT_EQ(pass->Waynum, 1);

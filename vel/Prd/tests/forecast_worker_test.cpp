@@ -233,3 +233,113 @@ TEST_F(ForecastWorker, ForecastsRunWhileTheGuiThreadEditsTheLiveThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The dispatcher's planned events taken off a real train before it is
+// forecast, re-timed from where the train can be.
+class ForecastPrepare : public ForecastDistrict {
+ protected:
+  static HemEvent Planned(uint32_t cat, int64_t moment, int32_t esr) {
+    HemEvent e = Ev(cat, moment, esr);
+    e.Ops = kTeFixedPrediction;
+    return e;
+  }
+  // The planned-events record of a freight train with fact events `fact`
+  // and the planned events `planned` behind the planned marker.
+  std::string Prepared(const std::vector<HemEvent>& fact, const std::vector<HemEvent>& planned, int32_t& left) {
+    Vect_thread& v = HEM_global().vReal;
+    v.Clear(false);
+    std::vector<HemEvent> events = fact;
+    HemEvent marker = Ev(ha_STOP, 0, kForecastMarkerStation);
+    marker.Ops = kTeFixedPrediction;
+    events.push_back(marker);
+    events.insert(events.end(), planned.begin(), planned.end());
+    const int32_t i = AddThread(v, 2001, events, 77, static_cast<int32_t>(planned.size()) + 1);
+    TForecastThread th(HEM_global());
+    ForecastPrepareThread(th, *v.At(i));
+    left = v.At(i)->predict;
+    EXPECT_EQ(th.planned.size(), 1u);
+    EXPECT_EQ(th.planned.back().number, kNoResultNumber);
+    std::string s;
+    if (const std::vector<HemEvent>* e = th.EventsOf(th.planned.back()))
+      for (const HemEvent& x : *e)
+        s += std::to_string(x.Cat) + "@" + std::to_string(x.ESR) + "+" + std::to_string(x.Moment - kT0) +
+             ((x.Ops & kTeFixedPrediction) ? "" : "!") + " ";
+    return s;
+  }
+};
+
+TEST_F(ForecastPrepare, PlannedGroupsBehindTheTrainMoveToWhereItCanBeAndThoseInTimeStay) {
+  // A freight train (300 s a span) stopped at kS2 at +0.
+  const std::vector<HemEvent> atS2{Ev(ha_START, kT0 - 400, kS1), Ev(ha_STOP, kT0, kS2)};
+  struct Case {
+    const char* what;
+    std::vector<HemEvent> fact;
+    std::vector<HemEvent> planned;
+    std::string kept;
+  } cases[] = {
+      // The departure is planned after the train can leave: it stays, and
+      // only that first group is kept (the forecast goes on from it).
+      {"in time", atS2, {Planned(ha_START, kT0 + 600, kS2), Planned(ha_THROUGH, kT0 + 960, kS3)}, "35@10020+600 "},
+      // Planned before the train arrived: each group moves to the moment the
+      // train can be there, one running time after the one before.
+      {"behind the train", atS2,
+       {Planned(ha_START, kT0 - 200, kS2), Planned(ha_THROUGH, kT0 + 100, kS3), Planned(ha_STOP, kT0 + 500, kS4)},
+       "35@10020+0 36@10030+300 34@10040+600 "},
+      // A planned gap shorter than the running time is kept; the group that
+      // then ends in time stops the re-timing.
+      {"short planned gap", atS2,
+       {Planned(ha_START, kT0 - 500, kS2), Planned(ha_THROUGH, kT0 - 400, kS3), Planned(ha_STOP, kT0 + 400, kS4),
+        Planned(ha_START, kT0 + 900, kS4)},
+       "35@10020+0 36@10030+100 34@10040+400 35@10040+900 "},
+      // A stop and start at the next station: the group ending in time only
+      // has its arrival raised; what follows it is forecast again.
+      {"stay ending in time", atS2,
+       {Planned(ha_START, kT0 - 300, kS2), Planned(ha_STOP, kT0 - 100, kS3), Planned(ha_START, kT0 + 200, kS3),
+        Planned(ha_THROUGH, kT0 + 600, kS4)},
+       "35@10020+0 34@10030+200 35@10030+200 "},
+      // On the span 1 000 m before kS2: a quarter of 300 s and 60 s to stop.
+      {"on the span", {Ev(ha_MOVE, kT0, kS2, kS1, 1000)},
+       {Planned(ha_STOP, kT0 + 10, kS2), Planned(ha_START, kT0 + 100, kS2), Planned(ha_THROUGH, kT0 + 400, kS3)},
+       "34@10020+135 35@10020+135 36@10030+435 "},
+      // Nothing planned at the train's station: nothing is kept.
+      {"elsewhere", atS2, {Planned(ha_START, kT0 + 600, kS3)}, ""},
+  };
+  for (const Case& c : cases) {
+    int32_t left = -1;
+    EXPECT_EQ(Prepared(c.fact, c.planned, left), c.kept) << c.what;
+    EXPECT_EQ(left, 0) << c.what << ": the path keeps no predicted event";
+  }
+}
+
+TEST_F(ForecastPrepare, AVirtualPassengerTrainWithoutDestinationHeadsForItsNormativeTrainsEnd) {
+  THemGlobal& g = HEM_global();
+  AddThread(g.vNorm, 12, {Ev(ha_START, kT0, kS1), Ev(ha_STOP, kT0 + 400, kS3)}, 0);
+  g.vNorm.At(0)->flags_data |= TF_PREDICT;
+  struct Case {
+    const char* what;
+    int32_t number;
+    bool virtualPath;
+    int32_t destination;  // before
+    int32_t expected;
+  } cases[] = {
+      {"virtual passenger train", 12, true, 0, kS3},
+      {"destination of its own", 12, true, kS2, kS2},
+      {"real train", 12, false, 0, 0},
+      {"other number", 14, true, 0, 0},
+      {"freight number", 2001, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    g.vReal.Clear(false);
+    const int32_t i = AddThread(g.vReal, c.number, {Ev(ha_START, kT0, kS1), Ev(ha_ENTER, kT0 + 60, kS1, kS2)}, 0);
+    HemThread& t = *g.vReal.At(i);
+    if (c.virtualPath) t.flags_data |= TF_PREDICT;
+    t.forecast.stopStation = c.destination;
+    TForecastThread th(g);
+    ForecastPrepareThread(th, t);
+    EXPECT_EQ(qz::Value(g.vReal.At(i)->forecast.stopStation), c.expected) << c.what;
+  }
+}
+
+}  // namespace

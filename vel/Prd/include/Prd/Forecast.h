@@ -130,6 +130,16 @@ class TForecast {
   void checkPassWay(int32_t i, int32_t direction);
   void checkStopWay(int32_t i, int32_t direction);
   void logEventError(const char* what, const HemEvent& e);
+  // The interval rules against the other train's event k (each answers
+  // whether it moved something).
+  bool sameDirectionRules(const HemThread& V, int32_t k, int32_t i, bool differentClasses);
+  bool oppositeRules(const HemThread& V, int32_t k, int32_t i);
+  // Two trains one after the other on the span before real event i.
+  bool followOnSpan(const HemThread& V, int32_t k, int32_t i);
+  // Two trains against each other on one track of the span before event i.
+  bool crossSingleTrack(const HemThread& V, int32_t k, int32_t i);
+  // The end of the span warning found for the event checked; 0 without.
+  int32_t spanWarningEnd() const;
   int32_t routeNeighbour(int32_t station, int step) const;
 
   ForecastRunState* run_;
