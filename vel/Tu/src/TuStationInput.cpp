@@ -293,7 +293,10 @@ void TuStationClick(TuStationView& view, int clickKind) {
   if (view.TuRoad().Mode() == RoadMode::ViewOnly) return;
   const int station = view.TuStationNumber();
   const int32_t mode = StationControlModeOf(station);
-  if (mode == 0) return;
+  // Control modes are given only where the model is simulated; against
+  // field equipment a station has none, and the dispatcher's code keys go
+  // to the field as the command window's keys do.
+  if (mode == 0 && (IsSimulatorMode() || view.TuRoad().Mode() != RoadMode::FieldEquipment)) return;
   if (mode == 2 && std::find(system.reserveControlCodes.begin(), system.reserveControlCodes.end(),
                              StationCode(station)) == system.reserveControlCodes.end())
     return;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,40 @@ TEST_F(TuInputTest, TwoCodeKeysRunTheirCommandAtOnceWhenOrdinaryCommandsAreNotCo
   window_.Click(11, 5);
   EXPECT_TRUE(g_pressed.empty());
   EXPECT_EQ(window_.keys.count, 0);
+}
+
+// Only a simulating workstation gives its stations control modes. Against
+// field equipment a station has none, and its code keys still give their
+// command, which goes to the field as its code word and its "tu.pro"
+// record; a simulated station without a mode takes none.
+class TuNoControlModeTest : public TuInputTest {
+ protected:
+  // The "tu.pro" bytes after the code keys of command 6 on a road of that
+  // mode, the stations without a control mode.
+  std::string CodeKeysWithoutAMode(Exchange exchange, RoadMode mode) {
+    Start(kSampleOptions);
+    SetExchangeMode(exchange);
+    for (int n = 1; n <= SeGlobal().StationCount(); ++n) SeGlobal().Station(n)->ControlMode = 0;
+    CommandRoad road(mode, &RecordingSink);
+    Window window(road);
+    window.Click(30, 5);
+    window.Click(11, 5);
+    EXPECT_TRUE(g_pressed.empty()) << "no button of the model is pressed";
+    return testsupport::ReadFile(dir_ / "protocols" / "tu.pro");
+  }
+};
+TEST_F(TuNoControlModeTest, AgainstFieldEquipmentTheCodeKeysSendTheirCommand) {
+  const std::string bytes = CodeKeysWithoutAMode(Exchange::Field, RoadMode::FieldEquipment);
+  // The header and one record: station 1, kind 10, command 6 (ЧК) 1,1,13.
+  ASSERT_EQ(bytes.size(), 19u);
+  EXPECT_EQ(bytes.substr(8, 2), std::string("\x01\x00", 2));
+  EXPECT_EQ(bytes[10], 10);
+  EXPECT_EQ(bytes.substr(11, 3), "\x01\x01\x0D");
+  const std::string log = testsupport::ReadFile(dir_ / "serious.err");
+  EXPECT_NE(log.find("Команда ТУ ЧК станции 1 не передана"), std::string::npos) << log;
+}
+TEST_F(TuNoControlModeTest, ASimulatedStationTakesNoCodeKey) {
+  EXPECT_EQ(CodeKeysWithoutAMode(Exchange::Local, RoadMode::LocalModel), "");
 }
 
 // Switch 1 at 6,4 has a plus and a minus command keyed on it: a click asks

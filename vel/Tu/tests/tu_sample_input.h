@@ -4,6 +4,7 @@
 // presses that the commands send are recorded.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,9 @@ class TuInputTest : public SampleFixture {
  protected:
   void Start(const std::string& options, const std::string& modes = "1,2", const std::string& more = "") {
     g_pressed.clear();
-    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "[настройка]\r\nТУ=вкл\r\n[управление]\r\nДЦ=НЕВА\r\nРежим=" +
+    // Commands towards field equipment are recorded in "protocols/tu.pro".
+    std::filesystem::create_directories(dir_ / "protocols");
+    ASSERT_NO_FATAL_FAILURE(ReadSample(StoreSettings() + "Протоколы=" + (dir_ / "protocols").string() + "\r\n[настройка]\r\nТУ=вкл\r\n[управление]\r\nДЦ=НЕВА\r\nРежим=" +
                                        modes + "\r\n[НастройкаТУ]\r\nНастройкаТУ=" + options + "\r\n" + more));
     LoadObjectTable(false);
     InitTelecontrol();

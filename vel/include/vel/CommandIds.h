@@ -1088,6 +1088,24 @@ inline constexpr uint32_t kTextTuStationOff = 13969;
 inline constexpr uint32_t kTextTuStationOffEnd = 14307;
 inline constexpr uint32_t kTextTuChannelRefused = 14252;
 inline constexpr uint32_t kTextTuErrorCaption = 13021;
+// A command's receipt from field equipment: the lines of its error box
+// (station, station code, command, code bytes, result), the result texts,
+// the error code and extra number, the box's caption; a command the
+// equipment took but did not carry out.
+inline constexpr uint32_t kTextTuReceiptStation = 45200;
+inline constexpr uint32_t kTextTuReceiptStationCode = 45201;
+inline constexpr uint32_t kTextTuReceiptCommand = 45202;
+inline constexpr uint32_t kTextTuReceiptCode = 45203;
+inline constexpr uint32_t kTextTuReceiptResult = 45204;
+inline constexpr uint32_t kTextTuReceiptNotDone = 45205;
+inline constexpr uint32_t kTextTuReceiptResult6 = 45206;
+inline constexpr uint32_t kTextTuReceiptResult8 = 45207;
+inline constexpr uint32_t kTextTuReceiptResult9 = 45208;
+inline constexpr uint32_t kTextTuReceiptResult10 = 45209;
+inline constexpr uint32_t kTextTuReceiptResult11 = 45210;
+inline constexpr uint32_t kTextTuReceiptError = 45211;
+inline constexpr uint32_t kTextTuReceiptExtra = 45212;
+inline constexpr uint32_t kTextTuReceiptCaption = 45213;
 // The command window: a key's tip without a display name, the caption
 // ("%s": the station) and the names of the kinds 1..5 (ids in a row); the
 // tips of the object menu's kinds 4, 5, 1, 2, 3 (ids in a row).

@@ -22,6 +22,8 @@
 #include "Tu/FieldWords.h"
 #include "Tu/TractCheck.h"
 #include "Tu/TuExecute.h"
+#include "Tu/TuReceipts.h"
+#include "Tu/TuSystem.h"
 #include "Tu/TuTextCommands.h"
 #include "Uart/FieldPartners.h"
 #include "qzlib/trace.h"
@@ -39,12 +41,13 @@ class ShellFieldPartners final : public UartFieldPartners {
     return TuExecuteFieldCode(ShellCommandRoad(), station, code, message);
   }
   void TraktReceipt(int status, int32_t result, uint16_t sender, uint32_t word, uint16_t receiver) override {
-    // The telecontrol windows that show receipts are not built yet: the
-    // receipt goes to the debug trace.
+    // The receipt goes to the debug trace and to telecontrol, which shows
+    // it on the tool bar and, for a rejection, in its box.
     char line[160];
     std::snprintf(line, sizeof line, "Квитанция Тракт: статус %d, код %d, отправитель 0x%04X, команда %X, получатель 0x%04X",
                   status, int(result), unsigned(sender), unsigned(word), unsigned(receiver));
     DebugTrace().PrintText(line);
+    TuTraktReceipt(TheTuSystem(), status, result, sender, word, receiver);
   }
   void TractCheckFeed(int32_t station, int32_t subscriberIndex, int checkMode, const uint8_t* data, size_t length,
                       int plane) override {
