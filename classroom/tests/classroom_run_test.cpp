@@ -237,6 +237,14 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   // Pupil 1's own remote call on Озёрная, pupil 2's station, was refused
   // by the server's road and logged there.
   EXPECT_NE(said.find(plat::ToUtf8("Rights: pupil 1 refused on Озёрная: 57\n")), std::string::npos) << said;
+  // Its station windows obey the same rights: in Озёрная, which pupil 1
+  // views but does not control, its object menu offers no command, its
+  // double click and its key "S" open nothing; the teacher's double click
+  // on Березино is refused while pupil 1 controls it (the workstations'
+  // own traces).
+  for (const char* line : {"\n  pupil 1 in Озёрная: menu without control items, double click refused, key S refused\n",
+                           "\n  teacher in Березино under pupil 1's control: double click refused\n"})
+    EXPECT_NE(said.find(plat::ToUtf8(line)), std::string::npos) << line << "\n" << said;
   // The results database holds the game (the saved game's row) and both
   // pupils as participants of the game they played, each with the station
   // operator's role (type 2) and the place it took (its station).
