@@ -218,13 +218,17 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
             std::string::npos)
       << said;
   // Then its route buttons and the auto-action button ran on the server in
-  // the order clicked, after the take, and none was refused for rights.
+  // the order clicked, after the take, and none of Березино's was refused for rights.
   const std::vector<std::string> clicked = Pupil1Clicks();
   size_t next = 0;
   for (const std::string& text : ran)
     if (next < clicked.size() && text == clicked[next]) ++next;
   EXPECT_EQ(next, clicked.size()) << said;
-  EXPECT_EQ(said.find(plat::ToUtf8("отвергнута: нет прав управления")), std::string::npos) << said;
+  // Its presses in Озёрная, which it does not control, the server refuses.
+  EXPECT_EQ(said.find(plat::ToUtf8("для станции 12340 отвергнута: нет прав управления")), std::string::npos) << said;
+  EXPECT_FALSE(std::regex_search(said, std::regex(plat::ToUtf8("server: pupil 1's Команда \"[^\"]*\" от [0-9]+:10\\.78\\.0\\.11 "
+                                                                "для станции 12350 выполняется"))))
+      << said;
   ExpectRouteInPupil1Slices(said);
   // The slices carried the number boards: pupil 1 ends with the count of
   // Березино's counter the server ended with.
