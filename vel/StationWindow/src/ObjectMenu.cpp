@@ -214,7 +214,8 @@ int ControlItemCount(const std::vector<wl::TMenuItem>& items) {
     const bool unit = (id >= kCmObjectRecord && id < kCmObjectRecord + 5) ||
                       (id >= kCmObjectTrackWork && id < kCmObjectTrackWork + 5) ||
                       (id >= kCmObjectWarningFind2 && id < kCmObjectWarningFind2 + 5) ||
-                      (id >= kCmUnitFaultEntry && id < kCmUnitFaultEntry + 5) || (id >= kCmUnitRemove && id < kCmUnitRemove + 5);
+                      (id >= kCmUnitFaultEntry && id < kCmUnitFaultEntry + 5) ||
+                      (id >= kCmUnitRemove && id < kCmUnitRemove + 5);
     if (unit || id == kCmRedCapSet || id == kCmRedCapRemove || id == kCmCrankToPlus || id == kCmDepotDialog ||
         id == kCmObjectFaultEntry)
       ++count;
@@ -330,9 +331,9 @@ void ShowObjectMenu(TVelStation& window) {
   if (items.empty()) return;
   // What the menu offers, for the run's summary: a workstation without the
   // station's control is offered no command item.
-  const std::string line = "Меню объекта " + o_base(object).FullName() + " станции " + std::to_string(window.StationCode()) +
-                           ": пунктов " + std::to_string(ItemCount(items)) + ", пунктов управления " +
-                           std::to_string(ControlItemCount(items));
+  const std::string line = "Меню объекта " + o_base(object).FullName() + " станции " +
+                           std::to_string(window.StationCode()) + ": пунктов " + std::to_string(ItemCount(items)) +
+                           ", пунктов управления " + std::to_string(ControlItemCount(items));
   DebugTrace().PrintText(line.c_str());
   DebugTrace().Flush();
   g_menuOpen = true;

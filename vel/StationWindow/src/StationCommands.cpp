@@ -419,7 +419,9 @@ bool TVelStation::KeyDown(unsigned key) {
       if (MayGiveCommands()) {
         OpenFaultEntry(object);
       } else {
-        DebugTrace().PrintText(("Клавиша S на станции " + std::to_string(StationCode()) + " отвергнута: нет права давать команды").c_str());
+        const std::string line =
+            "Клавиша S на станции " + std::to_string(StationCode()) + " отвергнута: нет права давать команды";
+        DebugTrace().PrintText(line.c_str());
         DebugTrace().Flush();
       }
     }

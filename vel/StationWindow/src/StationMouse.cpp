@@ -279,7 +279,8 @@ void TVelStation::LeftDoubleClick(unsigned keys, wl::TPoint point) {
   if (!HasControlRights(StationNumber())) {
     // Refused: the unit dialogs give commands, and this workstation does not
     // control the station (the run's summary reads the line).
-    DebugTrace().PrintText(("Двойной щелчок на станции " + std::to_string(StationCode()) + " отвергнут: нет прав управления").c_str());
+    const std::string line = "Двойной щелчок на станции " + std::to_string(StationCode()) + " отвергнут: нет прав управления";
+    DebugTrace().PrintText(line.c_str());
     DebugTrace().Flush();
     return;
   }
