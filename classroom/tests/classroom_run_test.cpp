@@ -218,13 +218,17 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
             std::string::npos)
       << said;
   // Then its route buttons and the auto-action button ran on the server in
-  // the order clicked, after the take, and none was refused for rights.
+  // the order clicked, after the take, and none of Березино's was refused for rights.
   const std::vector<std::string> clicked = Pupil1Clicks();
   size_t next = 0;
   for (const std::string& text : ran)
     if (next < clicked.size() && text == clicked[next]) ++next;
   EXPECT_EQ(next, clicked.size()) << said;
-  EXPECT_EQ(said.find(plat::ToUtf8("отвергнута: нет прав управления")), std::string::npos) << said;
+  // Its presses in Озёрная, which it does not control, the server refuses.
+  EXPECT_EQ(said.find(plat::ToUtf8("для станции 12340 отвергнута: нет прав управления")), std::string::npos) << said;
+  EXPECT_FALSE(std::regex_search(said, std::regex(plat::ToUtf8("server: pupil 1's Команда \"[^\"]*\" от [0-9]+:10\\.78\\.0\\.11 "
+                                                                "для станции 12350 выполняется"))))
+      << said;
   ExpectRouteInPupil1Slices(said);
   // The slices carried the number boards: pupil 1 ends with the count of
   // Березино's counter the server ended with.
@@ -237,6 +241,14 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   // Pupil 1's own remote call on Озёрная, pupil 2's station, was refused
   // by the server's road and logged there.
   EXPECT_NE(said.find(plat::ToUtf8("Rights: pupil 1 refused on Озёрная: 57\n")), std::string::npos) << said;
+  // Its station windows obey the same rights: in Озёрная, which pupil 1
+  // views but does not control, its object menu offers no command, its
+  // double click and its key "S" open nothing; the teacher's double click
+  // on Березино is refused while pupil 1 controls it (the workstations'
+  // own traces).
+  for (const char* line : {"\n  pupil 1 in Озёрная: menu without control items, double click refused, key S refused\n",
+                           "\n  teacher in Березино under pupil 1's control: double click refused\n"})
+    EXPECT_NE(said.find(plat::ToUtf8(line)), std::string::npos) << line << "\n" << said;
   // The results database holds the game (the saved game's row) and both
   // pupils as participants of the game they played, each with the station
   // operator's role (type 2) and the place it took (its station).

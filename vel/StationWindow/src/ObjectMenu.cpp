@@ -33,6 +33,7 @@
 #include "qzlib/profile.h"
 #include "qzlib/Exchange.h"
 #include "qzlib/ModelSettings.h"
+#include "qzlib/trace.h"
 #include "vel/CommandIds.h"
 #include "wl/lang.h"
 #include "wl/menu.h"
@@ -199,6 +200,35 @@ void DepotItem(TVelStation& window, wl::TMenu& menu, const o_base& element) {
   menu.Items().push_back(Command1251(kCmDepotDialog, Text(kTextDepotCaption) + "\"" + name + "\""));
 }
 
+// The items of a menu (and its submenus) that give commands to the
+// station's objects or units: the ones a workstation without control of the
+// station, or without the right to give commands, is not offered.
+int ControlItemCount(const std::vector<wl::TMenuItem>& items) {
+  int count = 0;
+  for (const wl::TMenuItem& item : items) {
+    if (item.IsPopup()) {
+      count += ControlItemCount(item.popup);
+      continue;
+    }
+    const unsigned id = item.id;
+    const bool unit = (id >= kCmObjectRecord && id < kCmObjectRecord + 5) ||
+                      (id >= kCmObjectTrackWork && id < kCmObjectTrackWork + 5) ||
+                      (id >= kCmObjectWarningFind2 && id < kCmObjectWarningFind2 + 5) ||
+                      (id >= kCmUnitFaultEntry && id < kCmUnitFaultEntry + 5) ||
+                      (id >= kCmUnitRemove && id < kCmUnitRemove + 5);
+    if (unit || id == kCmRedCapSet || id == kCmRedCapRemove || id == kCmCrankToPlus || id == kCmDepotDialog ||
+        id == kCmObjectFaultEntry)
+      ++count;
+  }
+  return count;
+}
+
+int ItemCount(const std::vector<wl::TMenuItem>& items) {
+  int count = 0;
+  for (const wl::TMenuItem& item : items) count += item.IsPopup() ? ItemCount(item.popup) : (item.separator ? 0 : 1);
+  return count;
+}
+
 }  // namespace
 
 bool ObjectMenuOpen() { return g_menuOpen; }
@@ -299,6 +329,13 @@ void ShowObjectMenu(TVelStation& window) {
   if (simulation && !RememberedControlButton().empty() && RememberedControlButton() == o_base(object).FullName()) return;
   const std::vector<wl::TMenuItem> items = ObjectMenuItems(window, object, simulation);
   if (items.empty()) return;
+  // What the menu offers, for the run's summary: a workstation without the
+  // station's control is offered no command item.
+  const std::string line = "Меню объекта " + o_base(object).FullName() + " станции " +
+                           std::to_string(window.StationCode()) + ": пунктов " + std::to_string(ItemCount(items)) +
+                           ", пунктов управления " + std::to_string(ControlItemCount(items));
+  DebugTrace().PrintText(line.c_str());
+  DebugTrace().Flush();
   g_menuOpen = true;
   wl::TrackPopupMenu(items, window, window.ClientToScreen(window.MousePoint()));
   g_menuOpen = false;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "qzlib/trace.h"
 #include "engine/CommandRoad.h"
 #include "ModelCalls.h"
 #include "Lgk/FaultDialogs.h"
@@ -414,7 +415,16 @@ bool TVelStation::KeyDown(unsigned key) {
     // The quick fault entry for the element at the mouse cell, where this
     // workstation may give commands.
     const uint32_t object = ObjectAtCell(mouseColumn_, mouseRow_);
-    if (object != 0 && o_base(object).OBJ_NATURE != 8 && MayGiveCommands()) OpenFaultEntry(object);
+    if (object != 0 && o_base(object).OBJ_NATURE != 8) {
+      if (MayGiveCommands()) {
+        OpenFaultEntry(object);
+      } else {
+        const std::string line =
+            "Клавиша S на станции " + std::to_string(StationCode()) + " отвергнута: нет права давать команды";
+        DebugTrace().PrintText(line.c_str());
+        DebugTrace().Flush();
+      }
+    }
   }
   if (TelecontrolLayer::Instance().KeyDown(*this, key)) return true;
   switch (key) {

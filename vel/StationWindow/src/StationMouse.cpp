@@ -276,7 +276,15 @@ void TVelStation::LeftDoubleClick(unsigned keys, wl::TPoint point) {
   // press first, which ran the press's steps (and sent the button): their
   // answer decides here, so that nothing is sent twice.
   MouseToCell(point, keys);
-  if (lastPressHandled_ || !HasControlRights(StationNumber())) return;
+  if (!HasControlRights(StationNumber())) {
+    // Refused: the unit dialogs give commands, and this workstation does not
+    // control the station (the run's summary reads the line).
+    const std::string line = "Двойной щелчок на станции " + std::to_string(StationCode()) + " отвергнут: нет прав управления";
+    DebugTrace().PrintText(line.c_str());
+    DebugTrace().Flush();
+    return;
+  }
+  if (lastPressHandled_) return;
   const o_spaint painted(index_ + 1, mouseColumn_, mouseRow_, 0, 0);
   if (painted.Address() == 0) return;
   const std::vector<recstore::DbAddr> units = UnitsOnSection(painted.Address(), 5);

@@ -4,8 +4,10 @@
 // of the rolling units on a track, the tooltip of a track and a signal,
 // the switch enablers and the object watch.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
+#include "qzlib/trace.h"
 #include "HemWindow/IdentifyDialog.h"
 #include "Lgk/FaultDialogs.h"
 #include "Se/ModelMemory.h"
@@ -526,9 +528,28 @@ TEST_F(StationCommandsTest, RightsDecideWhatTheWindowOffersAndDoes) {
     wl::testing::QueueKey(*window_, 'S', "s");
     wl::testing::Pump();
   };
+  // What the window's trace says since the last look: the menu it showed
+  // with its count of command items, and the refusals.
+  size_t traced = testsupport::ReadFile(DebugTrace().Path()).size();
+  const auto traceSince = [&traced] {
+    const std::string all = testsupport::ReadFile(DebugTrace().Path());
+    const std::string added = all.substr(std::min(traced, all.size()));
+    traced = all.size();
+    return added;
+  };
+  // The count of command items of the last object menu the trace
+  // names; -1 without one.
+  const auto controlItemsShown = [](const std::string& trace) {
+    const size_t menu = trace.rfind("Меню объекта ");
+    if (menu == std::string::npos) return -1;
+    const std::string count = ", пунктов управления ";
+    const size_t at = trace.find(count, menu);
+    return at == std::string::npos ? -1 : std::atoi(trace.c_str() + at + count.size());
+  };
   PlaceTrain(FindObjectByName(A("IП")), 0, 100);
   ClientTable::Instance().Clear();
   ClientTable::Instance().ResetRights(0, 0);
+  traceSince();
 
   SetExchangeMode(Exchange::Server);
   addRow("Преподаватель", 0);
@@ -537,10 +558,17 @@ TEST_F(StationCommandsTest, RightsDecideWhatTheWindowOffersAndDoes) {
   doubleClick(14, 4);
   EXPECT_FALSE(closeTrainDialog()) << "refused while pupil 1 controls Березино";
   EXPECT_FALSE(unitOperations());
+  std::string trace = traceSince();
+  EXPECT_NE(trace.find("Двойной щелчок на станции "), std::string::npos) << trace;
+  const int refusedItems = controlItemsShown(trace);
+  EXPECT_GE(refusedItems, 0) << trace;
   ClientTable::Instance().SetRightsAt(pupil, 0, 0x32);
   doubleClick(14, 4);
   EXPECT_TRUE(closeTrainDialog()) << "the train's dialog once the teacher controls Березино";
   EXPECT_TRUE(unitOperations());
+  trace = traceSince();
+  EXPECT_EQ(trace.find("Двойной щелчок на станции "), std::string::npos) << trace;
+  EXPECT_GT(controlItemsShown(trace), refusedItems) << "the station's control adds command items\n" << trace;
   keyS();
   EXPECT_EQ(entries.size(), 1u) << "the server may give commands";
 
@@ -551,7 +579,12 @@ TEST_F(StationCommandsTest, RightsDecideWhatTheWindowOffersAndDoes) {
   ClientTable::Instance().SetRightsAt(own, 0, 0x01);
   doubleClick(14, 4);
   const bool viewerOpened = closeTrainDialog();
+  EXPECT_FALSE(unitOperations());
   keyS();
+  trace = traceSince();
+  EXPECT_EQ(controlItemsShown(trace), 0) << trace;
+  for (const char* refused : {"Двойной щелчок на станции ", "Клавиша S на станции "})
+    EXPECT_NE(trace.find(refused), std::string::npos) << refused << "\n" << trace;
   SetExchangeMode(Exchange::Field);
   wl::testing::SetModalHook(nullptr);
   ClientTable::Instance().Clear();
