@@ -21,6 +21,7 @@
 #include "interlocking/BellLists.h"
 #include "interlocking/Blocks.h"
 #include "interlocking/Routes.h"
+#include "movement/DepotHelpers.h"
 #include "movement/Hump.h"
 #include "movement/Yards.h"
 #include "qzlib/GameClock.h"
@@ -60,7 +61,7 @@ gamestate::GameStateBlocks CurrentGameStateBlocks() {
   b.freightPoints = sidings.Take();
   b.humpYards = HumpYardsSaveBlock();
   qz::ByteWriter depots;
-  WriteYards(depots);
+  WriteDepots(depots);
   b.depots = depots.Take();
   COocBellList::Instance().Save(b.bells);
   return b;

@@ -9,6 +9,7 @@
 #include "Se/o_base.h"
 #include "UnitStore.h"
 #include "movement/CPe.h"
+#include "movement/DepotHelpers.h"
 #include "movement/Yards.h"
 #include "recstore/engine.h"
 
@@ -104,7 +105,7 @@ int32_t rpcgetDepotPeList(const char* name, int32_t* count, DepotUnitItem* items
   const LocomotiveYard* depot = name != nullptr ? DepotByName(name) : nullptr;
   if (depot == nullptr) return 1;
   const int32_t stands = std::min(std::max(depot->StandCount, 0), room);
-  for (int32_t i = 0; i < stands; ++i) items[i] = StandItem(depot->UnitAt(static_cast<size_t>(i)));
+  for (int32_t i = 0; i < stands; ++i) items[i] = StandItem(DepotUnitAt(*depot, i));
   *count = stands;
   return 1;
 }

@@ -11,6 +11,7 @@
 
 #include "Hem/HemIntake.h"
 #include "Info/TextHelpers.h"
+#include "movement/DepotHelpers.h"
 #include "movement/Hump.h"
 #include "Se/Adjacency.h"
 #include "Se/Signals.h"
@@ -250,7 +251,7 @@ void ReadUnit(TextFileReader& reader, const std::string& line) {
   WriteUnit(unit, r);
 
   if (std::strcmp(h.when, "lokdepo") == 0) {
-    if (!EnterYardByName(h.place, static_cast<int32_t>(unit)))
+    if (DepotUnitEnter(h.place, static_cast<int32_t>(unit)) != 1)
       LessonStopF("%sне удалось добавить ПЕ %d в лок. депо %s!!!!", reader.Report().c_str(), h.number, h.place);
     return;
   }
