@@ -1449,7 +1449,9 @@ HemThread* THemGraph::MarkedTrainThread() const {
 
 HemThread* THemGraph::MarkedForecastNorm() const {
   HemThread* t = graph_.vNorm.FindById(graph_.markedThreadId);
-  if (!t || !(graph_.options & PREDICT) || t->PeDBA < 1 || t->PeDBA > kHighestUnitAddress) return nullptr;
+  // A normative thread of the timetable has no unit (0); one bound to a
+  // unit keeps it within the record addresses.
+  if (!t || !(graph_.options & PREDICT) || t->PeDBA < 0 || t->PeDBA > kHighestUnitAddress) return nullptr;
   const int32_t n = t->TrainNumber();
   return (n >= 1 && n <= 999) || (n >= 6001 && n <= 6999) ? t : nullptr;
 }

@@ -263,6 +263,61 @@ TEST_F(GraphBindingTest, EveryCommandOfTheWindowsTableAnswersItsEnabler) {
   g.markedThreadId = 0;
 }
 
+// A normative thread's forecast command follows the train number's two
+// ranges and a unit address within the records' (none, 0, included), and
+// only while the forecast is shown; clearing the graph needs a thread of
+// vReal.
+TEST_F(GraphBindingTest, NormativeForecastAndClearingAreEnabledByTheirRules) {
+  THemGlobal& g = HEM_global();
+  HemEvent events[2];
+  events[0].Cat = ha_START;
+  events[0].Moment = kTen - 600;
+  events[0].ESR = A;
+  events[1].Cat = ha_MOVE;
+  events[1].Moment = kTen - 540;
+  events[1].ESR = A;
+  events[1].Park = B;
+  HemThread norm;
+  norm.Init(2, 0, events);
+  const int32_t at = g.vNorm.Append(norm);
+  ASSERT_GE(at, 0);
+  HemThread* n = g.vNorm.At(at);
+  const uint16_t id = n->ThId;
+  struct Case {
+    int32_t number;
+    int32_t unit;
+    bool forecast;
+    bool enabled;
+  } const cases[] = {
+      {1, 0, true, true},           {999, 0, true, true},           {1000, 0, true, false},
+      {6000, 0, true, false},       {6001, 0, true, true},          {6999, 0, true, true},
+      {7000, 0, true, false},       {0, 0, true, false},            {999, 0x0FFFFFFF, true, true},
+      {999, 0x10000000, true, false}, {999, -1, true, false},       {999, 5, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "number " << c.number << ", unit " << c.unit << ", forecast " << c.forecast);
+    n = g.vNorm.FindById(id);
+    ASSERT_NE(n, nullptr);
+    n->ident.numberTrain = c.number;
+    n->PeDBA = c.unit;
+    g.options = c.forecast ? (g.options | PREDICT) : (g.options & ~uint32_t(PREDICT));
+    g.markedThreadId = id;
+    const Enabled e = Enabler(kCmGraphNormForecast);
+    EXPECT_TRUE(e.handled);
+    EXPECT_EQ(e.enabled, c.enabled);
+  }
+  g.options &= ~uint32_t(PREDICT);
+
+  // The normative thread's menu: clearing is offered once vReal has one.
+  ASSERT_EQ(g.vReal.Count(), 0);
+  EXPECT_FALSE(Enabler(kCmGraphClearAll).enabled) << "an empty vReal";
+  HemThread train;
+  train.Init(2, 0, events);
+  ASSERT_GE(g.vReal.Append(train), 0);
+  EXPECT_TRUE(Enabler(kCmGraphClearAll).enabled);
+  g.markedThreadId = 0;
+}
+
 // The empty place's menu offers the mark and the warning; the mark takes
 // the type chosen and the text written, and nothing is entered when the
 // choice is cancelled or the peer link keeps the place from this

@@ -589,14 +589,18 @@ void CTrainSpottingDlg::CmOk() {
     if (e.unit == 0) continue;
     trace += " " + e.title + " [";
     for (size_t i = 0; i < e.sections.size(); ++i) trace += (i ? ", " : "") + SectionName(e.sections[i]);
-    trace += "];";
-    if (std::any_of(e.sections.begin(), e.sections.end(), [](recstore::DbAddr s) { return !IsLayoutBoundSection(s); }))
+    trace += "]";
+    if (std::any_of(e.sections.begin(), e.sections.end(), [](recstore::DbAddr s) { return !IsLayoutBoundSection(s); })) {
+      trace += ";";
       continue;
+    }
     OperatorCommand c;
     c.kind = OperatorCommand::Kind::UnitPlace;
     c.object = e.unit;
     c.sections.assign(e.sections.begin(), e.sections.end());
+    // A refusal is told within its entry.
     if (!road.Execute(c)) trace += " (не расставлен)";
+    trace += ";";
   }
   EndPlacement();
   trace += " расставлены";

@@ -27,7 +27,7 @@ namespace wt = wl::testing;
 
 std::string Utf8(uint32_t text) { return plat::ToUtf8(ResourceText(text).narrow); }
 
-class DepotDialogTest : public SampleUnitsFixture {
+class DepotDlgTest : public SampleUnitsFixture {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(SampleUnitsFixture::SetUp());
@@ -81,7 +81,7 @@ class DepotDialogTest : public SampleUnitsFixture {
 // The dialog of a depot track shows the depot's numbers after the
 // template's texts, one row a locomotive with its times as hh:mm (none
 // for 0) and its texts, and the dialog's own track chosen by its bare name.
-TEST_F(DepotDialogTest, ItShowsTheDepotsLocomotivesAndChoosesItsOwnTrack) {
+TEST_F(DepotDlgTest, ItShowsTheDepotsLocomotivesAndChoosesItsOwnTrack) {
   const recstore::DbAddr loco = Locomotive(3001, "ЧМЭ3", 1, 30600);
   std::string caption, capacity, stands, time, track;
   std::vector<std::string> row;
@@ -109,7 +109,7 @@ TEST_F(DepotDialogTest, ItShowsTheDepotsLocomotivesAndChoosesItsOwnTrack) {
 }
 
 // The kinds of use by code, the last text for any code it does not know.
-TEST_F(DepotDialogTest, EachKindOfUseHasItsText) {
+TEST_F(DepotDlgTest, EachKindOfUseHasItsText) {
   const struct {
     int32_t code;
     uint32_t text;
@@ -130,7 +130,7 @@ TEST_F(DepotDialogTest, EachKindOfUseHasItsText) {
 // Sending out: with two rows selected nothing goes; with one, that
 // locomotive leaves onto 7П, and the depot's change notice refills the
 // open dialog, which then lists only the other one.
-TEST_F(DepotDialogTest, OneSelectedLocomotiveIsSentOutAndTheListRefills) {
+TEST_F(DepotDlgTest, OneSelectedLocomotiveIsSentOutAndTheListRefills) {
   const recstore::DbAddr first = Locomotive(3001, "ЧМЭ3", 1, 0);
   const recstore::DbAddr second = Locomotive(3002, "ТЭМ2", 1, 0);
   LocomotiveYard* depot = DepotByName("ТЧ-Березино");
@@ -155,7 +155,7 @@ TEST_F(DepotDialogTest, OneSelectedLocomotiveIsSentOutAndTheListRefills) {
 
 // A refill reaches the open dialogs of that depot and of its track's
 // station only; a section of no depot opens empty and takes none.
-TEST_F(DepotDialogTest, ARefillReachesOnlyTheDialogsOfItsDepotAndStation) {
+TEST_F(DepotDlgTest, ARefillReachesOnlyTheDialogsOfItsDepotAndStation) {
   Locomotive(3001, "ЧМЭ3", 1, 0);
   const recstore::DbAddr later = UnitOfMembers(3005, "L", A("7П"));
   LocomotiveYard* depot = DepotByName("ТЧ-Березино");
@@ -189,7 +189,7 @@ TEST_F(DepotDialogTest, ARefillReachesOnlyTheDialogsOfItsDepotAndStation) {
 }
 
 // Below 470 by 180 pixels the dialog takes that size again.
-TEST_F(DepotDialogTest, ItIsNeverSmallerThanItsLeastSize) {
+TEST_F(DepotDlgTest, ItIsNeverSmallerThanItsLeastSize) {
   wl::TRect after;
   Run(A("7П"), [&](CDepo& d) {
     const wl::TRect r = d.GetWindowRect();

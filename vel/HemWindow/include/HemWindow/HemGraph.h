@@ -330,8 +330,8 @@ class THemGraph : public wl::TWindow {
   // unit, not a forecast), else none.
   HemThread* MarkedTrainThread() const;
   // The marked thread when it is a normative thread a forecast can follow
-  // (a train's, numbered 1..999 or 6001..6999, while the forecast is
-  // shown), else none.
+  // (without a unit or with one, numbered 1..999 or 6001..6999, while the
+  // forecast is shown), else none.
   HemThread* MarkedForecastNorm() const;
   // The marked thread (of vReal, else of vASOUP) when its train number is
   // positive and the run's ASOUP store holds messages for its index.

@@ -256,7 +256,7 @@ class History : public TrainInfoWnd {
   std::vector<uint16_t> shown;
 };
 
-TEST(TrainInfoWndTest, ASecondRequestForTheSameTrainAndKindReachesTheOpenWindow) {
+TEST(TrainInfoWindowTest, ASecondRequestForTheSameTrainAndKindReachesTheOpenWindow) {
   auto history = std::make_unique<History>("2001 Минск", TrainInfoWnd::kThreadHistory);
   auto asoup = std::make_unique<History>("2001 Минск", TrainInfoWnd::kAsoupTrainInfo);
   EXPECT_TRUE(TrainInfoWnd::ShowInOpenWindow("2001 Минск", TrainInfoWnd::kThreadHistory, 17));
