@@ -163,9 +163,10 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
     EXPECT_EQ(std::stoi(after[3].str(), nullptr, 16) & 3, 2) << said;
   }
   EXPECT_NE(said.find(plat::ToUtf8("  dump: Таблица ТС для абонента =0 Станция 12340")), std::string::npos) << said;
-  // The field phase's channels each took their peer's two good messages:
-  // the serial Neva line its two words, the Trakt stream its two good
-  // frames among garbage and a frame with a broken CRC.
+  // The field phase's channels each took their peer's good messages: the
+  // serial Neva line its two words, the Trakt stream its two good frames
+  // among garbage and a frame with a broken CRC, and then the partial
+  // images its peer sends each second while the phase lasts (two at least).
   // The run's output is UTF-8; this file's narrow texts are not.
   auto utf8 = [](const char8_t* text) { return std::string(reinterpret_cast<const char*>(text)); };
   for (const char8_t* channel : {u8"\n  ЛК_1(COM3) ", u8"\n  ЛК_2(TCPIP) "}) {
@@ -175,7 +176,13 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
       continue;
     }
     const std::string line = said.substr(at + 1, said.find('\n', at + 1) - at - 1);
-    EXPECT_NE(line.find(utf8(u8"Принято      2 ")), std::string::npos) << line;
+    std::smatch taken;
+    const std::regex takenCount(utf8(u8"Принято +([0-9]+) "));
+    ASSERT_TRUE(std::regex_search(line, taken, takenCount)) << line;
+    if (utf8(channel).find("COM3") != std::string::npos)
+      EXPECT_EQ(taken[1].str(), "2") << line;
+    else
+      EXPECT_GE(std::stoi(taken[1].str()), 2) << line;
     EXPECT_EQ(line.find(utf8(u8"Ошибки:")), std::string::npos) << line;
   }
   // The run's phases each with its wall time: a phase whose start or end
