@@ -194,8 +194,14 @@ void HandleChange(ModelMemory& m, const PassFlags& f, uint32_t i) {
     }
     if (Nature(e, 4) && (live[i] & kStateBlink)) {
       WriteRepairEvent(e, 6, live[i]);
-      live[i] = done[i];
+      // The channel layer's report marks the byte fetch-again (0x20); the
+      // repaired byte is set after it, as the unknown-code repair does, so
+      // the element settles. Set before it, the fetch read the bits back
+      // with the field's 0x80 and the element looped until the pass's guard,
+      // which left whichever byte its count ended on and no later index
+      // handled.
       TheElementEvents().UartProcessFrame(address, done[i]);
+      live[i] = done[i];
       return;
     }
     MarkHandled(f, i, address);

@@ -532,6 +532,52 @@ TEST_F(WarningLinkTest, WarningMarkMovesWithItsWarningAndLeavesWhenItEndsBeforeI
   EXPECT_EQ(MarkThread(r.Id), nullptr);
 }
 
+// A changed zone moves the mark on its row as a new warning of that zone
+// would stand, while the table keeps the zone located on the span (the
+// words the model's speed checks read), not the row's projection.
+TEST_F(WarningLinkTest, WarningMarkOfAChangedZoneMovesOnItsRowAndTheTableKeepsTheLocatedZone) {
+  struct Placed {
+    int32_t on, off, zoneFrom, zoneTo;
+  };
+  auto placed = [&](uint16_t id) {
+    Placed p{-1, -1, -1, -1};
+    if (const HemThread* t = MarkThread(id)) {
+      if (const HemEvent* on = EventOf(*t, ha_WARN_ON)) p.on = on->Waynum;
+      if (const HemEvent* off = EventOf(*t, ha_WARN_OFF)) p.off = off->Waynum;
+    }
+    WarningEntry e{};
+    for (size_t i = 0; WarningsTableAt(i, e); ++i)
+      if (qz::Value(e.record.Id) == id) {
+        p.zoneFrom = qz::Value(e.ZoneFrom);
+        p.zoneTo = qz::Value(e.ZoneTo);
+      }
+    return p;
+  };
+  auto moveZone = [](WarningRecord& r) {
+    r.DistanceFrom = 106000;
+    r.DistanceTo = 106500;
+  };
+  WarningRecord fresh = Span(2, 40, T, T + 7200);
+  moveZone(fresh);
+  ASSERT_TRUE(ApplyWarning(fresh, kWarningNew)) << WarningLastError();
+  const Placed want = placed(fresh.Id);
+  ASSERT_GE(want.on, 0);
+  ClearWarningsTable();
+
+  WarningRecord r = Span(2, 40, T, T + 7200);
+  ASSERT_TRUE(ApplyWarning(r, kWarningNew)) << WarningLastError();
+  const Placed before = placed(r.Id);
+  ASSERT_NE(before.on, want.on) << "the two zones stand apart on the row";
+  WarningRecord moved = MarkOf(r.Id);
+  moveZone(moved);
+  ASSERT_TRUE(ApplyWarning(moved, kWarningChangeOrCancel)) << WarningLastError();
+  const Placed after = placed(r.Id);
+  EXPECT_EQ(after.on, want.on);
+  EXPECT_EQ(after.off, want.off);
+  EXPECT_EQ(after.zoneFrom, want.zoneFrom);
+  EXPECT_EQ(after.zoneTo, want.zoneTo);
+}
+
 TEST_F(WarningLinkTest, WarningMarkMoveChecksTheMarkAndTheStationFormKeepsTimesThatNoLongerFit) {
   THemGlobal& g = HEM_global();
   WarningRecord r = Span(2, 40, T, T + 7200);

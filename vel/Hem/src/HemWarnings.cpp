@@ -146,7 +146,8 @@ void LinkSpanMark(const HemWarningRecord& w, uint16_t mark) {
 
 }  // namespace
 
-void THemGlobal::MoveWarningMark(const HemWarningRecord& w, bool stationForm, uint32_t position) {
+void THemGlobal::MoveWarningMark(const HemWarningRecord& w, bool stationForm, uint32_t position,
+                                 const SpanPlace* place) {
   if (!graphOn) return;
   const int32_t index = vReal.IndexOfPe(kHemWarningPseudoBase + int32_t(uint16_t(w.number)));
   if (index < 0) return;
@@ -170,6 +171,8 @@ void THemGlobal::MoveWarningMark(const HemWarningRecord& w, bool stationForm, ui
       if (w.start < w.end && w.end < e.Moment) return;
       if (k + 1 < t->fact && t->ArrayBody[k + 1].Cat == ha_WARN_OFF && t->ArrayBody[k + 1].Moment < w.start) return;
     }
+    if (place && !stationForm && e.Cat == ha_WARN_ON) e.Waynum = int32_t(place->start);
+    if (place && !stationForm && e.Cat == ha_WARN_OFF) e.Waynum = int32_t(place->extent);
     if (e.Cat == ha_WARN_ON) {
       if (w.start != 0) {
         e.Moment = w.start;
@@ -252,7 +255,14 @@ void HemNoteSpanWarning(const HemWarningRecord& w, int32_t mode, int32_t distanc
     else
       row->flags |= kRowWarned;
   }
-  if ((mode & 0x3) && (w.kind == 1 || w.kind == 4)) g.MoveWarningMark(w, false);
+  // A change of a speed warning carries its projection to its mark. The
+  // table entry's two words that would hold it are its located zone on the
+  // span, which the model's speed checks read: they are left as they are.
+  if ((mode & 0x3) && w.kind == 1) {
+    const THemGlobal::SpanPlace place{uint32_t(std::max(start, 0)), uint32_t(std::max(distanceTo, 0))};
+    g.MoveWarningMark(w, false, 0, &place);
+  }
+  if ((mode & 0x3) && w.kind == 4) g.MoveWarningMark(w, false);
   if ((mode & 0xFF) != 0) return;
   if (w.kind == 1) WarningEvents(w, uint32_t(std::max(start, 0)), uint32_t(std::max(distanceTo, 0)));
   if (w.kind == 4) LinkSpanMark(w, MarkEvents(w, ha_ICNTXT_SPN, uint32_t(std::max(start, 0)), distanceTo));

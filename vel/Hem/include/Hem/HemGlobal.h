@@ -463,7 +463,15 @@ class THemGlobal {
   // Nothing while the graph is off.
   // The station form moves a mark only while its start stands at
   // `position` (the graph position its start was made with).
-  void MoveWarningMark(const HemWarningRecord& warning, bool stationForm = false, uint32_t position = 0);
+  // A span mark's `place`, when given, is the warning's projection on its
+  // row (its start position and its extent): its start and end events take
+  // them, so a zone that moved moves the mark on the row too.
+  struct SpanPlace {
+    uint32_t start = 0;
+    uint32_t extent = 0;
+  };
+  void MoveWarningMark(const HemWarningRecord& warning, bool stationForm = false, uint32_t position = 0,
+                       const SpanPlace* place = nullptr);
   // A dispatcher's mark (kind 4) whose thread starts with its place event
   // leaves vReal, and the record's text block is released (its reference
   // cleared). False, changing nothing, for any other record or without
