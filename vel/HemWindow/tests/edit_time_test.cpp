@@ -1,21 +1,30 @@
 // The time pane's fields: the events a typed time moves, the keys that go
 // on to the graph window, a read-only pane, a thread changed under the
-// typing, the event dialog of a double click and the fields' colours.
+// typing, the event dialog of a double click, the pane opened by the
+// thread's menu and the main menu's command, and the fields' colours.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Hem/HemDraw.h"
 #include "Hem/HemGlobal.h"
 #include "HemWindow/EditTime.h"
 #include "HemWindow/HemEventEdit.h"
 #include "HemWindow/HemLayout.h"
 #include "HemWindow/HemRowEdit.h"
 #include "HemWindow/TimeLayout.h"
+#include "HemWindow/TrainGraphCommands.h"
+#include "Se/SeGlobal.h"
 #include "graph_frame.h"
 #include "hem_support.h"
+#include "qzlib/Exchange.h"
+#include "vel/CommandIds.h"
+#include "vel/CommandRows.h"
 #include "wl/dc.h"
+#include "wl/mdi.h"
+#include "wl/menu.h"
 #include "wl/testing.h"
 
 namespace {
@@ -305,6 +314,106 @@ TEST_F(EditTimeTest, ADoubleClickOpensTheEventDialogOnTheFieldsEventWithTheThrea
   row->FirstLayout()->HoursEdit()->SendMessage(wl::WM_LBUTTONDBLCLK, wl::MK_LBUTTON, 0);
   wl::testing::Pump();
   EXPECT_EQ(opened.size(), 1u);
+}
+
+// The main window's client of the test: the main menu's commands run the
+// rows of the train graph's command table with the workstation's facts, as
+// the frame runs them.
+class GraphRowsClient : public wl::TMDIClient {
+ public:
+  GraphRowsClient() { AddTrainGraphCommands(rows_); }
+  ShellFacts facts;
+  wl::LRESULT EvCommand(unsigned id, wl::THandle, unsigned) override {
+    if (const CommandRow* row = RowOf(id); row && row->run) row->run(CommandCall{*this, id, facts});
+    return 0;
+  }
+  bool Enabled(unsigned id) {
+    const CommandRow* row = RowOf(id);
+    return row && (!row->enabled || row->enabled(CommandCall{*this, id, facts}));
+  }
+
+ private:
+  const CommandRow* RowOf(unsigned id) const {
+    for (const CommandRow& r : rows_)
+      if (r.first <= id && id <= r.last) return &r;
+    return nullptr;
+  }
+  CommandRows rows_;
+};
+
+// The thread's menu item "Редактировать нитку" opens the thread editing
+// through the main menu's command, which a simulating workstation refuses;
+// where it is open the departure's minutes typed in the time pane move the
+// thread and what follows it.
+TEST_F(EditTimeTest, TheThreadsEditCommandOpensThePaneOnlyWithoutSimulationAndTheTypedDepartureMovesTheThread) {
+  THemGlobal& g = HEM_global();
+  wl::TApplication app("vel");
+  auto* client = new GraphRowsClient;
+  wl::TMDIFrame main("main", 0u, *client);
+  ASSERT_TRUE(main.Create());
+  app.SetMainWindow(&main);
+  const Exchange mode = ExchangeMode();
+  const uint16_t id = AddTrain();
+  THemGraph* graph = layout_->Graph();
+  graph->QueueChangedThreads();
+  wl::testing::Pump();
+  const std::vector<HemEvent> before = EventsOf(id);
+  // A point of the stay at A, between the arrival and the departure.
+  std::optional<wl::TPoint> stay;
+  for (const HemImageElement& e : HemBuildThreadImage(g, graph->Geometry(), *g.vReal.FindById(id)))
+    if ((e.flags & HIE_SEGMENT) && e.word1 == 0 && e.word2 == 1) stay = wl::TPoint{(e.p1.x + e.p2.x) / 2, e.p1.y};
+  ASSERT_TRUE(stay);
+  const auto at = [](wl::TPoint p) { return wl::LPARAM(uint16_t(p.x)) | (wl::LPARAM(uint16_t(p.y)) << 16); };
+  struct Case {
+    const char* what;
+    Exchange exchange;
+    bool simulator;
+    bool opens;
+  } cases[] = {{"a simulating workstation", Exchange::Local, true, false},
+               {"a workstation against field equipment", Exchange::Field, false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetExchangeMode(c.exchange);
+    client->facts.simulator = c.simulator;
+    EXPECT_EQ(client->Enabled(kCmEditThreads), c.opens) << "the main menu's item";
+    // A right click on the stay and the menu's first item.
+    std::optional<bool> itemEnabled;
+    wl::testing::SetPopupMenuHook([&](const std::vector<wl::TMenuItem>& items) {
+      for (const wl::TMenuItem& it : items)
+        if (!it.separator && it.id == kCmGraphStartThreadEdit) itemEnabled = !it.grayed;
+      return kCmGraphStartThreadEdit;
+    });
+    graph->SendMessage(wl::WM_MOUSEMOVE, 0, at(*stay));
+    ASSERT_EQ(g.markedThreadId, id);
+    graph->SendMessage(wl::WM_RBUTTONDOWN, wl::MK_RBUTTON, at(*stay));
+    graph->SendMessage(wl::WM_RBUTTONUP, 0, at(*stay));
+    wl::testing::Pump();
+    wl::testing::SetPopupMenuHook(nullptr);
+    EXPECT_EQ(itemEnabled, std::optional<bool>(c.opens)) << "the thread's menu item";
+    EXPECT_EQ((g.options & kHemModeEdit) != 0, c.opens);
+    const std::vector<THemLayoutTime*>& rows = layout_->Column()->Rows();
+    if (!c.opens) {
+      EXPECT_TRUE(rows.empty() || !rows[0]->Filled() || !rows[0]->IsWindowVisible()) << "no times shown";
+      EXPECT_EQ(EventsOf(id), before);
+      continue;
+    }
+    ASSERT_EQ(g.editPaneThreadId, id) << "the item takes the thread it was opened on";
+    ASSERT_FALSE(rows.empty());
+    THemLayoutTime& row = *rows[0];
+    ASSERT_EQ(row.Text(), "09:30 - 09:40");
+    TEditTime& minutes = *row.SecondLayout()->MinutesEdit();
+    Focus(minutes);
+    Press(minutes, '4', "4");
+    Press(minutes, '5', "5");
+    const std::vector<HemEvent> now = EventsOf(id);
+    ASSERT_EQ(now.size(), before.size());
+    EXPECT_EQ(now[0].Moment, before[0].Moment) << "the arrival stays";
+    EXPECT_EQ(now[1].Moment, H9 + Min(45)) << "the departure typed";
+    EXPECT_EQ(now[2].Moment, before[2].Moment + Min(5)) << "the run after it follows";
+    EXPECT_EQ(row.Text(), "09:30 - 09:45");
+  }
+  SetExchangeMode(mode);
+  app.SetMainWindow(nullptr);
 }
 
 TEST_F(EditTimeTest, TheFieldsTakeThePanesColoursAtEachColourRequest) {
