@@ -111,6 +111,9 @@ class THemGraph : public wl::TWindow {
   // menu's train-graph modes; none (empty) for the kinds of thread that
   // have no menu yet.
   std::vector<wl::TMenuItem> ContextMenu();
+  // Writes "Graph menu: thread N train M: id+ id- ..." to the program's
+  // trace: the items of a menu about to open and whether each is enabled.
+  void TraceMenuState(const std::vector<wl::TMenuItem>& items);
   // Category commands 0..255 set the marked executed thread's category
   // (the id without bit 0x80).
   static constexpr unsigned kLastCategoryCommand = 255;
@@ -342,6 +345,17 @@ class THemGraph : public wl::TWindow {
   // The pack's thread menu fitted to the thread: the candidates, the
   // sub-menus that apply, the debug items.
   void BuildThreadMenu(wl::TMenu& menu, const HemThread& t);
+  // The category sub-menu of the thread's menu from the category table:
+  // one command (kCategoryCommandBit | row) per top-level row without
+  // sub-categories; none (the sub-menu goes) for an empty table.
+  std::vector<wl::TMenuItem> CategoryItems() const;
+  // The information centre can take the marked thread's index query: the
+  // link is on, its exchange folder can be written, and the index has 13
+  // characters.
+  bool InfoCentreRequestAllowed() const;
+  // The marked train's thread split at its last fact event (a pass or a
+  // start) by the train's number; false when it cannot be split there.
+  bool SplitMarkedByNumber();
   // The window's enabler of the command: a command it does not enable is
   // not run.
   bool CommandEnabled(unsigned id);
