@@ -347,6 +347,16 @@ bool THemGraph::ZoomToRect(const wl::TRect& r) {
     if (i < rows->first || i > rows->last) graph_.stationRows[size_t(i)].y = -1;
   zoomSheetFirst_ = rows->sheetFirst;
   zoomSheetLast_ = rows->sheetLast;
+  // The rows zoomed to, in the program's trace: each station's code, a
+  // span as its two stations' codes.
+  std::string line = "Graph zoom: rows " + std::to_string(rows->first) + ".." + std::to_string(rows->last) + ":";
+  for (int32_t i = rows->first; i <= rows->last && i < int32_t(graph_.stationRows.size()); ++i) {
+    const HemStationRow& row = graph_.stationRows[size_t(i)];
+    line += ' ' + std::to_string(row.FirstESR);
+    if (row.SecondESR != 0) line += '-' + std::to_string(row.SecondESR);
+  }
+  DebugTrace().Print(line.c_str());
+  DebugTrace().Flush();
   const HemGraphGeometry geometry = Geometry();
   const time_t from = geometry.XToTime(r.left) - 300, to = geometry.XToTime(r.right) + 300;
   SaveView();
@@ -1211,14 +1221,14 @@ bool THemGraph::ForecastPanelAnswer(bool accepted, int control) {
     return true;
   }
   if (control == 0) {
-    // The number: the edit's leading digits (at most nine), 0 for none.
+    // The number: the edit's first nine characters read as a decimal
+    // number with its sign (the panel writes "+15"), 0 for none.
     char text[10] = {};
     if (wl::TEditEx* edit = panel_ ? panel_->ValueEdit() : nullptr) {
       const std::string typed = edit->GetText();
       std::strncpy(text, typed.c_str(), sizeof text - 1);
     }
-    int32_t length = 0;
-    for (const char* c = text; *c >= '0' && *c <= '9'; ++c) length = length * 10 + (*c - '0');
+    const int32_t length = int32_t(std::strtol(text, nullptr, 10));
     {
       CNetFuncSync inside;
       t->forecastStopLength = length;

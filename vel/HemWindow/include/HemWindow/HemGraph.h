@@ -171,7 +171,8 @@ class THemGraph : public wl::TWindow {
   // the rows HemZoomRows keeps are shown, the time from 5 minutes before
   // its left edge to 5 minutes after its right one; the view before it is
   // saved and the graph marked zoomed (kHemModeSpecialView). False, with
-  // nothing changed, when the rectangle gives no rows.
+  // nothing changed, when the rectangle gives no rows. The rows go to the
+  // program's trace ("Graph zoom: rows a..b: code code-code ...").
   bool ZoomToRect(const wl::TRect& r);
   // Back from the zoom: the sheet's rows shown again, the saved view.
   void LeaveZoom();
