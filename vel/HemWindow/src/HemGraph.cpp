@@ -51,6 +51,10 @@
 #include "HemWindow/HemSpanStop.h"
 #include "HemWindow/TrainGraphCommands.h"
 #include "Dspr/SpanTable.h"
+#include "Dspr/Ap70Exchange.h"
+#include "Hem/HemReport.h"
+#include "Spy/SpyInfoCentreReports.h"
+#include "qzlib/Exchange.h"
 #include "Dspr/WarningRecord.h"
 #include "WarningInput/WarningEntry.h"
 #include "qzlib/WarningRecord.h"
@@ -343,6 +347,16 @@ bool THemGraph::ZoomToRect(const wl::TRect& r) {
     if (i < rows->first || i > rows->last) graph_.stationRows[size_t(i)].y = -1;
   zoomSheetFirst_ = rows->sheetFirst;
   zoomSheetLast_ = rows->sheetLast;
+  // The rows zoomed to, in the program's trace: each station's code, a
+  // span as its two stations' codes.
+  std::string line = "Graph zoom: rows " + std::to_string(rows->first) + ".." + std::to_string(rows->last) + ":";
+  for (int32_t i = rows->first; i <= rows->last && i < int32_t(graph_.stationRows.size()); ++i) {
+    const HemStationRow& row = graph_.stationRows[size_t(i)];
+    line += ' ' + std::to_string(row.FirstESR);
+    if (row.SecondESR != 0) line += '-' + std::to_string(row.SecondESR);
+  }
+  DebugTrace().Print(line.c_str());
+  DebugTrace().Flush();
   const HemGraphGeometry geometry = Geometry();
   const time_t from = geometry.XToTime(r.left) - 300, to = geometry.XToTime(r.right) + 300;
   SaveView();
@@ -1206,6 +1220,23 @@ bool THemGraph::ForecastPanelAnswer(bool accepted, int control) {
     if (FreshForecastThread(*t)) RemoveThread(t->ThId);
     return true;
   }
+  if (control == 0) {
+    // The number: the edit's first nine characters read as a decimal
+    // number with its sign (the panel writes "+15"), 0 for none.
+    char text[10] = {};
+    if (wl::TEditEx* edit = panel_ ? panel_->ValueEdit() : nullptr) {
+      const std::string typed = edit->GetText();
+      std::strncpy(text, typed.c_str(), sizeof text - 1);
+    }
+    const int32_t length = int32_t(std::strtol(text, nullptr, 10));
+    {
+      CNetFuncSync inside;
+      t->forecastStopLength = length;
+      HemRefreshThread(*t);
+    }
+    QueueThreadRedraw(t->ThId, true);
+    return true;
+  }
   if (control != 1) return false;
   wl::TListBox* list = panel_ ? panel_->List() : nullptr;
   const int at = list ? list->GetSelIndex() : -1;
@@ -1524,8 +1555,11 @@ std::vector<wl::TMenuItem> THemGraph::ContextMenu() {
   if (marked == 0) {
     // An empty place: a mark and a speed warning put there, then the main
     // menu's train-graph modes.
-    std::vector<wl::TMenuItem> items{PackCommand(kCmGraphMarkPut, kTextItemMarkPut),
-                                     PackCommand(kCmGraphWarningAtPoint, kTextItemWarningAtPoint)};
+    std::vector<wl::TMenuItem> items{PackCommand(kCmGraphMarkPut, kTextItemMarkPut)};
+    // A speed warning needs the spans: the built span table, or at least
+    // two span records.
+    if (SpanTableLoaded() || SpanRecords().size() >= 2)
+      items.push_back(PackCommand(kCmGraphWarningAtPoint, kTextItemWarningAtPoint));
     if (wl::TMenu* menu = MainMenu())
       if (wl::TMenuItem* modes = menu->FindPopup(ResourceText(kTextPopupGraphModes).narrow); modes && !modes->popup.empty()) {
         items.push_back(wl::TMenu::MakeSeparator());
@@ -1590,9 +1624,61 @@ void THemGraph::BuildThreadMenu(wl::TMenu& menu, const HemThread& t) {
     list->popupHolder = true;
     list->grayed = list->popup.empty();
   }
+  // The categories follow the candidates; a train without a number has
+  // them greyed.
+  if (std::vector<wl::TMenuItem> categories = CategoryItems(); !categories.empty() && !menu.Items().empty()) {
+    wl::TMenuItem category = wl::TMenu::MakePopup(ResourceText(kTextPopupCategory).narrow, std::move(categories));
+    category.grayed = t.TrainNumber() == 0;
+    std::vector<wl::TMenuItem>& top = menu.Items().front().popup;
+    const std::string candidates = ResourceText(kTextPopupCandidates).narrow;
+    auto at = std::find_if(top.begin(), top.end(),
+                           [&](const wl::TMenuItem& it) { return it.IsPopup() && wl::TMenu::ItemText(it) == candidates; });
+    top.insert(at == top.end() ? top.end() : at + 1, std::move(category));
+  }
+  if (!InfoCentreRequestAllowed()) menu.RemoveCommandEverywhere(kCmGraphInfoCentreRequest);
   if (wl::TMenuItem* accounting = menu.FindPopup(ResourceText(kTextPopupAccounting).narrow))
     accounting->grayed = t.TrainNumber() == 0;
   AddDebugItems(menu, false);
+  if (t.TrainNumber() == 0 && !(t.flags_data & TF_WARNED)) menu.RemovePopup(ResourceText(kTextPopupTrainWarnings).narrow);
+  // The split by number is not a simulation's, nor a pupil's.
+  if (IsSimulatorMode() || ExchangeMode() == Exchange::Pupil) menu.RemoveCommandEverywhere(kCmGraphSplitByNumber);
+}
+
+std::vector<wl::TMenuItem> THemGraph::CategoryItems() const {
+  std::vector<wl::TMenuItem> items;
+  const std::vector<TrainCategoryRow>& rows = graph_.categories.names.rows;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const unsigned id = kCategoryCommandBit | unsigned(i);
+    if (id >= kLastCategoryCommand) break;
+    // A sub-category, or a row whose ranges are its sub-categories', is no
+    // choice of its own.
+    if (rows[i].parentKey != 0 || (rows[i].flags & kCategoryHasSubs)) continue;
+    const std::string name = rows[i].name.empty() ? std::string(ResourceText(kTextCategoryNoName).narrow) : rows[i].name;
+    items.push_back(wl::TMenu::MakeCommand(id, name.c_str()));
+  }
+  return items;
+}
+
+bool THemGraph::InfoCentreRequestAllowed() const {
+  const HemThread* t = MarkedAnyThread();
+  if (!t || strnlen(t->ident.index, sizeof t->ident.index) != 13) return false;
+  return SpyInfoCentreLinkOn() && Ap70CheckCatalogue();
+}
+
+bool THemGraph::SplitMarkedByNumber() {
+  HemThread* t = MarkedTrainThread();
+  if (!t) return false;
+  bool split = false;
+  {
+    CNetFuncSync inside;
+    const int32_t index = graph_.vReal.IndexOf(t->ThId);
+    int32_t fresh = -1;
+    if (index >= 0 && t->fact > 0) split = HemSplitThreadAt(graph_.vReal, index, t->fact - 1, fresh, Now());
+  }
+  if (!split) return false;
+  QueueChangedThreads();
+  RedrawQueued();
+  return true;
 }
 SpecInfoGraphView THemGraph::SpecInfoView() {
   SpecInfoGraphView view;
@@ -1638,10 +1724,43 @@ void THemGraph::RightButtonUp(wl::TPoint p) {
   mouseMode_ = 0;
   const std::vector<wl::TMenuItem> items = ContextMenu();
   if (items.empty()) return;
+  TraceMenuState(items);
   // The click that closes the menu is not the graph's.
   mouseMode_ |= kMouseSwallow;
   THemPopupMenu menu(this, items);
   menu.TrackPopupMenu(*this, ClientToScreen(p));
+}
+
+namespace {
+
+// "id+" for an enabled item, "id-" for a greyed one, "v" after a checked
+// one, the sub-menus' items in their place.
+void MenuStateWords(const std::vector<wl::TMenuItem>& items, wl::TWindow& target, std::string& out) {
+  for (const wl::TMenuItem& it : items) {
+    if (it.IsPopup()) {
+      MenuStateWords(it.popup, target, out);
+      continue;
+    }
+    if (it.separator) continue;
+    wl::TCommandEnabler ce(it.id);
+    target.EvCommandEnable(ce);
+    const bool enabled = !it.grayed && (!ce.WasHandled() || ce.Enabled());
+    out += ' ' + std::to_string(it.id) + (enabled ? '+' : '-');
+    if (ce.Check() == wl::TCommandEnabler::Checked) out += 'v';
+  }
+}
+
+}  // namespace
+
+void THemGraph::TraceMenuState(const std::vector<wl::TMenuItem>& items) {
+  // The menu of a thread in the program's trace, with the state of each
+  // item as the menu shows it.
+  const HemThread* t = MarkedAnyThread();
+  std::string line = "Graph menu: thread " + std::to_string(graph_.markedThreadId) + " train " +
+                     std::to_string(t ? t->TrainNumber() : 0) + ":";
+  MenuStateWords(items, *this, line);
+  DebugTrace().Print(line.c_str());
+  DebugTrace().Flush();
 }
 
 void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
@@ -1748,7 +1867,11 @@ void THemGraph::EvCommandEnable(wl::TCommandEnabler& ce) {
       ce.Enable(AsoupWindowOpener() && MarkedAsoupTrain());
       break;
     case kCmObjectIdentify:
+    case kCmGraphSplitByNumber:
       ce.Enable(t != nullptr);
+      break;
+    case kCmGraphInfoCentreRequest:
+      ce.Enable(InfoCentreRequestAllowed());
       break;
     case kCmSpecInfoDelay:
     case kCmSpecInfoCoupling:
@@ -2037,6 +2160,13 @@ wl::LRESULT THemGraph::EvCommand(unsigned id, wl::THandle control, unsigned noti
     }
     case kCmGraphAsoupReference:
       OpenAsoupReference();
+      return 0;
+    case kCmGraphSplitByNumber:
+      SplitMarkedByNumber();
+      return 0;
+    case kCmGraphInfoCentreRequest:
+      if (const HemThread* any = MarkedAnyThread())
+        SpyInfoCentreIndexQuery(std::string_view(any->ident.index, strnlen(any->ident.index, sizeof any->ident.index)));
       return 0;
     case kCmGraphEditEvent:
       EditPaneEvent();

@@ -124,6 +124,38 @@ TEST_F(HemForecastPanelTest, TheSectionIsThereWhileTheForecastIsShownAndNamesThe
   EXPECT_EQ(Find(items, kCmGraphEditEvent), nullptr) << "no train edits on a forecast thread";
 }
 
+// The panel's number (its edit, control 0) becomes the thread's stop
+// length: the number with its sign, 0 for a text that is none; the list's
+// station and the thread's events stay as they were.
+TEST_F(HemForecastPanelTest, ThePanelsNumberBecomesTheThreadsStopLength) {
+  THemGlobal& g = HEM_global();
+  const uint16_t id = AddPath();
+  g.markedThreadId = id;
+  Command(kCmGraphForecastPanel);
+  wl::TSmallCtrlDlg* pane = layout_->Graph()->ForecastPanel();
+  ASSERT_NE(pane, nullptr);
+  const int32_t events = g.vReal.FindById(id)->UsedEvents();
+  const int32_t stop = qz::Value(g.vReal.FindById(id)->forecast.stopStation);
+  const struct {
+    const char* text;
+    int32_t length;
+  } cases[] = {{"+15", 15}, {"7", 7}, {"-5", -5}, {"", 0}, {"ab", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    pane->ValueEdit()->SetText(c.text);
+    EXPECT_EQ(layout_->Graph()->SendMessage(wl::kSmallCtrlAnswer, 1, 0), 1);
+    const HemThread* t = g.vReal.FindById(id);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->forecastStopLength, c.length);
+    EXPECT_EQ(t->UsedEvents(), events);
+    EXPECT_EQ(qz::Value(t->forecast.stopStation), stop);
+  }
+  // Left without a choice the number is not taken.
+  pane->ValueEdit()->SetText("9");
+  EXPECT_EQ(layout_->Graph()->SendMessage(wl::kSmallCtrlAnswer, 0, 0), 1);
+  EXPECT_EQ(g.vReal.FindById(id)->forecastStopLength, 0);
+}
+
 TEST_F(HemForecastPanelTest, ThePanelsStationBecomesTheStopAndTheForecastPastItIsDropped) {
   THemGlobal& g = HEM_global();
   const uint16_t id = AddPath();

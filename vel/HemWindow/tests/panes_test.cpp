@@ -23,6 +23,8 @@
 #include "HemWindow/HemUndo.h"
 #include "Simulate/ModelLock.h"
 #include "Hem/VectThread.h"
+#include "Dspr/SpanTable.h"
+#include "qzlib/Exchange.h"
 #include "HemWindow/SpecialInfoDialogs.h"
 #include "graph_frame.h"
 #include "hem_support.h"
@@ -731,6 +733,125 @@ class HemGraphMenuTest : public HemEditColumnTest {
   }
 };
 
+// An item anywhere in a menu's items and sub-menus.
+const wl::TMenuItem* Anywhere(const std::vector<wl::TMenuItem>& items, unsigned id) {
+  for (const wl::TMenuItem& it : items) {
+    if (!it.separator && !it.IsPopup() && it.id == id) return &it;
+    if (const wl::TMenuItem* inner = Anywhere(it.popup, id)) return inner;
+  }
+  return nullptr;
+}
+const wl::TMenuItem* PopupNamed(const std::vector<wl::TMenuItem>& items, uint32_t text) {
+  for (const wl::TMenuItem& it : items)
+    if (it.IsPopup() && wl::TMenu::ItemText(it) == ResourceText(text).narrow) return &it;
+  return nullptr;
+}
+
+// The category sub-menu holds the table's top-level rows without
+// sub-categories (a nameless one under the text for it); the choice sets
+// the thread's category. A train without a number has it greyed and loses
+// the train's warnings; without a table there is none. The split by number
+// is offered but not to a pupil, the centre's query not while the centre's
+// link is off.
+TEST_F(HemGraphMenuTest, AThreadsMenuOffersTheTablesCategoriesTheSplitAndTheCentresQueryWhereTheyApply) {
+  THemGlobal& g = HEM_global();
+  uint16_t id = 0;
+  const wl::TPoint p = OverTrain(id);
+  std::strcpy(g.vReal.FindById(id)->ident.index, "1234-567-8901");
+  std::vector<TrainCategoryRow>& rows = g.categories.names.rows;
+  rows.assign(5, TrainCategoryRow{});
+  rows[0].name = "Пассажирские";
+  rows[2].name = "Грузовые";
+  rows[2].low = 1001;
+  rows[2].high = 3999;
+  rows[2].flags = kCategoryHasSubs;
+  rows[3].name = "Сборные";
+  rows[3].low = 1001;
+  rows[3].high = 1999;
+  rows[3].parentKey = rows[2].Key();
+  rows[4].name = "Хозяйственные";
+  const unsigned bit = THemGraph::kCategoryCommandBit;
+
+  const auto shown = RightClick(p, p, bit | 4);
+  ASSERT_TRUE(shown);
+  const wl::TMenuItem* category = PopupNamed(*shown, kTextPopupCategory);
+  ASSERT_NE(category, nullptr);
+  EXPECT_FALSE(category->grayed);
+  std::vector<std::pair<unsigned, std::string>> offered;
+  for (const wl::TMenuItem& it : category->popup) offered.emplace_back(it.id, wl::TMenu::ItemText(it));
+  const std::vector<std::pair<unsigned, std::string>> expected = {
+      {bit | 0, "Пассажирские"}, {bit | 1, ResourceText(kTextCategoryNoName).narrow}, {bit | 4, "Хозяйственные"}};
+  EXPECT_EQ(offered, expected);
+  EXPECT_EQ(g.vReal.FindById(id)->uCategory, 4u) << "the choice is the thread's category";
+  EXPECT_NE(Anywhere(*shown, kCmGraphSplitByNumber), nullptr);
+  EXPECT_EQ(Anywhere(*shown, kCmGraphInfoCentreRequest), nullptr) << "the centre's link is off";
+  EXPECT_NE(PopupNamed(*shown, kTextPopupTrainWarnings), nullptr);
+  // Shown again, the thread's category is checked.
+  const auto again = RightClick(p, p, 0);
+  ASSERT_TRUE(again);
+  ASSERT_NE(Anywhere(*again, bit | 4), nullptr);
+  EXPECT_TRUE(Anywhere(*again, bit | 4)->checked);
+  EXPECT_FALSE(Anywhere(*again, bit | 0)->checked);
+
+  // A pupil's menu has no split; a train without a number has the
+  // categories greyed and no train warnings.
+  SetExchangeMode(Exchange::Pupil);
+  g.vReal.FindById(id)->ident.numberTrain = 0;
+  const auto pupil = RightClick(p, p, 0);
+  SetExchangeMode(Exchange::Field);
+  ASSERT_TRUE(pupil);
+  EXPECT_EQ(Anywhere(*pupil, kCmGraphSplitByNumber), nullptr);
+  ASSERT_NE(PopupNamed(*pupil, kTextPopupCategory), nullptr);
+  EXPECT_TRUE(PopupNamed(*pupil, kTextPopupCategory)->grayed);
+  EXPECT_EQ(PopupNamed(*pupil, kTextPopupTrainWarnings), nullptr);
+
+  rows.clear();
+  const auto none = RightClick(p, p, 0);
+  ASSERT_TRUE(none);
+  EXPECT_EQ(PopupNamed(*none, kTextPopupCategory), nullptr);
+}
+
+// The split by number at the train's last fact event: a start leaves the
+// old thread without the unit and gives the new one the unit and the rest;
+// a thread that ends on a span is not split.
+TEST_F(HemGraphMenuTest, TheSplitByNumberGivesTheUnitToANewThreadFromTheTrainsStart) {
+  THemGlobal& g = HEM_global();
+  constexpr time_t kNine = 9 * 3600;
+  HemEvent stay[2] = {Event(ha_STOP, kNine + 1800, 12340), Event(ha_START, kNine + 2400, 12340)};
+  HemThread train = Thread(stay, 2, 2);
+  train.PeDBA = 7;
+  const int32_t at = g.vReal.Append(train);
+  ASSERT_GE(at, 0);
+  const uint16_t id = g.vReal.At(at)->ThId;
+  HemEvent away[3] = {Event(ha_STOP, kNine + 1800, 12340), Event(ha_START, kNine + 2400, 12340),
+                      Event(ha_MOVE, kNine + 2500, 12340, 12350)};
+  HemThread moving = Thread(away, 3, 4);
+  moving.PeDBA = 8;
+  const int32_t at2 = g.vReal.Append(moving);
+  ASSERT_GE(at2, 0);
+  const uint16_t movingId = g.vReal.At(at2)->ThId;
+  const int32_t before = g.vReal.Count();
+  THemGraph* graph = layout_->Graph();
+
+  g.markedThreadId = movingId;
+  graph->SendMessage(wl::WM_COMMAND, kCmGraphSplitByNumber, 0);
+  EXPECT_EQ(g.vReal.Count(), before) << "a thread on a span is not split";
+
+  g.markedThreadId = id;
+  graph->SendMessage(wl::WM_COMMAND, kCmGraphSplitByNumber, 0);
+  ASSERT_EQ(g.vReal.Count(), before + 1);
+  EXPECT_EQ(g.vReal.FindById(id)->PeDBA, 0) << "the old thread gave its unit away";
+  int32_t units = 0;
+  for (int32_t i = 0; i < g.vReal.Count(); ++i)
+    if (g.vReal.At(i)->PeDBA == 7) {
+      ++units;
+      EXPECT_NE(g.vReal.At(i)->ThId, id);
+      ASSERT_GE(g.vReal.At(i)->fact, 2);
+      EXPECT_EQ(g.vReal.At(i)->ArrayBody[g.vReal.At(i)->fact - 1].Cat, uint32_t(ha_START));
+    }
+  EXPECT_EQ(units, 1);
+}
+
 TEST_F(HemGraphMenuTest, AThreadsMenuTogglesItsScheduleMarkAndTheClickClosingItIsNotTheGraphs) {
   THemGlobal& g = HEM_global();
   uint16_t id = 0;
@@ -914,7 +1035,7 @@ class RecordingClient : public wl::TMDIClient {
   }
 };
 
-TEST_F(HemGraphMenuTest, AnEmptyPlaceOffersItsMarkItsWarningAndTheMainMenusGraphModesWhoseCommandsGoToTheMainWindow) {
+TEST_F(HemGraphMenuTest, AnEmptyPlaceWithoutSpansOffersItsMarkAndTheMainMenusGraphModesWhoseCommandsGoToTheMainWindow) {
   wl::TApplication app("vel");
   auto* client = new RecordingClient;
   client->greyed = kCmEditThreads;
@@ -932,12 +1053,14 @@ TEST_F(HemGraphMenuTest, AnEmptyPlaceOffersItsMarkItsWarningAndTheMainMenusGraph
   const auto shown = RightClick(empty, empty, last);
   app.SetMainWindow(nullptr);
   ASSERT_TRUE(shown);
-  // The mark and the warning at the place, a separator, then the modes.
-  constexpr size_t kOwn = 3;
+  // The mark at the place (no speed warning: the game has no spans), a
+  // separator, then the modes.
+  ASSERT_FALSE(SpanTableLoaded());
+  constexpr size_t kOwn = 2;
   ASSERT_EQ(shown->size(), modes->popup.size() + kOwn);
   EXPECT_EQ((*shown)[0].id, kCmGraphMarkPut);
-  EXPECT_EQ((*shown)[1].id, kCmGraphWarningAtPoint);
-  EXPECT_TRUE((*shown)[2].separator);
+  EXPECT_TRUE((*shown)[1].separator);
+  EXPECT_EQ(Item(*shown, kCmGraphWarningAtPoint), nullptr);
   for (size_t i = 0; i < modes->popup.size(); ++i) EXPECT_EQ((*shown)[i + kOwn].id, modes->popup[i].id) << i;
   ASSERT_NE(Item(*shown, kCmEditThreads), nullptr);
   EXPECT_TRUE(Item(*shown, kCmEditThreads)->grayed) << "the client's enabler decides";

@@ -1434,6 +1434,11 @@ inline constexpr unsigned kCmGraphExcludeAccount = 11872;
 inline constexpr unsigned kCmGraphDeviations = 19097;
 inline constexpr unsigned kCmGraphTrainInfo = 19092;
 inline constexpr unsigned kCmGraphAsoupReference = 11886;
+// A train's thread split at its last station event by the train's number
+// (the new thread takes the unit); the information centre asked for the
+// train's record by its index.
+inline constexpr unsigned kCmGraphSplitByNumber = 51689;
+inline constexpr unsigned kCmGraphInfoCentreRequest = 19093;
 // The identification candidates 0 to 9 of a train's thread.
 inline constexpr unsigned kCmGraphCandidate0 = 19080;
 inline constexpr unsigned kCmGraphCandidate1 = 19081;
@@ -1452,6 +1457,11 @@ inline constexpr uint32_t kTextPopupThreadEdits = 12650;
 inline constexpr uint32_t kTextPopupSpanStop = 12651;
 inline constexpr uint32_t kTextPopupCandidates = 12652;
 inline constexpr uint32_t kTextPopupAccounting = 12657;
+// The category sub-menu (rebuilt from the category table, the text of a
+// category without a name) and the train's warnings sub-menu.
+inline constexpr uint32_t kTextPopupCategory = 12653;
+inline constexpr uint32_t kTextCategoryNoName = 12654;
+inline constexpr uint32_t kTextPopupTrainWarnings = 12672;
 inline constexpr uint32_t kTextItemThreadDebug = 12655;
 inline constexpr uint32_t kTextItemTraceUnit = 12656;
 inline constexpr uint32_t kTextItemAsoupReference = 12668;

@@ -330,6 +330,9 @@ class HemThread {
   void* hMyRegion = nullptr;
   void* specInfo = nullptr;
   ForecastBlock forecast{};
+  // The stop the dispatcher gave the thread at its forecast stop (the
+  // graph's forecast panel number); kept for the run, never written out.
+  int32_t forecastStopLength = 0;
 
   // A zeroed thread with the given counts over `events`.
   void Init(int32_t factCount, int32_t predictCount, HemEvent* events);

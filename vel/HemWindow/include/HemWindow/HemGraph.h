@@ -111,6 +111,9 @@ class THemGraph : public wl::TWindow {
   // menu's train-graph modes; none (empty) for the kinds of thread that
   // have no menu yet.
   std::vector<wl::TMenuItem> ContextMenu();
+  // Writes "Graph menu: thread N train M: id+ id- ..." to the program's
+  // trace: the items of a menu about to open and whether each is enabled.
+  void TraceMenuState(const std::vector<wl::TMenuItem>& items);
   // Category commands 0..255 set the marked executed thread's category
   // (the id without bit 0x80).
   static constexpr unsigned kLastCategoryCommand = 255;
@@ -168,7 +171,8 @@ class THemGraph : public wl::TWindow {
   // the rows HemZoomRows keeps are shown, the time from 5 minutes before
   // its left edge to 5 minutes after its right one; the view before it is
   // saved and the graph marked zoomed (kHemModeSpecialView). False, with
-  // nothing changed, when the rectangle gives no rows.
+  // nothing changed, when the rectangle gives no rows. The rows go to the
+  // program's trace ("Graph zoom: rows a..b: code code-code ...").
   bool ZoomToRect(const wl::TRect& r);
   // Back from the zoom: the sheet's rows shown again, the saved view.
   void LeaveZoom();
@@ -342,6 +346,17 @@ class THemGraph : public wl::TWindow {
   // The pack's thread menu fitted to the thread: the candidates, the
   // sub-menus that apply, the debug items.
   void BuildThreadMenu(wl::TMenu& menu, const HemThread& t);
+  // The category sub-menu of the thread's menu from the category table:
+  // one command (kCategoryCommandBit | row) per top-level row without
+  // sub-categories; none (the sub-menu goes) for an empty table.
+  std::vector<wl::TMenuItem> CategoryItems() const;
+  // The information centre can take the marked thread's index query: the
+  // link is on, its exchange folder can be written, and the index has 13
+  // characters.
+  bool InfoCentreRequestAllowed() const;
+  // The marked train's thread split at its last fact event (a pass or a
+  // start) by the train's number; false when it cannot be split there.
+  bool SplitMarkedByNumber();
   // The window's enabler of the command: a command it does not enable is
   // not run.
   bool CommandEnabled(unsigned id);
