@@ -294,6 +294,16 @@ TEST(ClassroomRun, TheTeacherAndTwoPupilsRunAtTheirOwnAddressesAndEveryMissingSt
   // Saved in the named minute, or later when the machine was slow to click.
   const std::string minute = Field(said, ", minute ([0-9]+) of play\n");
   EXPECT_GE(std::atoi(minute.c_str()), std::atoi(named.c_str())) << said;
+  // The teacher's Ctrl+R opened the players' actions report window, whose
+  // picture shows the lesson's fault on Березино's 4СП as a bar of its
+  // status's colour; the window was closed again.
+  const std::string bars =
+      Field(said, "\n  report window: +\\S+/report-window\\.png \\(Ctrl\\+R at the teacher's; fault bars: ([0-9]+) pixels;");
+  EXPECT_GT(std::atoi(bars.c_str()), 0) << said;
+  EXPECT_TRUE(fs::exists(folder / "report-window.png"));
+  EXPECT_TRUE(std::regex_search(testsupport::ReadFile(folder / "teacher.log"),
+                                std::regex("operate-wizard: the players' report window shown in \\S+ \\(fault bars: [0-9]+ "
+                                           "pixels\\) and closed\n")));
   // The automatic save the summary names is there.
   const std::string automatic = Field(said, "automatic save: +(\\S+)");
   if (!automatic.empty()) {
