@@ -4,17 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Hem/HemGlobal.h"
+#include "display_indicator.h"
 #include "frame/MainFrame.h"
 #include "frame/MenuTexts.h"
 #include "frame/ToolBar.h"
 #include "frame_support.h"
 #include "platform/display_keys.h"
+#include "platform/files.h"
 #include "shell/ExchangeMode.h"
 #include "testsupport/support.h"
 #include "wl/testing.h"
@@ -185,6 +188,36 @@ TEST_F(MainMenuOfTheMainWindow, ScrollLockOffLeavesTheChannelsProtocolClosed) {
   wl::testing::Pump();
   if (display) ::setenv("DISPLAY", kept.c_str(), 1);
   EXPECT_EQ(ProtocolWindows(), 0u);
+}
+
+// On a display whose Scroll Lock is lit the step posts the channels'
+// protocol command (9081), and the protocol opens. The indicator is lit on
+// a private virtual display by the keyboard extension, as a user's key
+// would light it there; the test runs again on that display, its second
+// run marked by VEL_FRAME_SCROLL_LOCK_LIT.
+TEST_F(MainMenuOfTheMainWindow, ScrollLockOnOpensTheChannelsProtocol) {
+  const char* const kMark = "VEL_FRAME_SCROLL_LOCK_LIT";
+  if (std::getenv(kMark) == nullptr) {
+    if (!std::filesystem::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+    const std::string self = (plat::ProgramFolder() / plat::ProgramBaseName()).string();
+    const std::string name = "MainMenuOfTheMainWindow.ScrollLockOnOpensTheChannelsProtocol";
+    const plat::CapturedRun run = testsupport::RunTool(
+        {testsupport::VirtualDisplayTool(), "env", std::string(kMark) + "=1", self, "--gtest_filter=" + name});
+    EXPECT_EQ(run.startError, 0);
+    EXPECT_TRUE(run.Succeeded()) << run.out << run.err;
+    EXPECT_NE(run.out.find("[       OK ] " + name), std::string::npos) << "the run on the display\n" << run.out;
+    return;
+  }
+  ASSERT_NE(std::getenv("DISPLAY"), nullptr);
+  ASSERT_FALSE(plat::ScrollLockOn()) << "a fresh display has Scroll Lock off";
+  ft::LitDisplayIndicator lit("Scroll Lock");
+  ASSERT_TRUE(lit.Lit()) << "the display took the indicator's new state";
+  ASSERT_TRUE(plat::ScrollLockOn()) << "the program reads the lit indicator";
+  EXPECT_EQ(ProtocolWindows(), 0u);
+  BuildMainMenus();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (ProtocolWindows() == 0 && std::chrono::steady_clock::now() < deadline) wl::testing::Pump();
+  EXPECT_EQ(ProtocolWindows(), 1u) << "waited 20 s for the channels' protocol window";
 }
 
 }  // namespace

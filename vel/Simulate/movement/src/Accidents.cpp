@@ -214,11 +214,15 @@ void Runaway(CPe& unit) {
   if (reversed) unit.Reverse();
   if (unit.AtDeadEnd()) {
     // Against a buffer stop the group rolls only as far as its profile
-    // leaves room.
+    // leaves room. The marker that closes a track's end has no length and
+    // leaves none: a group whose head item is empty stops however the
+    // track ends.
     RestrictionProfile profile;
     RebuildRestrictionProfile(unit, profile);
     const std::vector<RestrictionItem>& items = profile.items;
-    if (items.empty() || (items.front().length == 0 && items.size() < 2)) {
+    size_t rolling = items.size();
+    if (rolling > 0 && (items.back().structure & kItemEndMarker) != 0) --rolling;
+    if (rolling == 0 || (items.front().length == 0 && rolling < 2)) {
       if (reversed) unit.Reverse();
       return;
     }

@@ -15,6 +15,7 @@
 #include "movement/InitialState.h"
 #include "movement/MovementCycle.h"
 #include "movement/StoppingServices.h"
+#include "qzlib/ModelSettings.h"
 #include "qzlib/Packed.h"
 #include "track_fixture.h"
 
@@ -253,6 +254,72 @@ TEST_F(AccidentsTest, AnUnsecuredGroupRunsAwayUnlessAUnitStandsClose) {
       ASSERT_EQ(recstore::DeleteRecord(), 0);
     }
     MovementEventQueue::Instance().Clear();
+    ForgetFaults();
+    SentTemplateMessages().clear();
+    SimSecond() = 1000;
+  }
+}
+
+// An unsecured group of wagons over the joint of IП and 1СП: its head on IП
+// towards 3СП, its tail on 1СП, whose west end is the edge of the drawing
+// (a station track with nothing beyond it: a dead end). Rolling in the even
+// direction (west, onto 1СП) turns the group round, its head then at that
+// dead end: with its tail at the very end there is no room, and the group
+// stays as it stood, unturned and without a fault; with its tail 30 m short
+// of the end it rolls and the runaway is raised, the group turned.
+TEST_F(AccidentsTest, DeadEndRunawayWithoutRoomStopsAndWithRoomRolls) {
+  ASSERT_NO_FATAL_FAILURE(
+      UseSettings(StoreSettings() + "[ТренажерНастройка]\r\nДвижениеНезакрепленногоСостава=чет\r\n"));
+  ASSERT_FALSE(CurrentModelSettings().UnsecuredRollsOdd());
+  ASSERT_EQ(NeighbourInDirection(A("IП"), false), A("1СП")) << "the sample's even direction from IП";
+  ASSERT_EQ(AdjacencyNext(A("IП"), A("1СП")), 0u) << "nothing beyond 1СП's west end";
+  constexpr int32_t kOnIP = 20;  // metres of the group on IП
+  struct Case {
+    int32_t room;  // metres between the tail and the end of 1СП
+    V faults;
+    bool turned;
+  } cases[] = {
+      {0, V{}, false},
+      {30, V{"Уход вагонов/Уход поезда@1"}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.room << " m of room");
+    const int32_t onSP = static_cast<int32_t>(qz::Value(o_base(A("1СП")).EXTENT_WAY)) - c.room;
+    recstore::PeRec pe{};
+    pe.NOMER_PE = 3001;
+    pe.TIP_PE = 1;
+    pe.VBAD_PE = -1;
+    pe.KODF_PE = 80;
+    pe.V_LIMIT = 80;
+    pe.MASSA_PE = 1000;
+    pe.LEN_PE = static_cast<int16_t>(kOnIP + onSP);
+    pe.G_PE = A("IП");
+    pe.SG_PE = A("3СП");
+    pe.PG_PE = A("1СП");
+    pe.DISTANCEG_TO_JOINT = static_cast<int32_t>(qz::Value(o_base(A("IП")).EXTENT_WAY)) - kOnIP;
+    pe.H_PE = A("1СП");
+    pe.SH_PE = A("IП");
+    pe.PH_PE = 0;
+    pe.DISTANCEH_TO_JOINT = onSP;
+    const DbAddr wagons = Create(pe);
+    CPe group(wagons);
+    ArmRunaway(group);
+    RunUntil(1000 + 300, [](int32_t) {});
+    EXPECT_EQ(Faults(wagons, 0), c.faults);
+    EXPECT_EQ(Sent(), V{});
+    const CPe after(wagons);
+    EXPECT_EQ(qz::Value(after.G_PE), c.turned ? A("1СП") : A("IП"));
+    EXPECT_EQ(qz::Value(after.SG_PE), c.turned ? 0u : A("3СП"));
+    EXPECT_EQ(qz::Value(after.H_PE), c.turned ? A("IП") : A("1СП"));
+    EXPECT_EQ(qz::Value(after.DISTANCEG_TO_JOINT), c.turned ? c.room : pe.DISTANCEG_TO_JOINT);
+    if (!c.turned) {
+      EXPECT_FALSE(after.IsMoving());
+    }
+    EXPECT_FALSE(Wrecked(wagons));
+    ASSERT_EQ(recstore::SetCurrentRecord(wagons), 0);
+    ASSERT_EQ(recstore::DeleteRecord(), 0);
+    MovementEventQueue::Instance().Clear();
+    RestrictionProfiles().clear();
     ForgetFaults();
     SentTemplateMessages().clear();
     SimSecond() = 1000;
