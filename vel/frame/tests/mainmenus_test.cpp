@@ -191,7 +191,7 @@ TEST_F(MainMenuOfTheMainWindow, ScrollLockOffLeavesTheChannelsProtocolClosed) {
 }
 
 // On a display whose Scroll Lock is lit the step posts the channels'
-// protocol command (9081), and the protocol opens. The indicator is lit on
+// protocol command (kCmChannelProtocol), and the protocol opens. The indicator is lit on
 // a private virtual display by the keyboard extension, as a user's key
 // would light it there; the test runs again on that display, its second
 // run marked by VEL_FRAME_SCROLL_LOCK_LIT.
