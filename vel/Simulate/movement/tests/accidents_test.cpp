@@ -311,7 +311,7 @@ TEST_F(AccidentsTest, DeadEndRunawayWithoutRoomStopsAndWithRoomRolls) {
     EXPECT_EQ(qz::Value(after.G_PE), c.turned ? A("1СП") : A("IП"));
     EXPECT_EQ(qz::Value(after.SG_PE), c.turned ? 0u : A("3СП"));
     EXPECT_EQ(qz::Value(after.H_PE), c.turned ? A("IП") : A("1СП"));
-    EXPECT_EQ(qz::Value(after.DISTANCEG_TO_JOINT), c.turned ? c.room : pe.DISTANCEG_TO_JOINT);
+    EXPECT_EQ(qz::Value(after.DISTANCEG_TO_JOINT), c.turned ? c.room : qz::Value(pe.DISTANCEG_TO_JOINT));
     if (!c.turned) {
       EXPECT_FALSE(after.IsMoving());
     }
