@@ -20,6 +20,9 @@
 #include "recstore/engine.h"
 #include "sample_fixture.h"
 #include "testsupport/support.h"
+#include "wl/dialog.h"
+#include "wl/testing.h"
+#include "wl/window.h"
 
 class SampleUnitsFixture : public SampleFixture {
  protected:
@@ -33,6 +36,15 @@ class SampleUnitsFixture : public SampleFixture {
     SimSecond() = 1000;
   }
   void TearDown() override {
+    // A dialog the model opened on this workstation's own road (a waiting
+    // train's departure note through procedure 88 run locally, a unit's
+    // message box) closes with the test, as the user closes it: whether it
+    // opens depends on what earlier tests of the program left behind.
+    // What the test posted for the screen is shown first, then closed.
+    for (int i = 0; i < 3; ++i) wl::testing::Pump();
+    for (wl::TWindow* window : wl::TopLevelWindows())
+      if (dynamic_cast<wl::TDialog*>(window) != nullptr) window->PostMessage(wl::WM_CLOSE);
+    for (int i = 0; i < 3; ++i) wl::testing::Pump();
     MovementEventQueue::Instance().Clear();
     SetExchangeMode(Exchange::Field);
     SeGlobal().SetModelCommandSink(false);
