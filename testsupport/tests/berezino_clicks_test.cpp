@@ -26,7 +26,9 @@ int SecondsAfter(const std::string& out, const std::string& label) {
   return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + label.size() + 1);
 }
 
-// A window titled "vel" among short-lived windows, one made every 10 ms for
+// A window titled "vel" (started once more if its program ended before its
+// window was seen: the program's own failure to start, said in the output,
+// is not the search's) among short-lived windows, one made every 10 ms for
 // eight seconds of wall time (a count of windows would last as long as a
 // busy machine takes to start them): the searches begin once those windows
 // are seen coming, and each of twenty finds the window (on a busy machine a
@@ -41,8 +43,14 @@ TEST(BerezinoClicks, TheWindowSearchFindsItsWindowWhileOthersComeAndGo) {
   if (!CanRun()) GTEST_SKIP() << "no Xvfb, xdotool or xmessage";
   const std::string script =
       "CLICKER=test; source \"$1\"\n"
-      "xmessage -title vel target 2>/dev/null & target=$!\n"
-      "find_window '^vel$' 60 >/dev/null || echo \"no target window\"\n"
+      "got=0\n"
+      "for try in 1 2; do\n"
+      "  xmessage -title vel target 2>&1 & target=$!\n"
+      "  if find_window '^vel$' 60 >/dev/null; then got=1; break; fi\n"
+      "  kill -0 $target 2>/dev/null && { echo \"the target's program runs, its window not found\"; break; }\n"
+      "  echo \"the target's program ended before its window was found; started again\"\n"
+      "done\n"
+      "[ $got = 1 ] || echo \"no target window\"\n"
       "( end=$((SECONDS + 8)); i=0; while [ $SECONDS -lt $end ]; do i=$((i + 1)); "
       "xmessage -timeout 1 x$i >/dev/null 2>&1 & sleep 0.01; done; wait ) & churn=$!\n"
       "find_window '^xmessage$' 120 >/dev/null || echo \"no churning windows seen\"\n"
